@@ -1,0 +1,177 @@
+// regexpr/dump.cpp: the program listing.
+// Exports DumpProgram: one line per node, in the order the nodes lie in the buffer:
+//   "  6: LITERAL \"ab\" -> 26"
+// the offset, the opcode name, the operand in readable form and the offset the link
+// leads to. A simple repeat's operand node follows it, indented. Any byte that is no
+// opcode, and any node that runs past the buffer, raises RegexError 1011.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "regexpr/program.hpp"
+#include "regexpr/regex.hpp"
+
+namespace regexpr {
+
+using namespace program;
+
+namespace {
+
+constexpr int32_t CorruptedOpcode = 1011;
+
+[[noreturn]] void Corrupted() {
+    RegexError error("regex(dump): Corrupted Opcode");
+    error.ErrorId = CorruptedOpcode;
+    throw error;
+}
+
+void AppendEscaped(std::string& out, uint8_t c, std::string_view special) {
+    if (c == '\n') {
+        out += "\\n";
+    } else if (c == '\r') {
+        out += "\\r";
+    } else if (c == '\t') {
+        out += "\\t";
+    } else if (c < 0x20 || c >= 0x7F) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+    } else {
+        if (special.find(static_cast<char>(c)) != std::string_view::npos) out += '\\';
+        out += static_cast<char>(c);
+    }
+}
+
+// Members as ranges, in brackets; a set of more than half the codes is shown
+// through the codes it lacks, as [^...].
+std::string SetText(const std::vector<bool>& member) {
+    int count = 0;
+    for (bool m : member) count += m ? 1 : 0;
+    const bool negate = count > 128;
+    std::string out = negate ? "[^" : "[";
+    for (int c = 0; c < 256;) {
+        if (member[c] == negate) {
+            ++c;
+            continue;
+        }
+        int last = c;
+        while (last + 1 < 256 && member[last + 1] != negate) ++last;
+        AppendEscaped(out, static_cast<uint8_t>(c), "]\\-^");
+        if (last - c >= 2) out += '-';
+        if (last > c) AppendEscaped(out, static_cast<uint8_t>(last), "]\\-^");
+        c = last + 1;
+    }
+    out += ']';
+    return out;
+}
+
+class Lister {
+public:
+    explicit Lister(std::string_view program)
+        : Bytes(reinterpret_cast<const uint8_t*>(program.data())), Size(program.size()) {}
+
+    std::string Run() {
+        if (Size == 0) return {};
+        if (Bytes[0] != ProgramMagic) Corrupted();
+        Out += Line(0, "MAGIC 216", 0, 0);
+        size_t at = 1;
+        while (at < Size) at = Node(at, 0);
+        return Out;
+    }
+
+private:
+    // Lists the node at `at` and returns the offset after it (after its operand node
+    // for a simple repeat).
+    size_t Node(size_t at, int depth) {
+        Need(at, NodeHeaderSize);
+        const uint8_t* node = Bytes + at;
+        const uint8_t op = OpOf(node);
+        if (!IsEmittable(op)) Corrupted();
+        std::string text = OpcodeName(op);
+        const int32_t link = LinkOf(node);
+        size_t next = at + NodeHeaderSize;
+        switch (OpcodeTable.Entry[op].Kind) {
+            case Operand::Text: {
+                const void* nul = std::memchr(node + NodeHeaderSize, 0, Size - next);
+                if (nul == nullptr) Corrupted();
+                const auto length = static_cast<size_t>(static_cast<const uint8_t*>(nul) - (node + NodeHeaderSize));
+                text += " \"";
+                for (size_t i = 0; i < length; ++i) AppendEscaped(text, node[NodeHeaderSize + i], "\"\\");
+                text += '"';
+                next += length + 1;
+                break;
+            }
+            case Operand::Small: {
+                Need(next, SmallSetSize);
+                std::vector<bool> member(256, false);
+                for (int i = 0; i < SmallSetSize; ++i) {
+                    if (node[NodeHeaderSize + i] != 0) member[node[NodeHeaderSize + i]] = true;
+                }
+                // A SMALLSETOUT lists the characters it excludes.
+                text += ' ';
+                text += SetText(member);
+                next += SmallSetSize;
+                break;
+            }
+            case Operand::Bitmap: {
+                Need(next, BitmapSize);
+                std::vector<bool> member(256, false);
+                for (int c = 0; c < 256; ++c) member[c] = BitmapHas(node + NodeHeaderSize, static_cast<uint8_t>(c));
+                text += ' ';
+                text += SetText(member);
+                next += BitmapSize;
+                break;
+            }
+            case Operand::Group:
+                Need(next, 1);
+                text += " \\" + std::to_string(node[NodeHeaderSize]);
+                next += 1;
+                break;
+            case Operand::Braces: {
+                Need(at, BracesOperandOffset);
+                const int32_t max = BracesMax(node);
+                text += " {" + std::to_string(BracesMin(node)) + "," +
+                        (max == BracesOpenMax ? std::string("inf") : std::to_string(max)) + "}";
+                next = at + BracesOperandOffset;
+                break;
+            }
+            default:
+                if (IsGroupOpen(op)) text += " " + std::to_string(GroupOpenNumber(op));
+                if (IsGroupClose(op)) text += " " + std::to_string(GroupCloseNumber(op));
+                break;
+        }
+        Out += Line(at, text, link, depth);
+        const Operand kind = OpcodeTable.Entry[op].Kind;
+        if (kind == Operand::Node || kind == Operand::Braces) {
+            if (next >= Size) Corrupted();
+            next = Node(next, depth + 1);
+        }
+        return next;
+    }
+
+    std::string Line(size_t at, const std::string& text, int32_t link, int depth) {
+        char offset[24];
+        std::snprintf(offset, sizeof offset, "%4zu: ", at);
+        std::string line = offset;
+        line.append(static_cast<size_t>(2 * depth), ' ');
+        line += text;
+        if (link != 0) line += " -> " + std::to_string(static_cast<int64_t>(at) + link);
+        line += '\n';
+        return line;
+    }
+
+    void Need(size_t at, size_t bytes) {
+        if (at + bytes > Size) Corrupted();
+    }
+
+    const uint8_t* Bytes;
+    size_t Size;
+    std::string Out;
+};
+
+}  // namespace
+
+std::string DumpProgram(std::string_view program) { return Lister(program).Run(); }
+
+}  // namespace regexpr

@@ -1,0 +1,387 @@
+// regexpr/matcher.cpp: the backtracking matcher.
+// Exports MatchPrim (does the program match from a node at ScanPos?) and RegRepeat
+// (how often does a single-character item repeat at ScanPos?). Private: the
+// backtracking stack's entry kinds.
+//
+// MatchPrim follows the recursive description exactly, but keeps its choice points
+// and the capture values to restore on the heap, in BacktrackStack, instead of in
+// native call frames: a loop over a group on a long subject then costs memory, not
+// stack, and a search that outgrows BacktrackLimit ends with error 1014.
+#include <algorithm>
+
+#include "regexpr/program.hpp"
+#include "regexpr/regex.hpp"
+
+namespace regexpr {
+
+using namespace program;
+
+namespace {
+
+// What a backtracking entry stands for.
+enum BacktrackKind : uint8_t {
+    TryAlternative,  // NodeRef: the next ALTERNATIVE of a chain; Pos: ScanPos at the choice
+    RestoreSlot,     // Aux: capture slot (n, or NSUBEXP + n for an end); Pos: its old value
+    TryFewer,        // NodeRef: a simple repeat; Pos: where it started; Count: the count
+                     // taken last; Aux: the length of one repetition
+    RestoreLoopMark, // Aux: loop index; Pos: the loop's previous mark
+};
+
+bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+// The length of capture n as a back-reference sees it. A back-reference inside its
+// own group, met on a later pass of a loop, finds an end before the start: that
+// counts as the empty text.
+ptrdiff_t CaptureLength(const char* start, const char* end) {
+    return end > start ? end - start : 0;
+}
+
+}  // namespace
+
+bool Regex::PushBacktrack(const Backtrack& entry) {
+    if (static_cast<int64_t>(BacktrackStack.size()) >= BacktrackLimitEntries) {
+        RaiseError(1014);
+        return false;
+    }
+    BacktrackStack.push_back(entry);
+    return true;
+}
+
+bool Regex::MatchPrim(const uint8_t* node) {
+    const char* scan = ScanPos;
+    const size_t base = BacktrackStack.size();
+    const auto* const programStart = Program.get();
+
+    for (;;) {
+        // Forward: follow the program until PROGEND or a test fails.
+        bool failed = false;
+        while (!failed) {
+            if (node == nullptr) {
+                RaiseError(1002);
+                return false;
+            }
+            if (MatchStepLimitSteps != 0 && ++MatchSteps > MatchStepLimitSteps) {
+                RaiseError(1016);
+                return false;
+            }
+            const uint8_t op = OpOf(node);
+            const uint8_t* next = Successor(node);
+            const auto s = static_cast<uint8_t>(*scan);
+            switch (op) {
+                case PROGEND:
+                    ScanPos = scan;
+                    BacktrackStack.resize(base);
+                    return true;
+                case LINEBEGIN:
+                    failed = scan != InputBegin;
+                    break;
+                case LINEEND:
+                    failed = s != 0;
+                    break;
+                case ANYCHAR:
+                    failed = s == 0;
+                    ++scan;
+                    break;
+                case DIGIT:
+                    failed = !IsDigit(s);
+                    ++scan;
+                    break;
+                case NONDIGIT:
+                    failed = s == 0 || IsDigit(s);
+                    ++scan;
+                    break;
+                case LITERAL: {
+                    const uint8_t* text = TextOf(node);
+                    if (s != text[0]) {
+                        failed = true;
+                        break;
+                    }
+                    size_t i = 1;
+                    while (text[i] != 0 && static_cast<uint8_t>(scan[i]) == text[i]) ++i;
+                    failed = text[i] != 0;
+                    scan += i;
+                    break;
+                }
+                case LITERALCI: {
+                    // The pattern character is flipped, never the subject character.
+                    const uint8_t* text = TextOf(node);
+                    size_t i = 0;
+                    for (; text[i] != 0; ++i) {
+                        const auto c = static_cast<uint8_t>(scan[i]);
+                        if (c != text[i] && c != FlipTable[text[i]]) break;
+                    }
+                    failed = text[i] != 0;
+                    scan += i;
+                    break;
+                }
+                case SMALLSETIN: {
+                    const uint8_t* set = OperandOf(node);
+                    failed = s == 0 || (s != set[0] && s != set[1] && s != set[2]);
+                    ++scan;
+                    break;
+                }
+                case SMALLSETOUT: {
+                    const uint8_t* set = OperandOf(node);
+                    failed = s == 0 || s == set[0] || s == set[1] || s == set[2];
+                    ++scan;
+                    break;
+                }
+                case BITSET:
+                    failed = s == 0 || !BitmapHas(OperandOf(node), s);
+                    ++scan;
+                    break;
+                case BACKREF:
+                case BACKREFCI: {
+                    const int n = OperandOf(node)[0];
+                    const char* from = MatchStart[n];
+                    const char* to = MatchEnd[n];
+                    if (from == nullptr || to == nullptr) {
+                        failed = true;
+                        break;
+                    }
+                    const ptrdiff_t length = CaptureLength(from, to);
+                    if (InputEnd - scan < length) {
+                        failed = true;
+                        break;
+                    }
+                    for (ptrdiff_t i = 0; i < length && !failed; ++i) {
+                        const auto c = static_cast<uint8_t>(scan[i]);
+                        const auto t = static_cast<uint8_t>(from[i]);
+                        failed = c != t && (op == BACKREF || c != FlipTable[t]);
+                    }
+                    scan += length;
+                    break;
+                }
+                case EMPTY:
+                case REMARK:
+                    break;
+                case LOOPBACK: {
+                    // A pass of a loop body that ends where the previous pass of the same
+                    // loop ended consumed nothing, and is not looped again: the path
+                    // fails, so the loop's way out is taken. Every search terminates.
+                    const auto offset = static_cast<uint32_t>(node - programStart);
+                    const auto index = static_cast<size_t>(
+                        std::lower_bound(LoopOffsets.begin(), LoopOffsets.end(), offset) -
+                        LoopOffsets.begin());
+                    if (LoopMarks[index] == scan) {
+                        failed = true;
+                        break;
+                    }
+                    if (!PushBacktrack({nullptr, LoopMarks[index], 0, static_cast<int32_t>(index),
+                                        RestoreLoopMark})) {
+                        return false;
+                    }
+                    LoopMarks[index] = scan;
+                    break;
+                }
+                case ALTERNATIVE:
+                    if (next == nullptr) {
+                        RaiseError(1002);
+                        return false;
+                    }
+                    // A single alternative is entered without saving anything.
+                    if (OpOf(next) == ALTERNATIVE &&
+                        !PushBacktrack({next, scan, 0, 0, TryAlternative})) {
+                        return false;
+                    }
+                    node = OperandOf(node);
+                    continue;
+                case STARSIMPLE:
+                case PLUSSIMPLE:
+                case BRACES: {
+                    if (next == nullptr) {
+                        RaiseError(1002);
+                        return false;
+                    }
+                    const int32_t min = op == STARSIMPLE ? 0 : op == PLUSSIMPLE ? 1 : BracesMin(node);
+                    const int32_t max = op == BRACES ? BracesMax(node) : RepeatMax;
+                    const uint8_t* operand = RepeatOperand(node);
+                    const char* start = scan;
+                    ScanPos = scan;
+                    int32_t count = RegRepeat(operand, max);
+                    if (count < 0) return false;
+                    if (count < min) {
+                        failed = true;
+                        break;
+                    }
+                    ptrdiff_t unit = 1;
+                    if (OpOf(operand) == BACKREF || OpOf(operand) == BACKREFCI) {
+                        const int n = OperandOf(operand)[0];
+                        unit = CaptureLength(MatchStart[n], MatchEnd[n]);
+                    }
+                    const int lookahead = OpOf(next) == LITERAL ? TextOf(next)[0] : -1;
+                    // A repeat of an empty capture leaves the subject where it was at
+                    // every count: one try of the successor at the start stands for all.
+                    if (unit == 0) count = min;
+                    // Counts are tried from the largest down; a count is skipped when
+                    // the look-ahead character does not stand where it would leave.
+                    for (;;) {
+                        scan = start + count * unit;
+                        if (lookahead < 0 || static_cast<uint8_t>(*scan) == lookahead) break;
+                        if (--count < min) break;
+                    }
+                    if (count < min) {
+                        failed = true;
+                        break;
+                    }
+                    if (count > min &&
+                        !PushBacktrack({node, start, count, static_cast<int32_t>(unit), TryFewer})) {
+                        return false;
+                    }
+                    break;
+                }
+                default:
+                    if (IsGroupOpen(op) || IsGroupClose(op)) {
+                        const bool open = IsGroupOpen(op);
+                        const int n = open ? GroupOpenNumber(op) : GroupCloseNumber(op);
+                        const char*& slot = open ? MatchStart[n] : MatchEnd[n];
+                        if (!PushBacktrack({nullptr, slot, 0, open ? n : NSUBEXP + n, RestoreSlot})) {
+                            return false;
+                        }
+                        slot = scan;
+                        break;
+                    }
+                    RaiseError(1001);
+                    return false;
+            }
+            if (failed) break;
+            if (next == nullptr) {
+                RaiseError(1002);
+                return false;
+            }
+            node = next;
+        }
+
+        // Backward: undo until a choice point offers another path.
+        node = nullptr;
+        while (node == nullptr) {
+            if (BacktrackStack.size() == base) return false;
+            if (MatchStepLimitSteps != 0 && ++MatchSteps > MatchStepLimitSteps) {
+                RaiseError(1016);
+                return false;
+            }
+            Backtrack& entry = BacktrackStack.back();
+            switch (entry.Kind) {
+                case RestoreSlot:
+                    if (entry.Aux < NSUBEXP) {
+                        MatchStart[entry.Aux] = entry.Pos;
+                    } else {
+                        MatchEnd[entry.Aux - NSUBEXP] = entry.Pos;
+                    }
+                    BacktrackStack.pop_back();
+                    break;
+                case RestoreLoopMark:
+                    LoopMarks[static_cast<size_t>(entry.Aux)] = entry.Pos;
+                    BacktrackStack.pop_back();
+                    break;
+                case TryAlternative: {
+                    const uint8_t* alternative = entry.NodeRef;
+                    scan = entry.Pos;
+                    const uint8_t* after = Successor(alternative);
+                    if (after != nullptr && OpOf(after) == ALTERNATIVE) {
+                        entry.NodeRef = after;
+                    } else {
+                        BacktrackStack.pop_back();
+                    }
+                    node = OperandOf(alternative);
+                    break;
+                }
+                case TryFewer: {
+                    const uint8_t* repeat = entry.NodeRef;
+                    const uint8_t op = OpOf(repeat);
+                    const int32_t min = op == STARSIMPLE ? 0 : op == PLUSSIMPLE ? 1 : BracesMin(repeat);
+                    const uint8_t* next = Successor(repeat);
+                    const int lookahead = OpOf(next) == LITERAL ? TextOf(next)[0] : -1;
+                    int32_t count = entry.Count - 1;
+                    const char* at = nullptr;
+                    for (; count >= min; --count) {
+                        at = entry.Pos + static_cast<ptrdiff_t>(count) * entry.Aux;
+                        if (lookahead < 0 || static_cast<uint8_t>(*at) == lookahead) break;
+                    }
+                    if (count < min) {
+                        BacktrackStack.pop_back();
+                        break;
+                    }
+                    if (count > min) {
+                        entry.Count = count;
+                    } else {
+                        BacktrackStack.pop_back();
+                    }
+                    scan = at;
+                    node = next;
+                    break;
+                }
+                default:
+                    RaiseError(1002);
+                    return false;
+            }
+        }
+    }
+}
+
+int32_t Regex::RegRepeat(const uint8_t* operand, int32_t max) {
+    const uint8_t op = OpOf(operand);
+    const auto* s = reinterpret_cast<const uint8_t*>(ScanPos);
+    if (op == BACKREF || op == BACKREFCI) {
+        const int n = OperandOf(operand)[0];
+        const char* from = MatchStart[n];
+        const char* to = MatchEnd[n];
+        if (from == nullptr || to == nullptr) return 0;
+        const ptrdiff_t length = CaptureLength(from, to);
+        // Every copy of the empty text matches without moving: the count is max at once.
+        if (length == 0) return max;
+        const auto* text = reinterpret_cast<const uint8_t*>(from);
+        int32_t count = 0;
+        while (count < max && InputEnd - reinterpret_cast<const char*>(s) >= length) {
+            ptrdiff_t i = 0;
+            for (; i < length; ++i) {
+                if (s[i] != text[i] && (op == BACKREF || s[i] != FlipTable[text[i]])) break;
+            }
+            if (i < length) break;
+            s += length;
+            ++count;
+        }
+        ScanPos = reinterpret_cast<const char*>(s);
+        return count;
+    }
+
+    const ptrdiff_t limit = std::min<ptrdiff_t>(InputEnd - ScanPos, max);
+    ptrdiff_t count = 0;
+    const uint8_t* set = OperandOf(operand);
+    switch (op) {
+        case ANYCHAR: count = limit; break;
+        case LITERAL: {
+            const uint8_t c = set[0];
+            while (count < limit && s[count] == c) ++count;
+            break;
+        }
+        case LITERALCI: {
+            const uint8_t c = set[0];
+            const uint8_t flipped = FlipTable[c];
+            while (count < limit && (s[count] == c || s[count] == flipped)) ++count;
+            break;
+        }
+        case DIGIT:
+            while (count < limit && IsDigit(s[count])) ++count;
+            break;
+        case NONDIGIT:
+            while (count < limit && !IsDigit(s[count])) ++count;
+            break;
+        case SMALLSETIN:
+            while (count < limit && (s[count] == set[0] || s[count] == set[1] || s[count] == set[2])) ++count;
+            break;
+        case SMALLSETOUT:
+            while (count < limit && s[count] != set[0] && s[count] != set[1] && s[count] != set[2]) ++count;
+            break;
+        case BITSET:
+            while (count < limit && BitmapHas(set, s[count])) ++count;
+            break;
+        default:
+            RaiseError(1000);
+            return -1;
+    }
+    ScanPos += count;
+    return static_cast<int32_t>(count);
+}
+
+}  // namespace regexpr

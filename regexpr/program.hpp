@@ -1,0 +1,186 @@
+// regexpr/program.hpp: the compiled program format, the bottom layer of the engine.
+// Exports the opcode list (numbers, names, operand kinds), ProgramMagic, BracesOpenMax,
+// the parse flags, and the accessors that read and write links and operands at any
+// (unaligned) offset. No other file computes a field offset inside a node by hand.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace regexpr::program {
+
+// First byte of every compiled program.
+inline constexpr uint8_t ProgramMagic = 216;
+
+// A node is an opcode byte, a 4-byte little-endian signed link to the next node
+// (0: none), then its operand.
+inline constexpr int32_t NodeHeaderSize = 5;
+
+// {min,} stores this max: one below INT32_MAX, out of reach of 8-digit bounds.
+inline constexpr int32_t BracesOpenMax = 2147483646;
+
+// The largest count a star or plus repeat may reach.
+inline constexpr int32_t RepeatMax = 2147483647;
+
+// Brace bounds have at most this many decimal digits, so they stay below BracesOpenMax.
+inline constexpr int BraceDigitsMax = 8;
+
+// Capture groups 1 to 14; slot 0 is the whole match and has no group nodes.
+inline constexpr int GroupMax = 14;
+
+// Links are 32-bit signed offsets, so a program must stay below 2 GiB.
+inline constexpr int64_t ProgramSizeMax = 0x7FFFFFF0;
+
+// What follows a node's header.
+enum class Operand : uint8_t {
+    None,     // nothing: the node is 5 bytes
+    Branch,   // ALTERNATIVE: the branch's first node follows at offset 5
+    Text,     // characters, then one 0 byte
+    Node,     // one operand node at offset 5 (simple repeats)
+    Braces,   // min (4 bytes), max (4 bytes), then one operand node at offset 13
+    Small,    // 3 member bytes
+    Bitmap,   // 32-byte map of the 256 character codes
+    Group,    // one byte: a back-reference's group number
+    Kind,     // a set kind of the set builder; never stored in a program
+    Invalid,  // never emitted
+};
+
+// The one opcode list: number, name, operand and meaning. The enum, the names and
+// the node sizes below are all generated from it.
+#define REGEXPR_OPCODES(X)                                                             \
+    X(PROGEND, 0, None, "end of the whole program: a match is complete here")         \
+    X(LINEBEGIN, 1, None, "^: only at the start of the input")                         \
+    X(LINEEND, 2, None, "$: only at the end of the input")                             \
+    X(ANYCHAR, 3, None, ". while modifier s is on: any one character")                 \
+    X(SETIN, 4, Kind, "set kind: plain set")                                           \
+    X(SETOUT, 5, Kind, "set kind: negated set")                                        \
+    X(ALTERNATIVE, 6, Branch, "one alternative of an alternation")                     \
+    X(LOOPBACK, 7, None, "end of a * or + loop body over a complex item; links back")  \
+    X(LITERAL, 8, Text, "a run of characters, compared exactly")                       \
+    X(EMPTY, 9, None, "matches the empty string")                                      \
+    X(STARSIMPLE, 10, Node, "* over a single-character item")                          \
+    X(PLUSSIMPLE, 11, Node, "+ over a single-character item")                          \
+    X(DIGIT, 12, None, "\\d: one character 0 to 9")                                    \
+    X(NONDIGIT, 13, None, "\\D: one character that is not a digit")                    \
+    X(BRACES, 18, Braces, "{min,max} over a single-character item")                    \
+    X(REMARK, 19, None, "a comment or modifier group; matches the empty string")       \
+    X(LITERALCI, 20, Text, "a run of characters compared without regard to case")      \
+    X(SETINCI, 21, Kind, "set kind: plain set under modifier i")                       \
+    X(SETOUTCI, 22, Kind, "set kind: negated set under modifier i")                    \
+    X(SMALLSETIN, 25, Small, "one character out of at most three")                     \
+    X(SMALLSETOUT, 26, Small, "one character other than at most three excluded ones")  \
+    X(BITSET, 27, Bitmap, "one character out of a 256-bit map")                        \
+    X(BACKREF, 28, Group, "\\1 to \\9: the text last captured by that group, exactly") \
+    X(BACKREFCI, 29, Group, "the same, without regard to case")                        \
+    X(GROUPOPEN, 30, None, "start of capture group n: opcode 30 + n, n = 1 to 14")     \
+    X(GROUPCLOSE, 45, None, "end of capture group n: opcode 45 + n, n = 1 to 14")
+
+enum Opcode : uint8_t {
+#define REGEXPR_OPCODE_ENUM(name, number, operand, meaning) name = number,
+    REGEXPR_OPCODES(REGEXPR_OPCODE_ENUM)
+#undef REGEXPR_OPCODE_ENUM
+};
+
+struct OpcodeInfo {
+    const char* Name;
+    Operand Kind;
+};
+
+// Per-byte table: the name and operand kind of every opcode value; GROUPOPEN n and
+// GROUPCLOSE n fill 31-44 and 46-59, every other unlisted value is Invalid.
+inline constexpr auto OpcodeTable = [] {
+    struct Table {
+        OpcodeInfo Entry[256];
+    } table{};
+    for (auto& entry : table.Entry) entry = {nullptr, Operand::Invalid};
+#define REGEXPR_OPCODE_INFO(name, number, operand, meaning) \
+    table.Entry[number] = {#name, Operand::operand};
+    REGEXPR_OPCODES(REGEXPR_OPCODE_INFO)
+#undef REGEXPR_OPCODE_INFO
+    for (int n = 1; n <= GroupMax; ++n) {
+        table.Entry[GROUPOPEN + n] = {"GROUPOPEN", Operand::None};
+        table.Entry[GROUPCLOSE + n] = {"GROUPCLOSE", Operand::None};
+    }
+    // Group 0 has no nodes: slot 0 is the whole match.
+    table.Entry[GROUPOPEN] = {"GROUPOPEN", Operand::Invalid};
+    table.Entry[GROUPCLOSE] = {"GROUPCLOSE", Operand::Invalid};
+    return table;
+}();
+
+constexpr bool IsEmittable(uint8_t op) {
+    const Operand kind = OpcodeTable.Entry[op].Kind;
+    return kind != Operand::Invalid && kind != Operand::Kind;
+}
+constexpr const char* OpcodeName(uint8_t op) { return OpcodeTable.Entry[op].Name; }
+constexpr bool IsGroupOpen(uint8_t op) { return op > GROUPOPEN && op <= GROUPOPEN + GroupMax; }
+constexpr bool IsGroupClose(uint8_t op) {
+    return op > GROUPCLOSE && op <= GROUPCLOSE + GroupMax;
+}
+constexpr int GroupOpenNumber(uint8_t op) { return op - GROUPOPEN; }
+constexpr int GroupCloseNumber(uint8_t op) { return op - GROUPCLOSE; }
+
+// Parse flags reported by every parse routine.
+inline constexpr int NONEMPTY = 1;    // never matches the empty string
+inline constexpr int SINGLECHAR = 2;  // one unit the simple loops can repeat
+inline constexpr int STARSTART = 4;   // begins with a piece quantified by *, + or braces
+
+// Set operand sizes.
+inline constexpr int32_t SmallSetSize = 3;
+inline constexpr int32_t BitmapSize = 32;
+
+// Offsets inside a BRACES node.
+inline constexpr int32_t BracesMinOffset = 5;
+inline constexpr int32_t BracesMaxOffset = 9;
+inline constexpr int32_t BracesOperandOffset = 13;
+
+// Unaligned little-endian 32-bit access.
+inline int32_t ReadInt32(const uint8_t* p) {
+    uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
+                 uint32_t{p[3]} << 24;
+    return static_cast<int32_t>(v);
+}
+inline void WriteInt32(uint8_t* p, int32_t value) {
+    const auto v = static_cast<uint32_t>(value);
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+    p[2] = static_cast<uint8_t>(v >> 16);
+    p[3] = static_cast<uint8_t>(v >> 24);
+}
+
+// Node accessors.
+inline uint8_t OpOf(const uint8_t* node) { return node[0]; }
+inline int32_t LinkOf(const uint8_t* node) { return ReadInt32(node + 1); }
+inline void SetLink(uint8_t* node, int32_t link) { WriteInt32(node + 1, link); }
+template <typename Byte>
+inline Byte* OperandOf(Byte* node) {
+    return node + NodeHeaderSize;
+}
+// The successor, or null when the link is 0.
+template <typename Byte>
+inline Byte* Successor(Byte* node) {
+    const int32_t link = LinkOf(node);
+    return link == 0 ? nullptr : node + link;
+}
+inline int32_t BracesMin(const uint8_t* node) { return ReadInt32(node + BracesMinOffset); }
+inline int32_t BracesMax(const uint8_t* node) { return ReadInt32(node + BracesMaxOffset); }
+inline void SetBracesBounds(uint8_t* node, int32_t min, int32_t max) {
+    WriteInt32(node + BracesMinOffset, min);
+    WriteInt32(node + BracesMaxOffset, max);
+}
+// The operand node inside STARSIMPLE, PLUSSIMPLE and BRACES.
+template <typename Byte>
+inline Byte* RepeatOperand(Byte* node) {
+    return node + (OpOf(node) == BRACES ? BracesOperandOffset : NodeHeaderSize);
+}
+// Text operands of LITERAL and LITERALCI.
+inline const uint8_t* TextOf(const uint8_t* node) { return node + NodeHeaderSize; }
+inline std::string_view TextView(const uint8_t* node) {
+    return std::string_view(reinterpret_cast<const char*>(TextOf(node)));
+}
+inline bool BitmapHas(const uint8_t* bitmap, uint8_t c) { return (bitmap[c >> 3] >> (c & 7)) & 1; }
+inline void BitmapSet(uint8_t* bitmap, uint8_t c) {
+    bitmap[c >> 3] = static_cast<uint8_t>(bitmap[c >> 3] | (1u << (c & 7)));
+}
+
+}  // namespace regexpr::program

@@ -1,0 +1,78 @@
+// regexpr/set_builder.cpp: collects one character set and writes it in the smaller form.
+// Exports BeginSet, MarkSetChar, AddSetChar, AddSetItem, AddSetString and FinishSet.
+// A set of at most three members becomes a three-byte list (SMALLSETIN/SMALLSETOUT),
+// a larger one a 32-byte bitmap (BITSET, complemented when negated). Members are
+// collected alike in both passes, so both choose the same form and size.
+#include <cstring>
+
+#include "regexpr/program.hpp"
+#include "regexpr/regex.hpp"
+
+namespace regexpr {
+
+using namespace program;
+
+namespace {
+constexpr int32_t SmallSetMembersMax = 3;
+}
+
+Regex::Node Regex::BeginSet(uint8_t kind) {
+    const bool negated = kind == SETOUT || kind == SETOUTCI;
+    Node node = AppendNode(negated ? SMALLSETOUT : SMALLSETIN);
+    Set = SetState{};
+    Set.SetNode = node;
+    Set.SetCaseless = kind == SETINCI || kind == SETOUTCI;
+    return node;
+}
+
+void Regex::MarkSetChar(uint8_t c) {
+    if (BitmapHas(Set.SetBits.data(), c)) return;
+    ++Set.SetCount;
+    if (c < Set.SetLow) Set.SetLow = c;
+    if (c > Set.SetHigh) Set.SetHigh = c;
+    BitmapSet(Set.SetBits.data(), c);
+}
+
+// The value 0 is never a member: it cannot occur in a subject before its end.
+void Regex::AddSetChar(uint8_t c) {
+    Set.RangeOpen = false;
+    if (c == 0) return;
+    MarkSetChar(c);
+    if (Set.SetCaseless) MarkSetChar(FlipTable[c]);
+}
+
+void Regex::AddSetItem(uint8_t c) {
+    Set.RangeStart = c;
+    AddSetChar(c);
+    Set.RangeOpen = true;
+}
+
+void Regex::AddSetString(std::string_view s) {
+    for (char c : s) AddSetChar(static_cast<uint8_t>(c));
+}
+
+void Regex::FinishSet() {
+    Set.RangeOpen = false;
+    if (Set.SetCount <= SmallSetMembersMax) {
+        if (!Reserve(SmallSetSize) || IsSizing()) return;
+        uint8_t* out = EmitPos;
+        int written = 0;
+        for (int c = Set.SetLow; c <= Set.SetHigh; ++c) {
+            if (BitmapHas(Set.SetBits.data(), static_cast<uint8_t>(c))) {
+                out[written++] = static_cast<uint8_t>(c);
+            }
+        }
+        while (written < SmallSetSize) out[written++] = Set.SetHigh;
+        EmitPos += SmallSetSize;
+        return;
+    }
+    if (!Reserve(BitmapSize) || IsSizing()) return;
+    if (OpOf(Set.SetNode) == SMALLSETOUT) {
+        for (uint8_t& byte : Set.SetBits) byte = static_cast<uint8_t>(~byte);
+    }
+    Set.SetNode[0] = BITSET;
+    std::memcpy(EmitPos, Set.SetBits.data(), BitmapSize);
+    EmitPos += BitmapSize;
+}
+
+}  // namespace regexpr
