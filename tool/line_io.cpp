@@ -1,0 +1,84 @@
+// tool/line_io.cpp: implements line_io.hpp.
+#include "tool/line_io.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace mirev {
+
+namespace {
+
+constexpr std::string_view LineEnd = "\r\n";
+
+}  // namespace
+
+LineReader::LineReader(ReadBlock read, size_t blockSize)
+    : Read(std::move(read)), Buffer(std::max<size_t>(blockSize, 1)) {}
+
+bool LineReader::Fill() {
+    if (Begin < End) return true;
+    if (Exhausted) return false;
+    Begin = 0;
+    End = Read(std::span<char>(Buffer));
+    if (End == 0) Exhausted = true;
+    return End > 0;
+}
+
+bool LineReader::AtEnd() {
+    return !Fill() || Buffer[Begin] == EndOfText;
+}
+
+void LineReader::ReadLine(std::string& line) {
+    line.clear();
+    while (Fill()) {
+        const char* first = Buffer.data() + Begin;
+        const size_t available = End - Begin;
+        const auto* cr = static_cast<const char*>(std::memchr(first, CarriageReturn, available));
+        const size_t text = cr != nullptr ? static_cast<size_t>(cr - first) : available;
+        if (const auto* stop = static_cast<const char*>(std::memchr(first, EndOfText, text))) {
+            const auto length = static_cast<size_t>(stop - first);
+            line.append(first, length);
+            Begin += length;
+            return;
+        }
+        line.append(first, text);
+        Begin += text;
+        if (cr != nullptr) {
+            ++Begin;
+            if (Fill() && Buffer[Begin] == LineFeed) ++Begin;
+            return;
+        }
+    }
+}
+
+LineWriter::LineWriter(WriteBlock write, size_t blockSize)
+    : Write(std::move(write)), Buffer(std::max<size_t>(blockSize, 1)) {}
+
+void LineWriter::WriteLine(std::string_view line) {
+    Append(line);
+    Append(LineEnd);
+}
+
+void LineWriter::Append(std::string_view data) {
+    if (data.empty()) return;
+    if (data.size() > Buffer.size() - Used) {
+        Flush();
+        // A line longer than the buffer goes out as it is rather than in pieces.
+        if (data.size() >= Buffer.size()) {
+            Write(data);
+            return;
+        }
+    }
+    std::memcpy(Buffer.data() + Used, data.data(), data.size());
+    Used += data.size();
+}
+
+void LineWriter::Flush() {
+    if (Used == 0) return;
+    const std::string_view pending(Buffer.data(), Used);
+    Used = 0;
+    Write(pending);
+}
+
+}  // namespace mirev

@@ -1,0 +1,78 @@
+// tool/line_io.hpp: exports LineReader and LineWriter, the platform-free
+// buffering and line rules of the template and the output. The platform layer
+// supplies only the block reads and writes; the rules live here so that every
+// platform shares them.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirev {
+
+// Bytes moved per system call: large enough that a template costs a handful
+// of calls, small enough to sit in the cache while its lines are split.
+inline constexpr size_t IoBlockSize = 64 * 1024;
+
+inline constexpr char CarriageReturn = '\r';
+inline constexpr char LineFeed = '\n';
+// Ctrl-Z: the end of a text file; nothing after it is ever read.
+inline constexpr char EndOfText = 26;
+
+// Splits a byte stream into lines. A line ends at CR, and one LF directly
+// after that CR belongs to the line end; a lone LF stays inside the line.
+// Ctrl-Z ends the input and is never consumed. Lines have no length limit;
+// only the current line and one block are held.
+class LineReader {
+  public:
+    // Fills the buffer with at most buffer.size() bytes and returns how many;
+    // 0 means the end of the data. Failures are thrown.
+    using ReadBlock = std::function<size_t(std::span<char> buffer)>;
+
+    explicit LineReader(ReadBlock read, size_t blockSize = IoBlockSize);
+
+    // True when no byte is left or the next byte is Ctrl-Z.
+    bool AtEnd();
+
+    // Replaces line by the bytes up to the next CR, Ctrl-Z or end of data and
+    // consumes the line end. line keeps its capacity, so a reused string costs
+    // no allocation once it has grown to the longest line.
+    void ReadLine(std::string& line);
+
+  private:
+    // True when at least one unread byte is buffered, reading a block if needed.
+    bool Fill();
+
+    ReadBlock Read;
+    std::vector<char> Buffer;
+    size_t Begin = 0;  // first unread byte in Buffer
+    size_t End = 0;    // one past the last buffered byte
+    bool Exhausted = false;
+};
+
+// Collects lines, each followed by CR LF, and hands them on in blocks.
+class LineWriter {
+  public:
+    // Writes all of data or throws.
+    using WriteBlock = std::function<void(std::string_view data)>;
+
+    explicit LineWriter(WriteBlock write, size_t blockSize = IoBlockSize);
+
+    void WriteLine(std::string_view line);
+
+    // Hands on whatever is buffered. After a failure the buffered bytes are
+    // dropped, so a later flush cannot write them out of order.
+    void Flush();
+
+  private:
+    void Append(std::string_view data);
+
+    WriteBlock Write;
+    std::vector<char> Buffer;
+    size_t Used = 0;
+};
+
+}  // namespace mirev

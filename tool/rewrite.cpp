@@ -1,0 +1,46 @@
+// tool/rewrite.cpp: implements rewrite.hpp.
+#include "tool/rewrite.hpp"
+
+#include <exception>
+
+#include "tool/platform.hpp"
+
+namespace mirev {
+
+LineRewriter::LineRewriter(std::string_view expression, std::string_view replacement)
+    : Replacement(replacement) {
+    Engine.emplace();
+    try {
+        Engine->SetExpression(expression);
+    } catch (const std::exception&) {
+        // An expression that does not compile leaves every line as it is.
+        Engine.reset();
+    }
+}
+
+std::string_view LineRewriter::RewriteLine(std::string_view line) {
+    if (!Engine) return line;
+    try {
+        Result = Engine->ReplaceAll(line, Replacement);
+    } catch (const std::exception&) {
+        return line;
+    }
+    return Result;
+}
+
+void RewriteTemplate(const std::string& templatePath, const std::string& outputPath,
+                     std::string_view expression, std::string_view replacement) {
+    // Declared in this order so that unwinding closes the output first.
+    platform::ReadableFile TemplateFile(templatePath);
+    platform::WritableFile OutputFile(outputPath);
+    LineRewriter rewriter(expression, replacement);
+    std::string line;
+    while (!TemplateFile.AtEnd()) {
+        TemplateFile.ReadLine(line);
+        OutputFile.WriteLine(rewriter.RewriteLine(line));
+    }
+    OutputFile.Close();
+    TemplateFile.Close();
+}
+
+}  // namespace mirev
