@@ -27,8 +27,12 @@ constexpr auto MetaTable = [] {
     return table;
 }();
 
-bool IsMetaChar(uint8_t c) { return MetaTable[c]; }
-bool IsQuantifier(uint8_t c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
+bool IsMetaChar(uint8_t c) {
+    return MetaTable[c];
+}
+bool IsQuantifier(uint8_t c) {
+    return c == '*' || c == '+' || c == '?' || c == '{';
+}
 
 // At the upper end of a range these escapes end the range: the - becomes a member.
 constexpr std::string_view ClassEscapeLetters = "DSWdsw";
@@ -55,11 +59,23 @@ bool ApplyModifierLetters(std::string_view letters, int32_t& modifiers) {
     for (char c : letters) {
         int32_t bit = 0;
         switch (c) {
-            case '-': setting = false; continue;
-            case 'i': case 'I': bit = ModI; break;
-            case 'r': case 'R': bit = ModR; break;
-            case 's': case 'S': bit = ModS; break;
-            default: return false;
+            case '-':
+                setting = false;
+                continue;
+            case 'i':
+            case 'I':
+                bit = ModI;
+                break;
+            case 'r':
+            case 'R':
+                bit = ModR;
+                break;
+            case 's':
+            case 'S':
+                bit = ModS;
+                break;
+            default:
+                return false;
         }
         modifiers = setting ? (modifiers | bit) : (modifiers & ~bit);
     }
@@ -78,8 +94,10 @@ Regex::Node Regex::ParseAtom(int& flags) {
         case '|':
             RaiseError(114);
             return nullptr;
-        case '^': return AppendNode(LINEBEGIN);
-        case '$': return AppendNode(LINEEND);
+        case '^':
+            return AppendNode(LINEBEGIN);
+        case '$':
+            return AppendNode(LINEEND);
         case '*':
         case '+':
         case '?':
@@ -161,7 +179,8 @@ Regex::Node Regex::ParseAtom(int& flags) {
             ++ParsePos;
             return node;
         }
-        default: break;
+        default:
+            break;
     }
 
     // A literal run: up to the next MetaChar, a { at its start included.
@@ -273,14 +292,29 @@ Regex::Node Regex::ParseBracketExpression() {
 // leaves ParsePos on its last character, so errors report where decoding stopped.
 bool Regex::DecodeEscape(uint8_t& value) {
     switch (*ParsePos) {
-        case 'a': value = 0x07; return true;
-        case 'e': value = 0x1B; return true;
-        case 'f': value = 0x0C; return true;
-        case 'n': value = 0x0A; return true;
-        case 'r': value = 0x0D; return true;
-        case 't': value = 0x09; return true;
-        case 'x': break;
-        default: value = *ParsePos; return true;
+        case 'a':
+            value = 0x07;
+            return true;
+        case 'e':
+            value = 0x1B;
+            return true;
+        case 'f':
+            value = 0x0C;
+            return true;
+        case 'n':
+            value = 0x0A;
+            return true;
+        case 'r':
+            value = 0x0D;
+            return true;
+        case 't':
+            value = 0x09;
+            return true;
+        case 'x':
+            break;
+        default:
+            value = *ParsePos;
+            return true;
     }
     ++ParsePos;
     if (*ParsePos == 0) {

@@ -16,18 +16,22 @@ using namespace program;
 
 namespace {
 
-bool IsQuantifier(uint8_t c) { return c == '*' || c == '+' || c == '?' || c == '{'; }
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsQuantifier(uint8_t c) {
+    return c == '*' || c == '+' || c == '?' || c == '{';
+}
+bool IsDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 // Clears ExpressionBegin on every way out of Compile, exceptions included.
 class CompileScope {
-public:
+  public:
     explicit CompileScope(const uint8_t*& begin) : Begin(begin) {}
     ~CompileScope() { Begin = nullptr; }
     CompileScope(const CompileScope&) = delete;
     CompileScope& operator=(const CompileScope&) = delete;
 
-private:
+  private:
     const uint8_t*& Begin;
 };
 
@@ -130,7 +134,8 @@ Regex::Node Regex::ParseReg(bool parenthesised, int& flags) {
         mergeFlags(branchFlags);
     }
 
-    Node ender = AppendNode(parenthesised ? static_cast<uint8_t>(GROUPCLOSE + group) : uint8_t{PROGEND});
+    Node ender =
+        AppendNode(parenthesised ? static_cast<uint8_t>(GROUPCLOSE + group) : uint8_t{PROGEND});
     if (ender == nullptr) return nullptr;
     LinkTail(lastBranch, ender);
     for (Node node = first; node != nullptr; node = NextNode(node)) LinkOperandTail(node, ender);

@@ -67,7 +67,7 @@ std::string SetText(const std::vector<bool>& member) {
 }
 
 class Lister {
-public:
+  public:
     explicit Lister(std::string_view program)
         : Bytes(reinterpret_cast<const uint8_t*>(program.data())), Size(program.size()) {}
 
@@ -80,7 +80,7 @@ public:
         return Out;
     }
 
-private:
+  private:
     // Lists the node at `at` and returns the offset after it (after its operand node
     // for a simple repeat).
     size_t Node(size_t at, int depth) {
@@ -95,9 +95,11 @@ private:
             case Operand::Text: {
                 const void* nul = std::memchr(node + NodeHeaderSize, 0, Size - next);
                 if (nul == nullptr) Corrupted();
-                const auto length = static_cast<size_t>(static_cast<const uint8_t*>(nul) - (node + NodeHeaderSize));
+                const auto length =
+                    static_cast<size_t>(static_cast<const uint8_t*>(nul) - (node + NodeHeaderSize));
                 text += " \"";
-                for (size_t i = 0; i < length; ++i) AppendEscaped(text, node[NodeHeaderSize + i], "\"\\");
+                for (size_t i = 0; i < length; ++i)
+                    AppendEscaped(text, node[NodeHeaderSize + i], "\"\\");
                 text += '"';
                 next += length + 1;
                 break;
@@ -117,7 +119,8 @@ private:
             case Operand::Bitmap: {
                 Need(next, BitmapSize);
                 std::vector<bool> member(256, false);
-                for (int c = 0; c < 256; ++c) member[c] = BitmapHas(node + NodeHeaderSize, static_cast<uint8_t>(c));
+                for (int c = 0; c < 256; ++c)
+                    member[c] = BitmapHas(node + NodeHeaderSize, static_cast<uint8_t>(c));
                 text += ' ';
                 text += SetText(member);
                 next += BitmapSize;
@@ -172,6 +175,8 @@ private:
 
 }  // namespace
 
-std::string DumpProgram(std::string_view program) { return Lister(program).Run(); }
+std::string DumpProgram(std::string_view program) {
+    return Lister(program).Run();
+}
 
 }  // namespace regexpr

@@ -13,16 +13,23 @@ using namespace program;
 
 namespace {
 
-void AddChar(std::array<uint8_t, 32>& set, uint8_t c) { BitmapSet(set.data(), c); }
-void AddAll(std::array<uint8_t, 32>& set) { set.fill(0xFF); }
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+void AddChar(std::array<uint8_t, 32>& set, uint8_t c) {
+    BitmapSet(set.data(), c);
+}
+void AddAll(std::array<uint8_t, 32>& set) {
+    set.fill(0xFF);
+}
+bool IsDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
 bool Regex::ComputeHints(int topFlags) {
     FirstChars.fill(0);
     if (!CollectFirstChars(Program.get() + 1)) return false;
-    for (int c = 0; c < 256; ++c) FirstCharTable[c] = BitmapHas(FirstChars.data(), static_cast<uint8_t>(c));
+    for (int c = 0; c < 256; ++c)
+        FirstCharTable[c] = BitmapHas(FirstChars.data(), static_cast<uint8_t>(c));
 
     StartChar = 0;
     Anchored = false;
@@ -61,12 +68,25 @@ bool Regex::ComputeHints(int topFlags) {
         const uint8_t op = OpOf(node);
         at += NodeHeaderSize;
         switch (OpcodeTable.Entry[op].Kind) {
-            case Operand::Text: at += static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(TextOf(node)))) + 1; break;
-            case Operand::Braces: at += BracesOperandOffset - NodeHeaderSize; break;
-            case Operand::Small: at += SmallSetSize; break;
-            case Operand::Bitmap: at += BitmapSize; break;
-            case Operand::Group: at += 1; break;
-            default: break;
+            case Operand::Text:
+                at +=
+                    static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(TextOf(node)))) +
+                    1;
+                break;
+            case Operand::Braces:
+                at += BracesOperandOffset - NodeHeaderSize;
+                break;
+            case Operand::Small:
+                at += SmallSetSize;
+                break;
+            case Operand::Bitmap:
+                at += BitmapSize;
+                break;
+            case Operand::Group:
+                at += 1;
+                break;
+            default:
+                break;
         }
         if (op == LOOPBACK) LoopOffsets.push_back(static_cast<uint32_t>(node - Program.get()));
     }
@@ -92,12 +112,16 @@ bool Regex::CollectFirstChars(const uint8_t* start) {
             const uint8_t* next = Successor(node);
             const uint8_t* operand = OperandOf(node);
             switch (op) {
-                case PROGEND: node = nullptr; break;
+                case PROGEND:
+                    node = nullptr;
+                    break;
                 case LINEBEGIN:
                 case LINEEND:
                 case EMPTY:
                 case REMARK:
-                case LOOPBACK: node = next; break;
+                case LOOPBACK:
+                    node = next;
+                    break;
                 case LITERAL:
                     AddChar(FirstChars, operand[0]);
                     node = nullptr;
@@ -116,7 +140,8 @@ bool Regex::CollectFirstChars(const uint8_t* start) {
                 case DIGIT:
                 case NONDIGIT:
                     for (int c = 0; c < 256; ++c) {
-                        if (IsDigit(static_cast<uint8_t>(c)) == (op == DIGIT)) AddChar(FirstChars, static_cast<uint8_t>(c));
+                        if (IsDigit(static_cast<uint8_t>(c)) == (op == DIGIT))
+                            AddChar(FirstChars, static_cast<uint8_t>(c));
                     }
                     node = nullptr;
                     break;
@@ -126,7 +151,8 @@ bool Regex::CollectFirstChars(const uint8_t* start) {
                     break;
                 case SMALLSETOUT:
                     for (int c = 0; c < 256; ++c) {
-                        if (c != operand[0] && c != operand[1] && c != operand[2]) AddChar(FirstChars, static_cast<uint8_t>(c));
+                        if (c != operand[0] && c != operand[1] && c != operand[2])
+                            AddChar(FirstChars, static_cast<uint8_t>(c));
                     }
                     node = nullptr;
                     break;
@@ -140,7 +166,8 @@ bool Regex::CollectFirstChars(const uint8_t* start) {
                         for (const uint8_t* alt = node; alt != nullptr;) {
                             WalkStack.push_back(OperandOf(alt));
                             const uint8_t* after = Successor(alt);
-                            alt = (after != nullptr && OpOf(after) == ALTERNATIVE) ? after : nullptr;
+                            alt =
+                                (after != nullptr && OpOf(after) == ALTERNATIVE) ? after : nullptr;
                         }
                         node = nullptr;
                     } else {

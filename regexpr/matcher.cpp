@@ -20,14 +20,16 @@ namespace {
 
 // What a backtracking entry stands for.
 enum BacktrackKind : uint8_t {
-    TryAlternative,  // NodeRef: the next ALTERNATIVE of a chain; Pos: ScanPos at the choice
-    RestoreSlot,     // Aux: capture slot (n, or NSUBEXP + n for an end); Pos: its old value
-    TryFewer,        // NodeRef: a simple repeat; Pos: where it started; Count: the count
-                     // taken last; Aux: the length of one repetition
-    RestoreLoopMark, // Aux: loop index; Pos: the loop's previous mark
+    TryAlternative,   // NodeRef: the next ALTERNATIVE of a chain; Pos: ScanPos at the choice
+    RestoreSlot,      // Aux: capture slot (n, or NSUBEXP + n for an end); Pos: its old value
+    TryFewer,         // NodeRef: a simple repeat; Pos: where it started; Count: the count
+                      // taken last; Aux: the length of one repetition
+    RestoreLoopMark,  // Aux: loop index; Pos: the loop's previous mark
 };
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
+}
 
 // The length of capture n as a back-reference sees it. A back-reference inside its
 // own group, met on a later pass of a loop, finds an end before the start: that
@@ -193,7 +195,9 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         RaiseError(1002);
                         return false;
                     }
-                    const int32_t min = op == STARSIMPLE ? 0 : op == PLUSSIMPLE ? 1 : BracesMin(node);
+                    const int32_t min = op == STARSIMPLE   ? 0
+                                        : op == PLUSSIMPLE ? 1
+                                                           : BracesMin(node);
                     const int32_t max = op == BRACES ? BracesMax(node) : RepeatMax;
                     const uint8_t* operand = RepeatOperand(node);
                     const char* start = scan;
@@ -224,8 +228,8 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         failed = true;
                         break;
                     }
-                    if (count > min &&
-                        !PushBacktrack({node, start, count, static_cast<int32_t>(unit), TryFewer})) {
+                    if (count > min && !PushBacktrack({node, start, count,
+                                                       static_cast<int32_t>(unit), TryFewer})) {
                         return false;
                     }
                     break;
@@ -235,7 +239,8 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         const bool open = IsGroupOpen(op);
                         const int n = open ? GroupOpenNumber(op) : GroupCloseNumber(op);
                         const char*& slot = open ? MatchStart[n] : MatchEnd[n];
-                        if (!PushBacktrack({nullptr, slot, 0, open ? n : NSUBEXP + n, RestoreSlot})) {
+                        if (!PushBacktrack(
+                                {nullptr, slot, 0, open ? n : NSUBEXP + n, RestoreSlot})) {
                             return false;
                         }
                         slot = scan;
@@ -289,7 +294,9 @@ bool Regex::MatchPrim(const uint8_t* node) {
                 case TryFewer: {
                     const uint8_t* repeat = entry.NodeRef;
                     const uint8_t op = OpOf(repeat);
-                    const int32_t min = op == STARSIMPLE ? 0 : op == PLUSSIMPLE ? 1 : BracesMin(repeat);
+                    const int32_t min = op == STARSIMPLE   ? 0
+                                        : op == PLUSSIMPLE ? 1
+                                                           : BracesMin(repeat);
                     const uint8_t* next = Successor(repeat);
                     const int lookahead = OpOf(next) == LITERAL ? TextOf(next)[0] : -1;
                     int32_t count = entry.Count - 1;
@@ -349,7 +356,9 @@ int32_t Regex::RegRepeat(const uint8_t* operand, int32_t max) {
     ptrdiff_t count = 0;
     const uint8_t* set = OperandOf(operand);
     switch (op) {
-        case ANYCHAR: count = limit; break;
+        case ANYCHAR:
+            count = limit;
+            break;
         case LITERAL: {
             const uint8_t c = set[0];
             while (count < limit && s[count] == c) ++count;
@@ -368,10 +377,13 @@ int32_t Regex::RegRepeat(const uint8_t* operand, int32_t max) {
             while (count < limit && !IsDigit(s[count])) ++count;
             break;
         case SMALLSETIN:
-            while (count < limit && (s[count] == set[0] || s[count] == set[1] || s[count] == set[2])) ++count;
+            while (count < limit &&
+                   (s[count] == set[0] || s[count] == set[1] || s[count] == set[2]))
+                ++count;
             break;
         case SMALLSETOUT:
-            while (count < limit && s[count] != set[0] && s[count] != set[1] && s[count] != set[2]) ++count;
+            while (count < limit && s[count] != set[0] && s[count] != set[1] && s[count] != set[2])
+                ++count;
             break;
         case BITSET:
             while (count < limit && BitmapHas(set, s[count])) ++count;

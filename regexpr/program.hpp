@@ -49,7 +49,7 @@ enum class Operand : uint8_t {
 // The one opcode list: number, name, operand and meaning. The enum, the names and
 // the node sizes below are all generated from it.
 #define REGEXPR_OPCODES(X)                                                             \
-    X(PROGEND, 0, None, "end of the whole program: a match is complete here")         \
+    X(PROGEND, 0, None, "end of the whole program: a match is complete here")          \
     X(LINEBEGIN, 1, None, "^: only at the start of the input")                         \
     X(LINEEND, 2, None, "$: only at the end of the input")                             \
     X(ANYCHAR, 3, None, ". while modifier s is on: any one character")                 \
@@ -112,13 +112,21 @@ constexpr bool IsEmittable(uint8_t op) {
     const Operand kind = OpcodeTable.Entry[op].Kind;
     return kind != Operand::Invalid && kind != Operand::Kind;
 }
-constexpr const char* OpcodeName(uint8_t op) { return OpcodeTable.Entry[op].Name; }
-constexpr bool IsGroupOpen(uint8_t op) { return op > GROUPOPEN && op <= GROUPOPEN + GroupMax; }
+constexpr const char* OpcodeName(uint8_t op) {
+    return OpcodeTable.Entry[op].Name;
+}
+constexpr bool IsGroupOpen(uint8_t op) {
+    return op > GROUPOPEN && op <= GROUPOPEN + GroupMax;
+}
 constexpr bool IsGroupClose(uint8_t op) {
     return op > GROUPCLOSE && op <= GROUPCLOSE + GroupMax;
 }
-constexpr int GroupOpenNumber(uint8_t op) { return op - GROUPOPEN; }
-constexpr int GroupCloseNumber(uint8_t op) { return op - GROUPCLOSE; }
+constexpr int GroupOpenNumber(uint8_t op) {
+    return op - GROUPOPEN;
+}
+constexpr int GroupCloseNumber(uint8_t op) {
+    return op - GROUPCLOSE;
+}
 
 // Parse flags reported by every parse routine.
 inline constexpr int NONEMPTY = 1;    // never matches the empty string
@@ -136,8 +144,7 @@ inline constexpr int32_t BracesOperandOffset = 13;
 
 // Unaligned little-endian 32-bit access.
 inline int32_t ReadInt32(const uint8_t* p) {
-    uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 |
-                 uint32_t{p[3]} << 24;
+    uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
     return static_cast<int32_t>(v);
 }
 inline void WriteInt32(uint8_t* p, int32_t value) {
@@ -149,9 +156,15 @@ inline void WriteInt32(uint8_t* p, int32_t value) {
 }
 
 // Node accessors.
-inline uint8_t OpOf(const uint8_t* node) { return node[0]; }
-inline int32_t LinkOf(const uint8_t* node) { return ReadInt32(node + 1); }
-inline void SetLink(uint8_t* node, int32_t link) { WriteInt32(node + 1, link); }
+inline uint8_t OpOf(const uint8_t* node) {
+    return node[0];
+}
+inline int32_t LinkOf(const uint8_t* node) {
+    return ReadInt32(node + 1);
+}
+inline void SetLink(uint8_t* node, int32_t link) {
+    WriteInt32(node + 1, link);
+}
 template <typename Byte>
 inline Byte* OperandOf(Byte* node) {
     return node + NodeHeaderSize;
@@ -162,8 +175,12 @@ inline Byte* Successor(Byte* node) {
     const int32_t link = LinkOf(node);
     return link == 0 ? nullptr : node + link;
 }
-inline int32_t BracesMin(const uint8_t* node) { return ReadInt32(node + BracesMinOffset); }
-inline int32_t BracesMax(const uint8_t* node) { return ReadInt32(node + BracesMaxOffset); }
+inline int32_t BracesMin(const uint8_t* node) {
+    return ReadInt32(node + BracesMinOffset);
+}
+inline int32_t BracesMax(const uint8_t* node) {
+    return ReadInt32(node + BracesMaxOffset);
+}
 inline void SetBracesBounds(uint8_t* node, int32_t min, int32_t max) {
     WriteInt32(node + BracesMinOffset, min);
     WriteInt32(node + BracesMaxOffset, max);
@@ -174,11 +191,15 @@ inline Byte* RepeatOperand(Byte* node) {
     return node + (OpOf(node) == BRACES ? BracesOperandOffset : NodeHeaderSize);
 }
 // Text operands of LITERAL and LITERALCI.
-inline const uint8_t* TextOf(const uint8_t* node) { return node + NodeHeaderSize; }
+inline const uint8_t* TextOf(const uint8_t* node) {
+    return node + NodeHeaderSize;
+}
 inline std::string_view TextView(const uint8_t* node) {
     return std::string_view(reinterpret_cast<const char*>(TextOf(node)));
 }
-inline bool BitmapHas(const uint8_t* bitmap, uint8_t c) { return (bitmap[c >> 3] >> (c & 7)) & 1; }
+inline bool BitmapHas(const uint8_t* bitmap, uint8_t c) {
+    return (bitmap[c >> 3] >> (c & 7)) & 1;
+}
 inline void BitmapSet(uint8_t* bitmap, uint8_t c) {
     bitmap[c >> 3] = static_cast<uint8_t>(bitmap[c >> 3] | (1u << (c & 7)));
 }

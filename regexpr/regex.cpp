@@ -17,10 +17,14 @@ namespace {
 // Modifier bits in Modifiers, ParseModifiers and ProgramModifiers.
 int32_t ModifierBit(int32_t index) {
     switch (index) {
-        case ModifierI: return 1;
-        case ModifierR: return 2;
-        case ModifierS: return 4;
-        default: return 0;
+        case ModifierI:
+            return 1;
+        case ModifierR:
+            return 2;
+        case ModifierS:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -79,7 +83,8 @@ void Regex::SetInputString(std::string_view input) {
         InputCapacity = n + 1;
     }
     const void* nul = std::memchr(input.data(), '\0', n);
-    const size_t length = nul ? static_cast<size_t>(static_cast<const char*>(nul) - input.data()) : n;
+    const size_t length =
+        nul ? static_cast<size_t>(static_cast<const char*>(nul) - input.data()) : n;
     std::memcpy(InputText.get(), input.data(), length);
     InputText[length] = '\0';
     InputLength = length;
@@ -95,20 +100,34 @@ void Regex::SetModifier(int32_t index, bool on) {
     RecompileIfNeeded();
 }
 
-bool Regex::GetModifier(int32_t index) const { return (Modifiers & ModifierBit(index)) != 0; }
+bool Regex::GetModifier(int32_t index) const {
+    return (Modifiers & ModifierBit(index)) != 0;
+}
 
-void Regex::SetSpaceChars(std::string_view chars) { SpaceCharsText = chars; }
-std::string Regex::SpaceChars() const { return SpaceCharsText; }
-void Regex::SetWordChars(std::string_view chars) { WordCharsText = chars; }
-std::string Regex::WordChars() const { return WordCharsText; }
+void Regex::SetSpaceChars(std::string_view chars) {
+    SpaceCharsText = chars;
+}
+std::string Regex::SpaceChars() const {
+    return SpaceCharsText;
+}
+void Regex::SetWordChars(std::string_view chars) {
+    WordCharsText = chars;
+}
+std::string Regex::WordChars() const {
+    return WordCharsText;
+}
 
 void Regex::SetCaseFlipFunction(CaseFlipFunction function, void* context) {
     CaseFlip = function ? function : FlipCase;
     CaseFlipContext = context;
 }
 
-void Regex::SetBacktrackLimit(int64_t entries) { BacktrackLimitEntries = std::max<int64_t>(entries, 1); }
-void Regex::SetMatchStepLimit(int64_t steps) { MatchStepLimitSteps = std::max<int64_t>(steps, 0); }
+void Regex::SetBacktrackLimit(int64_t entries) {
+    BacktrackLimitEntries = std::max<int64_t>(entries, 1);
+}
+void Regex::SetMatchStepLimit(int64_t steps) {
+    MatchStepLimitSteps = std::max<int64_t>(steps, 0);
+}
 
 void Regex::RecompileIfNeeded() {
     if (Program && ExpressionText && Modifiers != ProgramModifiers) Compile(ExpressionText.get());
@@ -177,14 +196,17 @@ std::string_view Regex::ProgramBytes() const {
                             static_cast<size_t>(ProgramSize));
 }
 
-std::string Regex::Dump() const { return DumpProgram(ProgramBytes()); }
+std::string Regex::Dump() const {
+    return DumpProgram(ProgramBytes());
+}
 
 SearchHints Regex::Hints() const {
     SearchHints hints;
     hints.FirstChars = FirstChars;
     hints.StartChar = StartChar;
     hints.Anchored = Anchored;
-    if (MustLiteral) hints.MustLiteral.assign(reinterpret_cast<const char*>(MustLiteral), MustLength);
+    if (MustLiteral)
+        hints.MustLiteral.assign(reinterpret_cast<const char*>(MustLiteral), MustLength);
     return hints;
 }
 

@@ -20,7 +20,7 @@ inline constexpr int NSUBEXP = 15;
 // The engine's one exception. what() is the full message; compilation errors
 // end with " (pos N)", the offset in the expression counted from 0.
 class RegexError : public std::runtime_error {
-public:
+  public:
     explicit RegexError(const std::string& message);
     int32_t ErrorId = 0;
     int32_t ErrorPos = 0;
@@ -61,7 +61,7 @@ struct SearchHints {
 };
 
 class Regex {
-public:
+  public:
     Regex();
     virtual ~Regex();
     Regex(const Regex&) = delete;
@@ -119,7 +119,7 @@ public:
     std::string Dump() const;
     SearchHints Hints() const;
 
-private:
+  private:
     using Node = uint8_t*;  // position of a node's opcode byte in Program
 
     // One entry of the matcher's backtracking stack (see matcher.cpp).
@@ -225,15 +225,15 @@ private:
     size_t ExpressionLength = 0;
     size_t InputLength = 0;
     size_t InputCapacity = 0;
-    uint8_t* ProgramEnd = nullptr;          // one past the buffer, for debug checks
-    std::array<uint8_t, 256> FlipTable{};   // CaseFlip applied to every byte
-    std::array<bool, 256> FirstCharTable{}; // FirstChars unpacked, one flag per byte
+    uint8_t* ProgramEnd = nullptr;           // one past the buffer, for debug checks
+    std::array<uint8_t, 256> FlipTable{};    // CaseFlip applied to every byte
+    std::array<bool, 256> FirstCharTable{};  // FirstChars unpacked, one flag per byte
     SetState Set;
     std::vector<Backtrack> BacktrackStack;
-    std::vector<const char*> LoopMarks;       // last pass position of each LOOPBACK
-    std::vector<uint32_t> LoopOffsets;        // sorted offsets of the LOOPBACK nodes
-    std::vector<uint8_t> VisitedNodes;        // CollectFirstChars' guard, reused
-    std::vector<const uint8_t*> WalkStack;    // CollectFirstChars' work list, reused
+    std::vector<const char*> LoopMarks;     // last pass position of each LOOPBACK
+    std::vector<uint32_t> LoopOffsets;      // sorted offsets of the LOOPBACK nodes
+    std::vector<uint8_t> VisitedNodes;      // CollectFirstChars' guard, reused
+    std::vector<const uint8_t*> WalkStack;  // CollectFirstChars' work list, reused
     int64_t BacktrackLimitEntries = DefaultBacktrackLimit;
     int64_t MatchStepLimitSteps = 0;
     int64_t MatchSteps = 0;
