@@ -82,10 +82,11 @@ void Regex::SetInputString(std::string_view input) {
         InputText = std::make_unique_for_overwrite<char[]>(n + 1);
         InputCapacity = n + 1;
     }
-    const void* nul = std::memchr(input.data(), '\0', n);
+    // An empty view may carry a null pointer, which memchr and memcpy must not see.
+    const void* nul = n == 0 ? nullptr : std::memchr(input.data(), '\0', n);
     const size_t length =
         nul ? static_cast<size_t>(static_cast<const char*>(nul) - input.data()) : n;
-    std::memcpy(InputText.get(), input.data(), length);
+    if (length != 0) std::memcpy(InputText.get(), input.data(), length);
     InputText[length] = '\0';
     InputLength = length;
 }
