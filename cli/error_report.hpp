@@ -1,0 +1,18 @@
+// cli/error_report.hpp: renders an engine error for a person.
+// Exports RenderRegexError.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "regexpr/regex.hpp"
+
+namespace regexpr::cli {
+
+// "regexpr: " and the engine's message on one line. A compilation error (code
+// below 1000) adds two lines: the expression, shown with DisplayBytes and indented
+// by two blanks, and a caret under the character at ErrorPos, aligned with its
+// shown form (under the backslash of \xHH; one past the text for an error at its end).
+std::string RenderRegexError(std::string_view expression, const RegexError& error);
+
+}  // namespace regexpr::cli
