@@ -29,10 +29,12 @@ int PrintUsage() {
     } catch (const IoError&) {
         return ExitUsageNotWritten;
     }
+    // Decided before writing, as a stream decides its buffering when it opens.
+    const bool console = StandardOutputIsConsole();
     try {
         WriteStandardOutput(UsageLine(path));
     } catch (const IoError&) {
-        return StandardOutputIsConsole() ? ExitUsageNotWritten : ExitSuccess;
+        return console ? ExitUsageNotWritten : ExitSuccess;
     }
     return ExitSuccess;
 }

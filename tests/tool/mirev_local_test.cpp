@@ -1,0 +1,318 @@
+// tests/tool/mirev_local_test.cpp: runs the built mirev-local as a process from
+// a fresh installation folder (the executable, its template, config/) and
+// compares the output file byte for byte, the console and the exit code.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "tests/tool/process.hpp"
+
+namespace mirev::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The executable under test, as the build placed it.
+constexpr std::string_view BuiltTool = MIREV_LOCAL_EXECUTABLE;
+
+// Stands for the installation folder in expected output.
+constexpr std::string_view DirectoryMark = "{DIR}";
+
+using Arguments = std::vector<std::string>;
+using namespace std::string_literals;
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::optional<std::string> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Owns one descriptor of a test's own.
+class Fd {
+  public:
+    explicit Fd(int fd) : Value(fd) {}
+    ~Fd() {
+        if (Value >= 0) ::close(Value);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return Value; }
+
+  private:
+    int Value;
+};
+
+struct Outcome {
+    int ExitCode = -1;
+    std::string StandardOutput;
+    std::string StandardError;
+};
+
+// A fresh installation: <tmp>/app holding a copy of mirev-local; the console
+// output of a run goes to files beside app/.
+class InstalledTool : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "mirev-local-test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << "mkdtemp: " << errno;
+        Root = fs::canonical(pattern);
+        App = Root / "app";
+        fs::create_directory(App);
+        Tool = App / "mirev-local";
+        fs::copy_file(std::string(BuiltTool), Tool);
+        Template = App / "mirev_local_template.zvk";
+        Config = App / "config";
+        Output = Config / "mirev_local.zvk";
+    }
+
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(Root, ignored);
+    }
+
+    // Lays out the template and config/.
+    void Install(std::string_view templateBytes) {
+        WriteFile(Template, templateBytes);
+        fs::create_directory(Config);
+    }
+
+    Outcome RunWithStandardOutput(const Arguments& arguments, int standardOutput) {
+        Fd err(::open((Root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+        Outcome outcome;
+        outcome.ExitCode = RunProcess(Tool.string(), arguments, standardOutput, err.Get());
+        outcome.StandardError = ReadFile(Root / "stderr").value_or("?");
+        return outcome;
+    }
+
+    Outcome Run(const Arguments& arguments) {
+        const fs::path console = Root / "stdout";
+        Outcome outcome;
+        {
+            Fd out(::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+            outcome = RunWithStandardOutput(arguments, out.Get());
+        }
+        outcome.StandardOutput = ReadFile(console).value_or("?");
+        return outcome;
+    }
+
+    // text with every {DIR} replaced by the installation folder's path.
+    std::string Expand(std::string_view text) const {
+        std::string result;
+        const std::string dir = App.string();
+        for (size_t pos = 0;;) {
+            const size_t mark = text.find(DirectoryMark, pos);
+            result += text.substr(pos, mark - pos);
+            if (mark == std::string_view::npos) return result;
+            result += dir;
+            pos = mark + DirectoryMark.size();
+        }
+    }
+
+    std::string UsageLine() const { return "usage: " + Tool.string() + " input_reg_expr \r\n"; }
+
+    void ExpectSilentSuccess(const Outcome& outcome) {
+        EXPECT_EQ(outcome.ExitCode, 0);
+        EXPECT_EQ(outcome.StandardOutput, "");
+        EXPECT_EQ(outcome.StandardError, "");
+    }
+
+    fs::path Root, App, Tool, Template, Config, Output;
+};
+
+TEST_F(InstalledTool, RewritesEveryMatchWithTheExecutablesDirectory) {
+    Install("root=%ROOT%;log=%ROOT%\\log\r\ndata=%ROOT%/data\r\nplain line\r\n");
+    const Outcome outcome = Run({"%ROOT%"});
+    ExpectSilentSuccess(outcome);
+    EXPECT_EQ(ReadFile(Output),
+              Expand("root={DIR};log={DIR}\\log\r\ndata={DIR}/data\r\nplain line\r\n"));
+    EXPECT_EQ(ReadFile(Template),
+              "root=%ROOT%;log=%ROOT%\\log\r\ndata=%ROOT%/data\r\nplain line\r\n");
+}
+
+TEST_F(InstalledTool, AnyOtherArgumentCountPrintsUsageAndTouchesNoFile) {
+    const std::string templateBytes = "%ROOT%\r\n";
+    const std::string previousOutput = "previous\r\n";
+    Install(templateBytes);
+    WriteFile(Output, previousOutput);
+    const Arguments cases[] = {
+        {},
+        {"%ROOT%", "x"},  // even with a valid expression first
+        {"a", "b", "c"},
+        {""},  // an empty argument is not counted
+        {"", "%ROOT%"},
+    };
+    for (const auto& arguments : cases) {
+        const Outcome outcome = Run(arguments);
+        EXPECT_EQ(outcome.ExitCode, 0) << arguments.size();
+        EXPECT_EQ(outcome.StandardOutput, UsageLine()) << arguments.size();
+        EXPECT_EQ(outcome.StandardError, "");
+        EXPECT_EQ(ReadFile(Output), previousOutput);
+        EXPECT_EQ(ReadFile(Template), templateBytes);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(Config), fs::directory_iterator()), 1);
+}
+
+TEST_F(InstalledTool, CountEndsAtTheFirstEmptyArgument) {
+    Install("a%ROOT%b");
+    ExpectSilentSuccess(Run({"%ROOT%", ""}));
+    EXPECT_EQ(ReadFile(Output), Expand("a{DIR}b\r\n"));
+}
+
+TEST_F(InstalledTool, ArgumentWithBlanksIsOneExpression) {
+    Install("xa by a b");
+    ExpectSilentSuccess(Run({"a b"}));
+    EXPECT_EQ(ReadFile(Output), Expand("x{DIR}y {DIR}\r\n"));
+}
+
+TEST_F(InstalledTool, LineRules) {
+    struct Case {
+        std::string Name;
+        std::string Template;
+        std::string Expected;
+    };
+    const std::string longTail(100'000, 't');
+    const Case cases[] = {
+        {"empty template", "", ""},
+        {"last line without line end", "a\r\n%ROOT%", "a\r\n{DIR}\r\n"},
+        {"CR LF at the end adds no line", "%ROOT%\r\n", "{DIR}\r\n"},
+        {"LF-only file is one line", "a=%ROOT%\nb=%ROOT%\n", "a={DIR}\nb={DIR}\n\r\n"},
+        {"lone CR ends a line", "a\r%ROOT%\rb", "a\r\n{DIR}\r\nb\r\n"},
+        {"empty lines", "\r\n\r\n", "\r\n\r\n"},
+        {"Ctrl-Z ends the input",
+         "a\r\nb%ROOT%\x1A"
+         "c\r\nd%ROOT%",
+         "a\r\nb{DIR}\r\n"},
+        {"long line", std::string(300, 'h') + "%ROOT%" + longTail + "\r\nx",
+         std::string(300, 'h') + "{DIR}" + longTail + "\r\nx\r\n"},
+        {"NUL in a line", "a%ROOT%\0%ROOT%\r\n%ROOT%"s, "a{DIR}\0%ROOT%\r\n{DIR}\r\n"s},
+    };
+    for (const auto& c : cases) {
+        Install(c.Template);
+        std::error_code ignored;
+        fs::remove(Output, ignored);
+        const Outcome outcome = Run({"%ROOT%"});
+        EXPECT_EQ(outcome.ExitCode, 0) << c.Name;
+        EXPECT_EQ(outcome.StandardOutput, "") << c.Name;
+        EXPECT_EQ(ReadFile(Output), Expand(c.Expected)) << c.Name;
+    }
+}
+
+TEST_F(InstalledTool, ExpressionThatDoesNotCompileCopiesTheTemplate) {
+    Install("a\nb\rc(\r\n%ROOT%");
+    ExpectSilentSuccess(Run({"%ROOT%("}));
+    EXPECT_EQ(ReadFile(Output), "a\nb\r\nc(\r\n%ROOT%\r\n");
+}
+
+TEST_F(InstalledTool, ExistingOutputIsTruncated) {
+    Install("%ROOT%");
+    WriteFile(Output, std::string(1000, 'o'));
+    ExpectSilentSuccess(Run({"%ROOT%"}));
+    EXPECT_EQ(ReadFile(Output), Expand("{DIR}\r\n"));
+}
+
+TEST_F(InstalledTool, MissingTemplateLeavesTheOutputAlone) {
+    fs::create_directory(Config);
+    WriteFile(Output, "previous\r\n");
+    ExpectSilentSuccess(Run({"%ROOT%"}));
+    EXPECT_EQ(ReadFile(Output), "previous\r\n");
+}
+
+TEST_F(InstalledTool, MissingConfigDirectoryIsSilent) {
+    WriteFile(Template, "%ROOT%\r\n");
+    ExpectSilentSuccess(Run({"%ROOT%"}));
+    EXPECT_FALSE(fs::exists(Config));
+}
+
+TEST_F(InstalledTool, TemplateThatIsADirectoryCannotBeOpened) {
+    fs::create_directory(Template);
+    fs::create_directory(Config);
+    ExpectSilentSuccess(Run({"%ROOT%"}));
+    EXPECT_FALSE(fs::exists(Output));
+}
+
+TEST_F(InstalledTool, OutputThatCannotBeWrittenIsSilent) {
+    Install("%ROOT%\r\nsecond\r\n");
+    fs::create_symlink("/dev/full", Output);
+    ExpectSilentSuccess(Run({"%ROOT%"}));
+    EXPECT_TRUE(fs::is_symlink(Output));
+}
+
+TEST_F(InstalledTool, LineBeyondTheBacktrackLimitIsWrittenUnchanged) {
+    // Each pass of the loop over the group costs the matcher about 5 stack
+    // entries: 3,000,000 passes exceed the engine's default limit of 8,388,608.
+    constexpr size_t Passes = 3'000'000;
+    std::string first;
+    first.reserve(2 * Passes + 1);
+    for (size_t i = 0; i < Passes; ++i) first += "ab";
+    first += 'x';
+    Install(first + "\r\nabx\r\n");
+    ExpectSilentSuccess(Run({"(ab|cd)*x"}));
+    EXPECT_EQ(ReadFile(Output), Expand(first + "\r\n{DIR}\r\n"));
+}
+
+TEST_F(InstalledTool, UsageToAFailingNonConsoleStillExitsZero) {
+    Fd full(::open("/dev/full", O_WRONLY | O_CLOEXEC));
+    ASSERT_GE(full.Get(), 0);
+    const Outcome outcome = RunWithStandardOutput({}, full.Get());
+    EXPECT_EQ(outcome.ExitCode, 0);
+    EXPECT_EQ(outcome.StandardError, "");
+}
+
+TEST_F(InstalledTool, UsageToAFailingConsoleExitsOne) {
+    // A terminal nobody reads, filled up and non-blocking: the usage line
+    // cannot be written to it.
+    Fd master(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (master.Get() < 0 || ::grantpt(master.Get()) != 0 || ::unlockpt(master.Get()) != 0) {
+        GTEST_SKIP() << "no pseudo-terminal available";
+    }
+    Fd terminal(::open(::ptsname(master.Get()), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    ASSERT_GE(terminal.Get(), 0);
+    // The kernel moves written bytes on to the reading side in the background,
+    // freeing room after a write was refused; fill until a round that follows
+    // a pause takes nothing.
+    constexpr auto Settle = std::chrono::milliseconds(20);
+    constexpr int MaxRounds = 100;
+    const std::string chunk(1024, 'f');
+    bool full = false;
+    for (int round = 0; round < MaxRounds && !full; ++round) {
+        size_t taken = 0;
+        for (;;) {
+            const ssize_t n = ::write(terminal.Get(), chunk.data(), chunk.size());
+            if (n < 0) {
+                ASSERT_EQ(errno, EAGAIN);
+                break;
+            }
+            taken += static_cast<size_t>(n);
+        }
+        full = round > 0 && taken == 0;
+        std::this_thread::sleep_for(Settle);
+    }
+    ASSERT_TRUE(full) << "the terminal kept taking bytes";
+    const Outcome outcome = RunWithStandardOutput({}, terminal.Get());
+    EXPECT_EQ(outcome.ExitCode, 1);
+    EXPECT_EQ(outcome.StandardError, "");
+}
+
+}  // namespace
+}  // namespace mirev::test

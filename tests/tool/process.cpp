@@ -1,0 +1,62 @@
+// tests/tool/process.cpp: implements process.hpp with posix_spawn.
+#include "tests/tool/process.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+
+extern char** environ;
+
+namespace mirev::test {
+
+namespace {
+
+// Signal deaths are reported the way shells report them.
+constexpr int SignalExitBase = 128;
+
+class SpawnActions {
+  public:
+    SpawnActions() { posix_spawn_file_actions_init(&Actions); }
+    ~SpawnActions() { posix_spawn_file_actions_destroy(&Actions); }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    posix_spawn_file_actions_t* Get() { return &Actions; }
+
+  private:
+    posix_spawn_file_actions_t Actions{};
+};
+
+}  // namespace
+
+int RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
+               int standardOutput, int standardError) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(executable.c_str()));
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    SpawnActions actions;
+    posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(actions.Get(), standardOutput, STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(actions.Get(), standardError, STDERR_FILENO);
+
+    pid_t pid = 0;
+    if (const int rc =
+            posix_spawn(&pid, executable.c_str(), actions.Get(), nullptr, argv.data(), environ);
+        rc != 0) {
+        throw std::system_error(rc, std::generic_category(), "posix_spawn " + executable);
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "waitpid");
+    }
+    if (WIFSIGNALED(status)) return SignalExitBase + WTERMSIG(status);
+    return WEXITSTATUS(status);
+}
+
+}  // namespace mirev::test
