@@ -1,0 +1,177 @@
+// fuzz/exec_fuzzer.cpp: libFuzzer entry that compiles an expression and runs every
+// search operation on a subject. Exports LLVMFuzzerTestOneInput.
+// Input layout: byte 0 holds the modifiers (bit 0 i, bit 1 r, bit 2 s); the
+// expression runs from byte 1 to the first NUL; the subject is everything after
+// that NUL, further NUL bytes included (the engine sees it up to the first one,
+// and ReplaceAll copies the rest). The checks: only table codes escape, matches
+// and captures lie inside the subject, successive matches move forward, a search
+// from a match's own position finds it again, and ReplaceAll agrees with the
+// Exec/ExecNext sequence.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fuzz/invariants.hpp"
+#include "regexpr/regex.hpp"
+
+namespace {
+
+using regexpr::NSUBEXP;
+using regexpr::Regex;
+using regexpr::RegexError;
+using regexpr::fuzz::Require;
+
+// Every search may cost up to the step limit and a subject allows one search per
+// character, so the input size bounds the time per input; 2 KiB keeps even the
+// worst inputs well under a second while leaving room for long repeats.
+constexpr size_t MaxInputBytes = 2048;
+
+// Nodes one search may visit before it ends with 1016: enough for any ordinary
+// match on a 2 KiB subject, small enough that exponential backtracking ends fast.
+constexpr int64_t StepLimit = 20'000;
+
+// Backtracking entries one search may hold before it ends with 1014: far above
+// what a 2 KiB subject needs without exponential blow-up, and small enough that the
+// limit itself is reached and tested.
+constexpr int64_t BacktrackLimit = int64_t{1} << 16;
+
+// The search error of an object that never got an expression.
+constexpr int32_t NotAssignedError = 1003;
+
+struct Match {
+    std::array<int32_t, NSUBEXP> Position{};
+    std::array<int32_t, NSUBEXP> Length{};
+};
+
+Match Snapshot(const Regex& regex) {
+    Match match;
+    for (int32_t n = 0; n < NSUBEXP; ++n) {
+        match.Position[n] = regex.MatchPosition(n);
+        match.Length[n] = regex.MatchLength(n);
+    }
+    return match;
+}
+
+struct Sequence {
+    std::vector<Match> Matches;
+    std::optional<int32_t> FailureCode;  // the limit that ended it, if any
+};
+
+Sequence RunSequence(Regex& regex, std::string_view subject) {
+    Sequence sequence;
+    const size_t length = regexpr::fuzz::VisibleLength(subject);
+    try {
+        bool found = regex.Exec(subject);
+        while (found) {
+            const regexpr::fuzz::MatchSpan span = regexpr::fuzz::CheckCaptures(regex, subject);
+            if (!sequence.Matches.empty()) {
+                const Match& previous = sequence.Matches.back();
+                const int32_t end = previous.Position[0] + previous.Length[0];
+                Require(span.Position >= end, "a match that overlaps the previous one");
+                Require(previous.Length[0] != 0 || span.Position > previous.Position[0],
+                        "the same empty match found twice");
+            }
+            sequence.Matches.push_back(Snapshot(regex));
+            // Each match starts further right, so there are at most len + 1 of them.
+            Require(sequence.Matches.size() <= length + 1, "more matches than positions");
+            found = regex.ExecNext();
+        }
+    } catch (const RegexError& error) {
+        regexpr::fuzz::CheckSearchError(regex, error);
+        sequence.FailureCode = error.ErrorId;
+    }
+    return sequence;
+}
+
+// The result ReplaceAll must give: the input between the matches, with the
+// replacement in place of each match; bytes after a NUL land in the last piece.
+std::string ExpectedReplacement(std::string_view input, const std::vector<Match>& matches,
+                                std::string_view replacement) {
+    std::string result;
+    size_t from = 0;
+    for (const Match& match : matches) {
+        const auto start = static_cast<size_t>(match.Position[0] - 1);
+        result.append(input.substr(from, start - from));
+        result.append(replacement);
+        from = start + static_cast<size_t>(match.Length[0]);
+    }
+    result.append(input.substr(std::min(from, input.size())));
+    return result;
+}
+
+void CheckReplaceAll(Regex& regex, std::string_view subject, const Sequence& sequence,
+                     std::string_view replacement) {
+    std::string result;
+    try {
+        result = regex.ReplaceAll(subject, replacement);
+    } catch (const RegexError& error) {
+        regexpr::fuzz::CheckSearchError(regex, error);
+        Require(sequence.FailureCode == error.ErrorId,
+                "ReplaceAll failed where the same searches did not");
+        return;
+    }
+    Require(!sequence.FailureCode.has_value(), "ReplaceAll passed a limit the searches hit");
+    Require(result == ExpectedReplacement(subject, sequence.Matches, replacement),
+            "ReplaceAll disagrees with the Exec/ExecNext sequence");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size == 0 || size > MaxInputBytes) return 0;
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const int modifiers = data[0];
+    const std::string_view rest = input.substr(1);
+    const size_t split = rest.find('\0');
+    const std::string_view expression = rest.substr(0, split);
+    const std::string_view subject =
+        split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
+
+    Regex regex;
+    regex.SetModifier(regexpr::ModifierI, (modifiers & 1) != 0);
+    regex.SetModifier(regexpr::ModifierR, (modifiers & 2) != 0);
+    regex.SetModifier(regexpr::ModifierS, (modifiers & 4) != 0);
+    regex.SetBacktrackLimit(BacktrackLimit);
+    regex.SetMatchStepLimit(StepLimit);
+    try {
+        regex.SetExpression(expression);
+    } catch (const RegexError& error) {
+        regexpr::fuzz::CheckCompileError(regex, error, expression);
+        return 0;
+    }
+    if (expression.empty()) {
+        try {
+            (void)regex.Exec(subject);
+            Require(false, "a search without an expression succeeded");
+        } catch (const RegexError& error) {
+            Require(error.ErrorId == NotAssignedError, "a search without an expression: not 1003");
+        }
+        return 0;
+    }
+    regexpr::fuzz::CheckProgramLayout(regex.ProgramBytes());
+
+    const Sequence sequence = RunSequence(regex, subject);
+    if (!sequence.Matches.empty()) {
+        // The first match is the leftmost one, so a search that starts at its
+        // position must find it again, captures and all.
+        const Match& first = sequence.Matches.front();
+        bool found = false;
+        try {
+            found = regex.ExecFrom(first.Position[0]);
+        } catch (const RegexError& error) {
+            regexpr::fuzz::CheckSearchError(regex, error);
+            Require(false, "a search from the first match's position hit a limit");
+        }
+        Require(found, "a search from the first match's position found nothing");
+        const Match again = Snapshot(regex);
+        Require(again.Position == first.Position && again.Length == first.Length,
+                "a search from the first match's position found another match");
+    }
+    CheckReplaceAll(regex, subject, sequence, "");
+    CheckReplaceAll(regex, subject, sequence, "<\x01>");
+    return 0;
+}

@@ -1,0 +1,237 @@
+// fuzz/invariants.cpp: the checks behind fuzz/invariants.hpp.
+// Exports the functions declared there; the linear node walker and the tables of
+// codes stay private.
+#include "fuzz/invariants.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "regexpr/program.hpp"
+
+namespace regexpr::fuzz {
+
+using namespace program;
+
+namespace {
+
+// Compilation codes of the table that an expression can reach. 100 needs a null
+// text, which no public operation passes; 105, 114 and 119 are consistency checks
+// that no expression reaches, so meeting one is a finding too.
+constexpr int32_t ReachableCompileErrors[] = {101, 102, 103, 104, 106, 107, 108, 109, 110, 111,
+                                              112, 113, 115, 116, 122, 124, 125, 126, 127};
+
+// Search codes that mean a limit was hit, not a broken program.
+constexpr int32_t BacktrackLimitError = 1014;
+constexpr int32_t StepLimitError = 1016;
+
+bool IsReachableCompileError(int32_t code) {
+    return std::find(std::begin(ReachableCompileErrors), std::end(ReachableCompileErrors), code) !=
+           std::end(ReachableCompileErrors);
+}
+
+// Opcodes that may stand inside STARSIMPLE, PLUSSIMPLE and BRACES.
+bool IsRepeatOperand(uint8_t op) {
+    switch (op) {
+        case LITERAL:
+        case LITERALCI:
+        case ANYCHAR:
+        case DIGIT:
+        case NONDIGIT:
+        case SMALLSETIN:
+        case SMALLSETOUT:
+        case BITSET:
+        case BACKREF:
+        case BACKREFCI:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Explicit brace bounds have at most 8 digits.
+constexpr int32_t BraceBoundMax = 99'999'999;
+
+struct NodeInfo {
+    size_t Offset;
+    bool IsRepeatOperand;
+};
+
+// Walks the nodes in the order they lie in the buffer and checks each one's own
+// bytes; returns every node start. A repeat's operand node follows its header.
+std::vector<NodeInfo> WalkNodes(const uint8_t* bytes, size_t size) {
+    std::vector<NodeInfo> nodes;
+    size_t at = 1;
+    bool nextIsOperand = false;
+    while (at < size) {
+        Require(at + NodeHeaderSize <= size, "a node header runs past the program");
+        const uint8_t* node = bytes + at;
+        const uint8_t op = OpOf(node);
+        Require(IsEmittable(op), "an opcode that is never emitted");
+        nodes.push_back({at, nextIsOperand});
+        if (nextIsOperand) {
+            Require(IsRepeatOperand(op), "a simple repeat over an operand it cannot count");
+            Require(LinkOf(node) == 0, "a simple repeat's operand node has a link");
+        }
+        nextIsOperand = false;
+        size_t next = at + NodeHeaderSize;
+        switch (OpcodeTable.Entry[op].Kind) {
+            case Operand::Text: {
+                const void* nul = std::memchr(bytes + next, 0, size - next);
+                Require(nul != nullptr, "a literal without its 0 byte");
+                const auto length =
+                    static_cast<size_t>(static_cast<const uint8_t*>(nul) - (bytes + next));
+                Require(length >= 1, "an empty literal");
+                if (nodes.back().IsRepeatOperand) {
+                    Require(length == 1, "a repeated literal of more than one character");
+                }
+                next += length + 1;
+                break;
+            }
+            case Operand::Small: {
+                Require(next + SmallSetSize <= size, "a small set runs past the program");
+                const uint8_t* set = bytes + next;
+                Require(set[0] <= set[1] && set[1] <= set[2], "small set members out of order");
+                Require(set[0] != 0 || set[2] == 0, "a small set that holds 0 among members");
+                next += SmallSetSize;
+                break;
+            }
+            case Operand::Bitmap:
+                Require(next + BitmapSize <= size, "a bitmap runs past the program");
+                next += BitmapSize;
+                break;
+            case Operand::Group:
+                Require(next + 1 <= size, "a back-reference runs past the program");
+                Require(bytes[next] >= 1 && bytes[next] <= 9, "a back-reference to group 0 or >9");
+                next += 1;
+                break;
+            case Operand::Node:
+                nextIsOperand = true;
+                break;
+            case Operand::Braces: {
+                Require(at + BracesOperandOffset <= size, "braces run past the program");
+                const int32_t min = BracesMin(node);
+                const int32_t max = BracesMax(node);
+                Require(min >= 0 && min <= max, "brace bounds out of order");
+                Require(min <= BraceBoundMax, "a brace minimum of more than 8 digits");
+                Require(max <= BraceBoundMax || max == BracesOpenMax, "a brace maximum too large");
+                next = at + BracesOperandOffset;
+                nextIsOperand = true;
+                break;
+            }
+            default:
+                break;
+        }
+        at = next;
+    }
+    Require(at == size, "the nodes do not end exactly at the end of the program");
+    Require(!nextIsOperand, "a simple repeat without its operand node");
+    return nodes;
+}
+
+}  // namespace
+
+void Require(bool holds, std::string_view what, const char* file, int line) {
+    if (holds) return;
+    std::fprintf(stderr, "invariant broken at %s:%d: %.*s\n", file, line,
+                 static_cast<int>(what.size()), what.data());
+    std::abort();
+}
+
+size_t VisibleLength(std::string_view subject) {
+    return std::min(subject.size(), subject.find('\0'));
+}
+
+void CheckCompileError(const Regex& regex, const RegexError& error, std::string_view expression) {
+    if (!IsReachableCompileError(error.ErrorId)) {
+        std::fprintf(stderr, "compilation raised %d: %s\n", error.ErrorId, error.what());
+    }
+    Require(IsReachableCompileError(error.ErrorId), "a compilation code outside the table");
+    Require(error.ErrorPos >= 0 && static_cast<size_t>(error.ErrorPos) <= VisibleLength(expression),
+            "an error position outside the expression");
+    const std::string message =
+        regex.ErrorText(error.ErrorId) + " (pos " + std::to_string(error.ErrorPos) + ")";
+    Require(message == error.what(), "a compilation message that is not text + position");
+    Require(regex.LastError() == error.ErrorId, "LastError differs from the code raised");
+}
+
+void CheckSearchError(const Regex& regex, const RegexError& error) {
+    if (error.ErrorId != BacktrackLimitError && error.ErrorId != StepLimitError) {
+        std::fprintf(stderr, "search raised %d: %s\n", error.ErrorId, error.what());
+    }
+    Require(error.ErrorId == BacktrackLimitError || error.ErrorId == StepLimitError,
+            "a search error other than the two limits");
+    Require(error.ErrorPos == 0, "a search error with a position");
+    Require(regex.ErrorText(error.ErrorId) == error.what(), "a search message with extras");
+}
+
+void CheckProgramLayout(std::string_view program) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(program.data());
+    const size_t size = program.size();
+    Require(size >= 1 + 2 * NodeHeaderSize, "a program too short for ALTERNATIVE and PROGEND");
+    Require(bytes[0] == ProgramMagic, "a program that does not start with 216");
+    Require(OpOf(bytes + 1) == ALTERNATIVE, "a program whose first node is no ALTERNATIVE");
+
+    const std::vector<NodeInfo> nodes = WalkNodes(bytes, size);
+    std::vector<bool> isStart(size, false);
+    for (const NodeInfo& node : nodes) isStart[node.Offset] = true;
+
+    int progends = 0;
+    int opens[GroupMax + 1] = {};
+    int closes[GroupMax + 1] = {};
+    for (const NodeInfo& info : nodes) {
+        const uint8_t* node = bytes + info.Offset;
+        const uint8_t op = OpOf(node);
+        const int32_t link = LinkOf(node);
+        if (op == PROGEND) {
+            ++progends;
+            Require(link == 0, "PROGEND with a link");
+            continue;
+        }
+        if (IsGroupOpen(op)) ++opens[GroupOpenNumber(op)];
+        if (IsGroupClose(op)) ++closes[GroupCloseNumber(op)];
+        if (info.IsRepeatOperand) continue;
+        // Every other node leads on: a zero link would leave the matcher without a
+        // successor (error 1002).
+        Require(link != 0, "a node that leads nowhere");
+        Require((op == LOOPBACK) == (link < 0), "a backward link on a node other than LOOPBACK");
+        const int64_t target = static_cast<int64_t>(info.Offset) + link;
+        Require(target >= 1 && target < static_cast<int64_t>(size), "a link outside the program");
+        Require(isStart[static_cast<size_t>(target)], "a link into the middle of a node");
+    }
+    Require(progends == 1, "not exactly one PROGEND");
+    Require(OpOf(bytes + nodes.back().Offset) == PROGEND, "the last node is not PROGEND");
+
+    // Groups are numbered 1, 2, ... in order, each with one GROUPOPEN and one GROUPCLOSE.
+    bool seenMissing = false;
+    for (int n = 1; n <= GroupMax; ++n) {
+        Require(opens[n] == closes[n] && opens[n] <= 1, "group nodes not paired");
+        if (opens[n] == 0) seenMissing = true;
+        Require(opens[n] == 0 || !seenMissing, "group numbers with a gap");
+    }
+}
+
+MatchSpan CheckCaptures(const Regex& regex, std::string_view subject) {
+    const auto length = static_cast<int64_t>(VisibleLength(subject));
+    const int32_t position = regex.MatchPosition(0);
+    const int32_t matched = regex.MatchLength(0);
+    Require(position >= 1 && matched >= 0, "a successful search without slot 0");
+    Require(position + int64_t{matched} <= length + 1, "a match that ends past the subject");
+    for (int32_t n = 1; n < NSUBEXP; ++n) {
+        const int32_t start = regex.MatchPosition(n);
+        const int32_t captured = regex.MatchLength(n);
+        Require((start == -1) == (captured == -1), "a capture with only one boundary");
+        if (start == -1) continue;
+        Require(captured >= 0, "a capture that ends before it starts");
+        Require(start >= position && start + captured <= position + matched,
+                "a capture outside the match");
+    }
+    Require(regex.MatchPosition(-1) == -1 && regex.MatchPosition(NSUBEXP) == -1,
+            "a capture number out of range answered");
+    return {position, matched};
+}
+
+}  // namespace regexpr::fuzz
