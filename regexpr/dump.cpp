@@ -20,6 +20,25 @@ namespace {
 
 constexpr int32_t CorruptedOpcode = 1011;
 
+// The nodes a simple repeat can hold: one unit the repeat counter steps over.
+bool IsRepeatOperand(uint8_t op) {
+    switch (op) {
+        case LITERAL:
+        case LITERALCI:
+        case ANYCHAR:
+        case DIGIT:
+        case NONDIGIT:
+        case SMALLSETIN:
+        case SMALLSETOUT:
+        case BITSET:
+        case BACKREF:
+        case BACKREFCI:
+            return true;
+        default:
+            return false;
+    }
+}
+
 [[noreturn]] void Corrupted() {
     RegexError error("regex(dump): Corrupted Opcode");
     error.ErrorId = CorruptedOpcode;
@@ -147,7 +166,9 @@ class Lister {
         Out += Line(at, text, link, depth);
         const Operand kind = OpcodeTable.Entry[op].Kind;
         if (kind == Operand::Node || kind == Operand::Braces) {
-            if (next >= Size) Corrupted();
+            // Anything else under a repeat, a nested repeat above all, comes from no
+            // compilation; refusing it also keeps this recursion one level deep.
+            if (next >= Size || !IsRepeatOperand(Bytes[next])) Corrupted();
             next = Node(next, depth + 1);
         }
         return next;
