@@ -1,0 +1,48 @@
+// tests/cli/cli_process.hpp: runs the built `regexpr` executable for the tests.
+// Exports Outcome, RunCli, RunCliOnTerminal, ScratchDir and Printable.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace cli_test {
+
+struct Outcome {
+    std::string Out;
+    std::string Err;
+    int ExitCode = -1;
+};
+
+// Runs regexpr with `args`, `input` on standard input (a file) and standard output
+// and error captured in files, so neither is a terminal. NO_COLOR is removed from
+// the environment.
+Outcome RunCli(const std::vector<std::string>& args, std::string_view input = {});
+
+// Runs regexpr with standard output on a pseudo-terminal in raw mode (no newline
+// translation); `noColour`, when not null, is the value NO_COLOR gets, otherwise it
+// is removed. Err stays empty: standard error shares the terminal.
+Outcome RunCliOnTerminal(const std::vector<std::string>& args, const char* noColour);
+
+// A fresh temporary folder, removed with everything in it at the end of the test.
+class ScratchDir {
+  public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    // Writes `bytes` exactly into a file of that name and returns its path.
+    std::string Write(const std::string& name, std::string_view bytes) const;
+    const std::filesystem::path& Path() const { return Root; }
+
+  private:
+    std::filesystem::path Root;
+};
+
+// Arguments as one readable line for test names: bytes outside printable ASCII as
+// <HH>, arguments separated by blanks.
+std::string Printable(const std::vector<std::string>& args);
+
+}  // namespace cli_test

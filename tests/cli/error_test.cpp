@@ -1,0 +1,136 @@
+// tests/cli/error_test.cpp: how the command line reports compile errors (message,
+// expression, caret), search errors and unreadable inputs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_process.hpp"
+
+namespace cli_test {
+namespace {
+
+struct CompileErrorCase {
+    const char* Name;
+    std::vector<std::string> Args;
+    std::string Err;
+};
+
+void PrintTo(const CompileErrorCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
+// The caret stands under the character at the error position as shown: bytes
+// outside printable ASCII are shown as \xHH, so everything after one moves right by
+// three columns; an error at the end of the text puts the caret one past it.
+const CompileErrorCase CompileErrorCases[] = {
+    {"QuantifierFollowsNothing",
+     {"dump", "*a"},
+     "regexpr: regex(comp): ?+*{ Follows Nothing (pos 1)\n"
+     "  *a\n"
+     "   ^\n"},
+    {"HighByteBeforeErrorAtEnd",
+     {"dump", "\xE9("},
+     "regexpr: regex(comp): ParseReg Unmatched () (pos 2)\n"
+     "  \\xE9(\n"
+     "       ^\n"},
+    {"HighByteBeforeReversedRange",
+     {"match", "\xE9[z-a]"},
+     "regexpr: regex(comp): Invalid [] Range (pos 4)\n"
+     "  \\xE9[z-a]\n"
+     "         ^\n"},
+    {"ControlByteBeforeBadBraces",
+     {"replace",
+      "\x01"
+      "a{3,2}",
+      "X"},
+     "regexpr: regex(comp): BRACE Min Param Greater Than Max (pos 6)\n"
+     "  \\x01a{3,2}\n"
+     "           ^\n"},
+    {"TabBeforeUnmatchedParenthesis",
+     {"dump", "\t)"},
+     "regexpr: regex(comp): ParseReg Unmatched () (pos 1)\n"
+     "  \\x09)\n"
+     "      ^\n"},
+    {"BackslashShownAsWritten",
+     {"dump", "\\xg1"},
+     "regexpr: regex(comp): Bad Hex Digit (pos 2)\n"
+     "  \\xg1\n"
+     "    ^\n"},
+    {"UnclosedBracketAtEnd",
+     {"dump", "[ab"},
+     "regexpr: regex(comp): Unmatched [] (pos 3)\n"
+     "  [ab\n"
+     "     ^\n"},
+    {"EmptyOperand",
+     {"match", "^*"},
+     "regexpr: regex(comp): *+ Operand Could Be Empty (pos 1)\n"
+     "  ^*\n"
+     "   ^\n"},
+    {"UnknownModifier",
+     {"dump", "(?x)"},
+     "regexpr: regex(comp): Unrecognized Modifier (pos 3)\n"
+     "  (?x)\n"
+     "     ^\n"},
+    {"ErrorAtFirstCharacter",
+     {"dump", ")"},
+     "regexpr: regex(comp): ParseReg Unmatched () (pos 0)\n"
+     "  )\n"
+     "  ^\n"},
+    // No expression, no program: the engine's search error, without a caret.
+    {"EmptyExpression", {"match", ""}, "regexpr: regex(exec): Not Assigned Expression Property\n"},
+};
+
+class CompileErrors : public testing::TestWithParam<CompileErrorCase> {};
+
+TEST_P(CompileErrors, MessageExpressionAndCaret) {
+    const CompileErrorCase& c = GetParam();
+    const Outcome result = RunCli(c.Args, "input that is never read");
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.Err, c.Err);
+    EXPECT_EQ(result.ExitCode, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, CompileErrors, testing::ValuesIn(CompileErrorCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// A search that passes the step limit is reported with its line; other lines go on.
+TEST(SearchErrors, StepLimitReportedPerLine) {
+    std::string alternating;
+    for (int i = 0; i < 100; ++i) alternating += "ab";
+    const Outcome result =
+        RunCli({"match", "--step-limit", "50", "(a|b)*[c]"}, alternating + "\r\nc");
+    EXPECT_EQ(result.Err, "regexpr: (standard input):1: regex(exec): Match Step Limit Exceeded\n");
+    EXPECT_EQ(result.Out, "2: c\n  match at 1, length 1: \"c\"\n    group 1 unset\n");
+    EXPECT_EQ(result.ExitCode, 2);
+}
+
+TEST(SearchErrors, NoLimitNoError) {
+    std::string alternating;
+    for (int i = 0; i < 100; ++i) alternating += "ab";
+    const Outcome result = RunCli({"match", "(a|b)*[c]"}, alternating + "\r\nc");
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.ExitCode, 0);
+}
+
+TEST(InputErrors, MissingFileReportedOthersRead) {
+    const ScratchDir dir;
+    const std::string good = dir.Write("good.txt", "abc");
+    const std::string missing = (dir.Path() / "missing.txt").string();
+    const Outcome result = RunCli({"match", "b", missing, good});
+    EXPECT_EQ(result.Err, "regexpr: " + missing + ": No such file or directory\n");
+    EXPECT_EQ(result.Out, good + ":1: abc\n  match at 2, length 1: \"b\"\n");
+    EXPECT_EQ(result.ExitCode, 2);
+}
+
+TEST(InputErrors, DirectoryCannotBeRead) {
+    const ScratchDir dir;
+    const std::string folder = dir.Path().string();
+    const Outcome result = RunCli({"replace", "b", "X", folder});
+    EXPECT_EQ(result.Err, "regexpr: " + folder + ": Is a directory\n");
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.ExitCode, 2);
+}
+
+}  // namespace
+}  // namespace cli_test
