@@ -1,0 +1,106 @@
+// tests/differential/differential_test.cpp: random expressions run by our engine and by
+// PCRE2, compared match by match and capture by capture over whole global searches.
+// Exports only the tests. REGEXPR_DIFFERENTIAL_PATTERNS asks for more patterns
+// than the quick default, REGEXPR_DIFFERENTIAL_SEED for another series.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "regexpr/regex.hpp"
+#include "tests/differential/pattern_generator.hpp"
+#include "tests/differential/pcre2_peer.hpp"
+
+namespace differential {
+namespace {
+
+// Enough for a few seconds even under the sanitizers; the environment variable
+// asks for long runs.
+constexpr uint64_t DefaultPatterns = 3000;
+constexpr int SubjectsPerPattern = 8;
+// After this many disagreements the rest would only repeat them.
+constexpr int MaxReportedDisagreements = 10;
+
+uint64_t EnvOr(const char* name, uint64_t fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != 0 ? std::strtoull(value, nullptr, 10) : fallback;
+}
+
+std::string Printable(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            constexpr std::string_view Digits = "0123456789abcdef";
+            out += "\\x";
+            out += Digits[c >> 4];
+            out += Digits[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string Settings(const GeneratedPattern& pattern) {
+    return std::string("modifiers ") + (pattern.Caseless ? "i" : "-") +
+           (pattern.Cyrillic ? "r" : "-") + (pattern.DotAll ? "s" : "-");
+}
+
+TEST(Pcre2Differential, GlobalSearchesAgree) {
+    const uint64_t seed = EnvOr("REGEXPR_DIFFERENTIAL_SEED", 1);
+    const uint64_t patterns = EnvOr("REGEXPR_DIFFERENTIAL_PATTERNS", DefaultPatterns);
+    uint64_t compared = 0;
+    uint64_t matched = 0;
+    uint64_t emptyCapable = 0;
+    int disagreements = 0;
+    for (uint64_t index = 0; index < patterns; ++index) {
+        // Each pattern has its own generator, so a report names it alone.
+        Rng rng(seed * 0x100000001B3ULL + index);
+        const GeneratedPattern pattern = GeneratePattern(rng);
+        const std::string where = "seed " + std::to_string(seed) + " pattern " +
+                                  std::to_string(index) + ": " + Printable(pattern.Ours) + "  " +
+                                  Settings(pattern) + "  pcre2: " + Printable(pattern.Pcre);
+        const Pcre2Pattern peer(pattern.Pcre, pattern.Caseless);
+        ASSERT_EQ(peer.Error(), "") << where;
+        // Empty matches differ on purpose (our search never tries a position whose
+        // character cannot begin a non-empty match), so such patterns are left out.
+        if (peer.MatchesEmpty()) {
+            ++emptyCapable;
+            continue;
+        }
+        regexpr::Regex ours;
+        ours.SetModifier(regexpr::ModifierI, pattern.Caseless);
+        ours.SetModifier(regexpr::ModifierR, pattern.Cyrillic);
+        ours.SetModifier(regexpr::ModifierS, pattern.DotAll);
+        try {
+            ours.SetExpression(pattern.Ours);
+        } catch (const regexpr::RegexError& error) {
+            ADD_FAILURE() << where << "\n  does not compile: " << error.what();
+            if (++disagreements >= MaxReportedDisagreements) return;
+            continue;
+        }
+        for (int s = 0; s < SubjectsPerPattern; ++s) {
+            const std::string subject = GenerateSubject(rng, pattern);
+            const SearchResult ourResult = FindAll(ours, subject);
+            const SearchResult peerResult = peer.FindAll(subject);
+            if (!ourResult || !peerResult) continue;
+            ++compared;
+            if (!ourResult->empty()) ++matched;
+            if (*ourResult != *peerResult) {
+                ADD_FAILURE() << where << "\n  subject \"" << Printable(subject)
+                              << "\"\n  ours:  " << Describe(ourResult)
+                              << "\n  pcre2: " << Describe(peerResult);
+                if (++disagreements >= MaxReportedDisagreements) return;
+            }
+        }
+    }
+    // The generator must keep producing comparable cases, and cases that match,
+    // or this test would pass without testing anything.
+    EXPECT_GT(compared, patterns * SubjectsPerPattern / 4);
+    EXPECT_GT(matched, compared / 10);
+    RecordProperty("compared", std::to_string(compared));
+    RecordProperty("empty_capable_patterns", std::to_string(emptyCapable));
+}
+
+}  // namespace
+}  // namespace differential
