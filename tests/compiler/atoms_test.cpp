@@ -174,6 +174,7 @@ const AtomCase Sets[] = {
     {"RangeToClassEscape", "[a-\\d]", Bitset({{5, 0x20}, {6, 0xFF}, {7, 0x03}, {12, 0x02}})},
     {"RangeToUpperD", "[a-\\D]", "19 2D4461"},
     {"DigitsClass", "[\\d]", Bitset({{6, 0xFF}, {7, 0x03}})},
+    {"MinusAfterClassIsMember", "[\\d-z]", Bitset({{5, 0x20}, {6, 0xFF}, {7, 0x03}, {15, 0x04}})},
     {"SpaceClass", "[\\s]", SpaceSet},
     {"NegatedSpaceClass", "[^\\s]", NonSpaceSet},
     {"UpperClassLettersAreLetters", "[\\S\\W]", "19 535757"},

@@ -218,6 +218,8 @@ const LayoutCase LiteralRuns[] = {
      "00 00000000"},      // 35 PROGEND
     {"SplitBeforePlus", "abc+",
      "D8 | 06 19000000 | 08 08000000 61 62 00 | 0B 0C000000 | 08 00000000 63 00 | 00 00000000"},
+    {"BraceRunSplitBeforeStar", "{a*",
+     "D8 | 06 18000000 | 08 07000000 7B 00 | 0A 0C000000 | 08 00000000 61 00 | 00 00000000"},
     {"BraceWithoutDigits", "a{,3}",
      "D8 | 06 16000000 | 08 07000000 61 00 | 08 0A000000 7B 2C 33 7D 00 | 00 00000000"},
     {"EmptyBraces", "a{}",

@@ -156,6 +156,29 @@ TEST(RandomExpressions, CompileToWellFormedProgramsOrFailCleanly) {
     EXPECT_GT(refused, 1000);
 }
 
+// STARSTART is visible only through the required-literal hint, which the search
+// looks for only when the first piece of the only branch carries it. A brace piece
+// reports it whatever its minimum; ? never does; a group passes its first piece's on.
+struct StartCase {
+    std::string_view Expression;
+    std::string_view MustLiteral;
+};
+
+class StartFlag : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(StartFlag, DecidesTheRequiredLiteral) {
+    Regex regex;
+    regex.SetExpression(GetParam().Expression);
+    EXPECT_EQ(regex.Hints().MustLiteral, GetParam().MustLiteral) << GetParam().Expression;
+}
+
+const StartCase StartCases[] = {
+    {"a{0,2}bcd", "bcd"}, {"a{0}bcd", "bcd"}, {"a{2}bcd", "bcd"}, {"a*bcd", "bcd"},
+    {"a+bcd", "bcd"},     {"(a)+bcd", "bcd"}, {"(a*)bcd", "bcd"}, {"a?bcd", ""},
+    {"(a*)?bcd", ""},     {"xa*bcd", ""},     {"(?#c)a*bcd", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Hints, StartFlag, ::testing::ValuesIn(StartCases));
+
 TEST(Recompilation, ModifierChangeRewritesTheProgram) {
     Regex regex;
     regex.SetExpression("a");
