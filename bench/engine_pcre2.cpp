@@ -1,0 +1,124 @@
+// bench/engine_pcre2.cpp: PCRE2 (8-bit) as a peer, interpreted and JIT-compiled.
+// Registers "pcre2" and "pcre2-jit"; nothing is exported. Patterns are compiled with
+// PCRE2_DOTALL (our dot matches a line feed) and PCRE2_CASELESS under modifier i.
+// CMake defines PCRE2_CODE_UNIT_WIDTH=8 for this file, as pcre2.h requires.
+#include <pcre2.h>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine.hpp"
+#include "scan.hpp"
+
+namespace bench {
+namespace {
+
+// The JIT's own stack: it starts small and may grow to this size, which the deep
+// subject needs (one frame per pass through its loop); the default 32 KiB would fail.
+constexpr size_t JitStackStart = 32 * 1024;
+constexpr size_t JitStackMax = size_t{1} << 30;
+
+// PCRE2's default limits stop the interpreter on the deep subject; the other engines
+// are measured without limits, so these are lifted to the largest values allowed.
+constexpr uint32_t NoLimit = std::numeric_limits<uint32_t>::max();
+
+std::string ErrorMessage(int code) {
+    PCRE2_UCHAR buffer[256];
+    pcre2_get_error_message(code, buffer, sizeof buffer);
+    return reinterpret_cast<const char*>(buffer);
+}
+
+struct CodeFree {
+    void operator()(pcre2_code* p) const { pcre2_code_free(p); }
+};
+struct MatchDataFree {
+    void operator()(pcre2_match_data* p) const { pcre2_match_data_free(p); }
+};
+struct MatchContextFree {
+    void operator()(pcre2_match_context* p) const { pcre2_match_context_free(p); }
+};
+struct JitStackFree {
+    void operator()(pcre2_jit_stack* p) const { pcre2_jit_stack_free(p); }
+};
+
+std::unique_ptr<pcre2_code, CodeFree> CompilePattern(const PeerPattern& pattern, bool jit) {
+    int error = 0;
+    PCRE2_SIZE offset = 0;
+    const uint32_t options = PCRE2_DOTALL | (pattern.Caseless ? PCRE2_CASELESS : 0);
+    std::unique_ptr<pcre2_code, CodeFree> code(
+        pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.Text.data()), pattern.Text.size(),
+                      options, &error, &offset, nullptr));
+    if (!code) {
+        throw std::runtime_error("pcre2_compile: " + ErrorMessage(error) + " at offset " +
+                                 std::to_string(offset));
+    }
+    if (jit) {
+        const int rc = pcre2_jit_compile(code.get(), PCRE2_JIT_COMPLETE);
+        if (rc != 0) throw std::runtime_error("pcre2_jit_compile: " + ErrorMessage(rc));
+    }
+    return code;
+}
+
+template <bool Jit>
+class Pcre2Searcher : public ScanSearcher<Pcre2Searcher<Jit>> {
+  public:
+    explicit Pcre2Searcher(const PeerPattern& pattern)
+        : Code(CompilePattern(pattern, Jit)),
+          Data(pcre2_match_data_create_from_pattern(Code.get(), nullptr)),
+          Context(pcre2_match_context_create(nullptr)) {
+        if (!Data || !Context) throw std::bad_alloc();
+        pcre2_set_match_limit(Context.get(), NoLimit);
+        pcre2_set_depth_limit(Context.get(), NoLimit);
+        if constexpr (Jit) {
+            Stack.reset(pcre2_jit_stack_create(JitStackStart, JitStackMax, nullptr));
+            if (!Stack) throw std::bad_alloc();
+            pcre2_jit_stack_assign(Context.get(), nullptr, Stack.get());
+        }
+    }
+
+    std::optional<Span> Next(std::string_view subject, size_t from) {
+        const auto text = reinterpret_cast<PCRE2_SPTR>(subject.data());
+        const int rc =
+            Jit ? pcre2_jit_match(Code.get(), text, subject.size(), from, 0, Data.get(),
+                                  Context.get())
+                : pcre2_match(Code.get(), text, subject.size(), from, 0, Data.get(), Context.get());
+        if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
+        if (rc < 0) throw std::runtime_error("pcre2 match: " + ErrorMessage(rc));
+        const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(Data.get());
+        return Span{ovector[0], ovector[1] - ovector[0]};
+    }
+
+  private:
+    std::unique_ptr<pcre2_code, CodeFree> Code;
+    std::unique_ptr<pcre2_match_data, MatchDataFree> Data;
+    std::unique_ptr<pcre2_match_context, MatchContextFree> Context;
+    std::unique_ptr<pcre2_jit_stack, JitStackFree> Stack;
+};
+
+const bool RegisteredInterpreter = RegisterEngine({
+    .Name = "pcre2",
+    .Rank = 10,
+    .Syntax = Dialect::Perl,
+    .Make = [](const PeerPattern& p) -> std::unique_ptr<Searcher> {
+        return std::make_unique<Pcre2Searcher<false>>(p);
+    },
+    .CompileOnly = [](const PeerPattern& p) { CompilePattern(p, false); },
+    .SurvivesDeepSubjects = true,
+});
+
+const bool RegisteredJit = RegisterEngine({
+    .Name = "pcre2-jit",
+    .Rank = 11,
+    .Syntax = Dialect::Perl,
+    .Make = [](const PeerPattern& p) -> std::unique_ptr<Searcher> {
+        return std::make_unique<Pcre2Searcher<true>>(p);
+    },
+    .CompileOnly = [](const PeerPattern& p) { CompilePattern(p, true); },
+    .SurvivesDeepSubjects = true,
+});
+
+}  // namespace
+}  // namespace bench
