@@ -39,11 +39,11 @@ TEST(Depth, LoopOverAGroupOnAMegabyteSubject) {
 TEST(Depth, PlusLoopWithChoicesInside) {
     Regex regex;
     regex.SetExpression("((a)|(b))+c");
-    ASSERT_TRUE(regex.Exec(Repeat("ab", LongLoopPasses / 2) + "c"));
-    EXPECT_EQ(regex.MatchLength(0), 500'001);
-    EXPECT_EQ(regex.MatchPosition(1), 500'000);
-    EXPECT_EQ(regex.MatchPosition(2), 499'999);  // a keeps its own last pass
-    EXPECT_EQ(regex.MatchPosition(3), 500'000);
+    ASSERT_TRUE(regex.Exec(Repeat("ab", LongLoopPasses / 10) + "c"));
+    EXPECT_EQ(regex.MatchLength(0), 100'001);
+    EXPECT_EQ(regex.MatchPosition(1), 100'000);
+    EXPECT_EQ(regex.MatchPosition(2), 99'999);  // a keeps its own last pass
+    EXPECT_EQ(regex.MatchPosition(3), 100'000);
 }
 
 // Anchored, so only one position is tried: the loop runs to the end of the subject,

@@ -177,6 +177,14 @@ TEST(SetExpression, TextEndsAtItsFirstNul) {
     EXPECT_TRUE(regex.Exec("ba"));
     EXPECT_EQ(regex.MatchPosition(0), 2);
     EXPECT_EQ(regex.MatchLength(0), 1);
+
+    // A text that starts with NUL compiles as the empty expression; setting the empty
+    // text afterwards then finds it compiled already and leaves it searchable.
+    regex.SetExpression("\0a"s);
+    EXPECT_EQ(regex.Expression(), "");
+    EXPECT_FALSE(regex.ProgramBytes().empty());
+    regex.SetExpression("");
+    EXPECT_FALSE(regex.Exec("a"));  // no first character: nothing is tried, no error
 }
 
 TEST(SetExpression, SearchesRefusedWithoutACompiledProgram) {
