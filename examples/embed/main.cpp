@@ -26,8 +26,7 @@ int main() {
     // Modifiers apply to the next compilation, or recompile the current expression.
     regex.SetModifier(regexpr::ModifierI, true);
     regex.SetExpression("error");
-    std::cout << (regex.Exec("An ERROR occurred") ? "found at " : "not found")
-              << regex.MatchPosition(0) << '\n';
+    if (regex.Exec("An ERROR occurred")) std::cout << "found at " << regex.MatchPosition(0) << '\n';
 
     try {
         regex.SetExpression("a{3,2}");
