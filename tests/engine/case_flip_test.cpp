@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <clocale>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "regexpr/regex.hpp"
 
@@ -45,6 +47,20 @@ TEST(FlipCase, Windows1251Pairs) {
             EXPECT_EQ(FlipCase(nullptr, static_cast<unsigned char>(c)), c) << c;
         }
     }
+}
+
+// The table is fixed: no locale the process may switch to changes it.
+TEST(FlipCase, IndependentOfTheLocale) {
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    for (const char* name : {"C", "C.UTF-8", "ru_RU.UTF-8", "ru_RU.CP1251", "de_DE.ISO-8859-1"}) {
+        if (std::setlocale(LC_ALL, name) == nullptr) continue;
+        EXPECT_EQ(FlipCase(nullptr, 0xFF), 0xDF) << name;  // ya / YA
+        EXPECT_EQ(FlipCase(nullptr, 0xDF), 0xFF) << name;
+        EXPECT_EQ(FlipCase(nullptr, 0xB8), 0xA8) << name;  // yo / YO
+        EXPECT_EQ(FlipCase(nullptr, 0xB5), 0xB5) << name;  // micro sign
+        EXPECT_EQ(FlipCase(nullptr, 'i'), 'I') << name;
+    }
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 #endif
