@@ -159,9 +159,6 @@ void RegisterPattern(const Pattern& pattern, const std::vector<Checked>& row,
         std::string(pattern.Expression) + (pattern.Caseless ? "  (modifier i)" : ""));
     for (const Checked& c : row) {
         const std::string suffix = std::string(pattern.Name) + "/" + c.Engine.Name;
-        if (c.Outcome != Verdict::Unsupported) {
-            benchmark::AddCustomContext("translation:" + suffix, c.Text.Text);
-        }
         if (c.Outcome == Verdict::Agrees) {
             RegisterSearch("search/" + suffix, c.Subject, subject);
         } else if (c.Outcome == Verdict::Disagrees) {
@@ -243,7 +240,12 @@ SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool regist
     for (const EngineInfo& engine : engines) log << ' ' << std::setw(EngineColumn) << engine.Name;
     log << '\n';
 
-    std::vector<std::string> notes;
+    std::string order;
+    for (const Pattern& pattern : SearchPatterns) {
+        order.append(order.empty() ? "" : ",").append(pattern.Name);
+    }
+    if (registerBenchmarks) benchmark::AddCustomContext("pattern_order", order);
+
     for (const Pattern& pattern : SearchPatterns) {
         const std::vector<Checked> row = CheckPattern(pattern, corpus, engines);
         PrintRow(log, pattern.Name, row);

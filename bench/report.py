@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+# bench/report.py: turns regexpr_bench's JSON output into tables and a ratio chart.
+# Exports only the command line; the JSON reading, the tables and the plot stay private.
+#
+# A ratio is how many times faster regexpr is than the peer on the same work: the
+# peer's time divided by ours (for searches, our MB/s divided by the peer's). Above 1,
+# regexpr is faster. With repetitions the median of each benchmark is used. Pairs whose
+# matches differed from regexpr's carry an error in the JSON and are left out.
+import argparse
+import json
+import math
+import sys
+from pathlib import Path
+
+REFERENCE = "regexpr"
+
+# Time units Google Benchmark may report, in seconds.
+UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    results = {}  # run name -> record
+    errors = {}  # run name -> message
+    have_aggregates = any(b.get("run_type") == "aggregate" for b in data["benchmarks"])
+    for b in data["benchmarks"]:
+        name = b.get("run_name", b["name"])
+        if b.get("error_occurred"):
+            errors[name] = b.get("error_message", "error")
+            continue
+        if have_aggregates:
+            if b.get("run_type") != "aggregate" or b.get("aggregate_name") != "median":
+                continue
+        elif b.get("run_type") == "aggregate":
+            continue
+        results[name] = b
+    return data.get("context", {}), results, errors
+
+
+def seconds(record):
+    return record["cpu_time"] * UNIT_SECONDS[record.get("time_unit", "ns")]
+
+
+def split(results, errors, kind):
+    """{row: {engine: record}} for names kind/row/engine (or kind/engine, row '')."""
+    table, failed = {}, {}
+    for source, target in ((results, table), (errors, failed)):
+        for name, value in source.items():
+            parts = name.split("/")
+            if parts[0] != kind:
+                continue
+            row, engine = ("/".join(parts[1:-1]), parts[-1])
+            target.setdefault(row, {})[engine] = value
+    return table, failed
+
+
+def engine_order(tables):
+    engines = []
+    for table in tables:
+        for row in table.values():
+            for e in row:
+                if e not in engines:
+                    engines.append(e)
+    rank = {"regexpr": 0, "pcre2": 1, "pcre2-jit": 2, "re2": 3, "boost": 4, "std::regex": 5}
+    return sorted(engines, key=lambda e: (rank.get(e, 99), e))
+
+
+def geomean(values):
+    values = [v for v in values if v and v > 0]
+    if not values:
+        return None
+    return math.exp(sum(math.log(v) for v in values) / len(values))
+
+
+def fmt(value, digits=2):
+    if value is None:
+        return "-"
+    if value >= 100:
+        return f"{value:.0f}"
+    return f"{value:.{digits}f}"
+
+
+def markdown(header, rows):
+    widths = [max(len(str(r[i])) for r in [header] + rows) for i in range(len(header))]
+    line = lambda cells: "| " + " | ".join(str(c).rjust(w) if i else str(c).ljust(w)
+                                           for i, (c, w) in enumerate(zip(cells, widths))) + " |"
+    out = [line(header), "|" + "|".join("-" * (w + 2) for w in widths) + "|"]
+    out += [line(r) for r in rows]
+    return "\n".join(out)
+
+
+def ratio_table(table, failed, engines, value, value_label, ratio_of):
+    """Rows of values per engine, then ratios of regexpr to each peer, then a geomean row."""
+    peers = [e for e in engines if e != REFERENCE]
+    header = ["pattern"] + [f"{e} {value_label}" for e in engines] + \
+             [f"vs {p}" for p in peers]
+    rows, ratios = [], {p: [] for p in peers}
+    for row_name in sorted(set(table) | set(failed), key=row_key):
+        recs = table.get(row_name, {})
+        bad = failed.get(row_name, {})
+        cells = [row_name or "(all)"]
+        for e in engines:
+            if e in recs:
+                cells.append(fmt(value(recs[e])))
+            elif e in bad:
+                cells.append("DISAGREES" if "disagree" in bad[e] else "error")
+            else:
+                cells.append("-")
+        for p in peers:
+            r = ratio_of(recs[REFERENCE], recs[p]) if REFERENCE in recs and p in recs else None
+            if r is not None:
+                ratios[p].append(r)
+            cells.append(fmt(r) + ("x" if r is not None else ""))
+        rows.append(cells)
+    if len(rows) > 1:
+        gm = ["geometric mean"] + [""] * len(engines)
+        for p in peers:
+            g = geomean(ratios[p])
+            gm.append(fmt(g) + ("x" if g is not None else ""))
+        rows.append(gm)
+    return header, rows, ratios
+
+
+# Pattern names in the order the suite declares them (the JSON context is sorted).
+ROW_ORDER = []
+
+
+def row_key(name):
+    return (ROW_ORDER.index(name) if name in ROW_ORDER else len(ROW_ORDER), name)
+
+
+def plot(search_ratios, compile_ratios, rows, out_png):
+    try:
+        import matplotlib
+        matplotlib.use("Agg")
+        import matplotlib.pyplot as plt
+        import matplotlib.ticker
+    except ImportError:
+        print("report: matplotlib is not installed; no chart written", file=sys.stderr)
+        return False
+    panels = [("search speed (MB/s), regexpr / peer", search_ratios, rows["search"]),
+              ("compile time, peer / regexpr", compile_ratios, rows["compile"])]
+    fig, axes = plt.subplots(len(panels), 1, figsize=(13, 9), constrained_layout=True)
+    for ax, (title, ratios, names) in zip(axes, panels):
+        peers = [p for p in ratios if ratios[p]]
+        names = names + ["geometric mean"]
+        width = 0.8 / max(1, len(peers))
+        for i, p in enumerate(peers):
+            values = dict(ratios[p])
+            values["geometric mean"] = geomean(list(ratios[p].values()))
+            xs, ys = [], []
+            for j, n in enumerate(names):
+                if values.get(n):
+                    xs.append(j + (i - (len(peers) - 1) / 2) * width)
+                    ys.append(values[n])
+            # Bars grow from 1, up when regexpr is faster and down when it is slower.
+            bars = ax.bar(xs, [y - 1 for y in ys], width, bottom=1, label=f"vs {p}")
+            ax.bar_label(bars, labels=[fmt(y, 1) for y in ys], fontsize=6, padding=1)
+        ax.axhline(1.0, color="black", linewidth=0.8)
+        ax.set_yscale("log")
+        ax.yaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}"))
+        ax.set_xticks(range(len(names)))
+        ax.set_xticklabels(names, rotation=20, ha="right")
+        ax.set_ylabel("times faster (log scale)")
+        ax.set_title(f"regexpr against its peers: {title}; above 1 = regexpr faster")
+        ax.legend(fontsize="small", ncol=len(peers))
+        ax.grid(axis="y", which="both", alpha=0.3)
+    out_png.parent.mkdir(parents=True, exist_ok=True)
+    fig.savefig(out_png, dpi=110)
+    return True
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Summarise regexpr_bench JSON output.")
+    ap.add_argument("json", type=Path)
+    ap.add_argument("--png", type=Path, help="write the ratio chart here")
+    ap.add_argument("--markdown", type=Path, help="also write the tables to this file")
+    args = ap.parse_args()
+
+    context, results, errors = load(args.json)
+    ROW_ORDER.extend(context.get("pattern_order", "").split(","))
+    search, search_failed = split(results, errors, "search")
+    compile_, compile_failed = split(results, errors, "compile")
+    deep, deep_failed = split(results, errors, "deep")
+    copy, _ = split(results, errors, "input-copy")
+    engines = engine_order([search, compile_, deep])
+
+    out = []
+    corpus_bytes = context.get("corpus_bytes", "?")
+    out.append(f"## Global search over the corpus ({context.get('corpus', '?')}, "
+               f"{corpus_bytes} bytes); MB/s = 10^6 bytes/s of CPU time; ratio = regexpr "
+               f"MB/s / peer MB/s\n")
+    h, rows, _ = ratio_table(
+        search, search_failed, engines, lambda r: r["bytes_per_second"] / 1e6, "MB/s",
+        lambda ours, peer: ours["bytes_per_second"] / peer["bytes_per_second"])
+    out.append(markdown(h, rows))
+    out.append("\n## Compile time (fresh object + expression), microseconds; ratio = peer time "
+               "/ regexpr time\n")
+    h, rows, _ = ratio_table(compile_, compile_failed, engines,
+                                    lambda r: seconds(r) * 1e6, "us",
+                                    lambda ours, peer: seconds(peer) / seconds(ours))
+    out.append(markdown(h, rows))
+    if deep or deep_failed:
+        out.append(f"\n## Deep subject: (ab|cd)*x on 1 MiB of \"ab\" then \"x\", milliseconds;"
+                   f" ratio = peer time / regexpr time\n")
+        h, rows, _ = ratio_table(deep, deep_failed, engines, lambda r: seconds(r) * 1e3, "ms",
+                                 lambda ours, peer: seconds(peer) / seconds(ours))
+        out.append(markdown(h, rows))
+    if copy:
+        rec = copy[""].get(REFERENCE)
+        if rec:
+            out.append(f"\nCopying the corpus into the engine (SetInputString, part of every "
+                       f"Exec): {seconds(rec) * 1e3:.2f} ms, "
+                       f"{rec['bytes_per_second'] / 1e9:.1f} GB/s")
+    problems = [f"  {name}: {msg}" for name, msg in sorted(errors.items())]
+    if problems:
+        out.append("\n!!! Left out of the ratios (errors or disagreements with regexpr):")
+        out.extend(problems)
+    text = "\n".join(out) + "\n"
+    print(text)
+    if args.markdown:
+        args.markdown.parent.mkdir(parents=True, exist_ok=True)
+        args.markdown.write_text(text, encoding="utf-8")
+
+    if args.png:
+        def by_row(ratio_rows, table):
+            names = sorted(table, key=row_key)
+            per_peer = {}
+            for p in [e for e in engines if e != REFERENCE]:
+                per_peer[p] = {}
+                for n in names:
+                    recs = table[n]
+                    if REFERENCE in recs and p in recs:
+                        per_peer[p][n] = ratio_rows(recs[REFERENCE], recs[p])
+            return names, per_peer
+
+        s_names, s_per_peer = by_row(
+            lambda o, p: o["bytes_per_second"] / p["bytes_per_second"], search)
+        c_names, c_per_peer = by_row(lambda o, p: seconds(p) / seconds(o), compile_)
+        if plot(s_per_peer, c_per_peer, {"search": s_names, "compile": c_names}, args.png):
+            print(f"chart: {args.png}")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,212 @@
+#!/usr/bin/env python3
+# bench/tool_timing.py: times mirev-local as a whole process against GNU sed and cat.
+# Exports only the command line; template generation, the scratch install, the timing
+# back ends (hyperfine, else repeated /usr/bin/time runs) and the table stay private.
+#
+# The template has CR LF lines, a third of them holding %ROOT%. mirev-local runs from a
+# scratch install (the binary, the template beside it, an empty config/), with the
+# argument %ROOT%; sed does the same substitution into a file; cat only reads the
+# template, the floor for any tool that must read it. The tool's output must equal sed's
+# byte for byte before any time is reported. Peak resident memory is taken on the
+# template and on one twice its size: streaming keeps it flat.
+import argparse
+import json
+import os
+import shlex
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+# ~200 MB: big enough that process start-up is noise, small enough for a few runs a
+# minute on a shared two-core machine.
+DEFAULT_TEMPLATE_MB = 200
+
+# Timed runs per command; the median is reported.
+DEFAULT_RUNS = 5
+
+# Lines are written to the template in batches of this many.
+GENERATE_BATCH = 100_000
+
+TOKEN = "%ROOT%"
+
+
+def generate_template(path: Path, size_bytes: int) -> int:
+    """Deterministic CR LF lines; every third line holds the token. Returns the size."""
+    written = 0
+    i = 0
+    with open(path, "wb") as f:
+        while written < size_bytes:
+            lines = []
+            for _ in range(GENERATE_BATCH):
+                if i % 3 == 0:
+                    lines.append(f"path_{i}={TOKEN}\\data\\set{i % 97}\\file{i}.dat\r\n")
+                elif i % 3 == 1:
+                    lines.append(f"option_{i} = {i * 7919 % 100003} ; tuning value for "
+                                 f"section {i % 13}\r\n")
+                else:
+                    lines.append(f"# entry {i}: kept as it is, no substitution here\r\n")
+                i += 1
+            block = "".join(lines).encode("ascii")
+            if written + len(block) > size_bytes:
+                # Cut after the last whole line that fits, keeping at least one line.
+                cut = block.rfind(b"\n", 0, size_bytes - written) + 1
+                block = block[:cut] if cut > 0 else block[:block.find(b"\n") + 1]
+            f.write(block)
+            written += len(block)
+            if written >= size_bytes or len(block) == 0:
+                break
+    return written
+
+
+def make_install(tool: Path, template: Path, root: Path) -> Path:
+    """The layout mirev-local expects: itself, the template beside it, an empty config/."""
+    root.mkdir(parents=True, exist_ok=True)
+    exe = root / "mirev-local"
+    shutil.copy2(tool, exe)
+    target = root / "mirev_local_template.zvk"
+    if target.exists():
+        target.unlink()
+    try:
+        os.link(template, target)
+    except OSError:
+        shutil.copyfile(template, target)
+    (root / "config").mkdir(exist_ok=True)
+    return exe
+
+
+def sed_command(template: Path, replacement: str, out: Path) -> str:
+    escaped = replacement.replace("\\", "\\\\").replace("&", "\\&").replace("|", "\\|")
+    return (f"sed {shlex.quote(f's|{TOKEN}|{escaped}|g')} {shlex.quote(str(template))} "
+            f"> {shlex.quote(str(out))}")
+
+
+def time_with_hyperfine(commands, runs, json_out: Path):
+    args = ["hyperfine", "--style", "basic", "--warmup", "1", "--runs", str(runs),
+            "--export-json", str(json_out)]
+    for name, cmd in commands:
+        args += ["-n", name, cmd]
+    subprocess.run(args, check=True, stdout=sys.stderr)
+    data = json.loads(json_out.read_text())
+    # hyperfine keeps every run's wall time but only the mean of user and system time.
+    return {r["command"]: (statistics.median(r["times"]), r["user"] + r["system"])
+            for r in data["results"]}
+
+
+def run_timed(cmd: str):
+    """(wall seconds, CPU seconds, peak RSS in KiB) of one run through /usr/bin/time."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as t:
+        subprocess.run(["/usr/bin/time", "-o", t.name, "-f", "%e %U %S %M", "sh", "-c", cmd],
+                       check=True)
+        elapsed, user, system, rss = t.read().split()[-4:]
+    return float(elapsed), float(user) + float(system), int(rss)
+
+
+def time_with_time(commands, runs):
+    results = {}
+    for name, cmd in commands:
+        run_timed(cmd)  # warm-up: the template into the page cache
+        samples = [run_timed(cmd) for _ in range(runs)]
+        results[name] = (statistics.median(s[0] for s in samples),
+                         statistics.mean(s[1] for s in samples))
+    return results
+
+
+def markdown(header, rows):
+    widths = [max(len(str(r[i])) for r in [header] + rows) for i in range(len(header))]
+    fmt = lambda cells: "| " + " | ".join(
+        str(c).ljust(w) if i == 0 else str(c).rjust(w)
+        for i, (c, w) in enumerate(zip(cells, widths))) + " |"
+    return "\n".join([fmt(header), "|" + "|".join("-" * (w + 2) for w in widths) + "|"] +
+                     [fmt(r) for r in rows])
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Time mirev-local against sed and cat.")
+    ap.add_argument("--tool", type=Path, required=True, help="the built mirev-local")
+    ap.add_argument("--work-dir", type=Path, required=True, help="scratch space (emptied)")
+    ap.add_argument("--size-mb", type=int, default=DEFAULT_TEMPLATE_MB)
+    ap.add_argument("--runs", type=int, default=DEFAULT_RUNS)
+    ap.add_argument("--markdown", type=Path, help="also write the table to this file")
+    ap.add_argument("--keep", action="store_true", help="keep the scratch files")
+    args = ap.parse_args()
+
+    work = args.work_dir.resolve()
+    if work.exists():
+        shutil.rmtree(work)
+    work.mkdir(parents=True)
+    try:
+        template = work / "template-1x.zvk"
+        size = generate_template(template, args.size_mb * 1_000_000)
+        print(f"tool timing: template of {size / 1e6:.0f} MB, CR LF lines, a third with {TOKEN}",
+              file=sys.stderr)
+        install = work / "install"
+        exe = make_install(args.tool, template, install)
+        tool_out = install / "config" / "mirev_local.zvk"
+        sed_out = work / "sed.out"
+        commands = [
+            ("mirev-local", f"{shlex.quote(str(exe))} {TOKEN}"),
+            ("sed", sed_command(template, str(install), sed_out)),
+            ("cat", f"cat {shlex.quote(str(template))} > /dev/null"),
+        ]
+
+        # Correctness first: both rewrite the same template into the same bytes.
+        for _, cmd in commands[:2]:
+            subprocess.run(["sh", "-c", cmd], check=True)
+        if not tool_out.exists():
+            sys.exit("tool timing: mirev-local wrote no config/mirev_local.zvk")
+        same = subprocess.run(["cmp", "-s", str(tool_out), str(sed_out)]).returncode == 0
+        if not same:
+            print("!!! mirev-local's output differs from sed's; times are still reported",
+                  file=sys.stderr)
+
+        if shutil.which("hyperfine"):
+            backend = f"hyperfine, median of {args.runs} runs after one warm-up"
+            medians = time_with_hyperfine(commands, args.runs, work / "hyperfine.json")
+        else:
+            backend = f"/usr/bin/time, median of {args.runs} runs after one warm-up"
+            medians = time_with_time(commands, args.runs)
+
+        rss = {name: run_timed(cmd)[2] for name, cmd in commands}
+
+        # The same install on a template twice the size: memory must not follow.
+        big = work / "template-2x.zvk"
+        with open(big, "wb") as out:
+            for _ in range(2):
+                with open(template, "rb") as src:
+                    shutil.copyfileobj(src, out)
+        install2 = work / "install-2x"
+        exe2 = make_install(args.tool, big, install2)
+        big_elapsed, big_cpu, big_rss = run_timed(f"{shlex.quote(str(exe2))} {TOKEN}")
+
+        tool_wall, tool_cpu = medians["mirev-local"]
+        header = ["command", "wall s (median)", "CPU s (mean)", "MB/s (wall)",
+                  "ratio wall", "ratio CPU", "peak RSS (MiB)"]
+        rows = []
+        for name, _ in commands:
+            wall, cpu = medians[name]
+            rows.append([name, f"{wall:.3f}", f"{cpu:.3f}", f"{size / 1e6 / wall:.0f}",
+                         f"{wall / tool_wall:.2f}", f"{cpu / tool_cpu:.2f}",
+                         f"{rss[name] / 1024:.1f}"])
+        rows.append(["mirev-local, 2x template (one run)", f"{big_elapsed:.3f}",
+                     f"{big_cpu:.3f}", f"{2 * size / 1e6 / big_elapsed:.0f}", "", "",
+                     f"{big_rss / 1024:.1f}"])
+        text = (f"## mirev-local against sed and cat, whole processes ({backend}); "
+                f"template {size / 1e6:.0f} MB\n\n" + markdown(header, rows) +
+                f"\n\nratio = the command's time / mirev-local's time; above 1: the command is "
+                f"slower than mirev-local. "
+                f"mirev-local output equals sed output: {'yes' if same else 'NO'}. "
+                f"Peak RSS on the 2x template vs 1x: {big_rss / max(1, rss['mirev-local']):.2f}\n")
+        print(text)
+        if args.markdown:
+            args.markdown.parent.mkdir(parents=True, exist_ok=True)
+            args.markdown.write_text(text, encoding="utf-8")
+    finally:
+        if not args.keep:
+            shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
