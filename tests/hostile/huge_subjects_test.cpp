@@ -1,0 +1,97 @@
+// tests/hostile/huge_subjects_test.cpp: searches and replacements over subjects of
+// SubjectBytes (100 MiB in the normal build). Exports only the tests.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "regexpr/regex.hpp"
+#include "tests/hostile/sizes.hpp"
+
+namespace hostile {
+namespace {
+
+using regexpr::Regex;
+using regexpr::RegexError;
+
+std::string Repeat(std::string_view unit, size_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + unit.size() <= bytes) text += unit;
+    return text;
+}
+
+TEST(HugeSubject, LiteralAtTheVeryEndIsFound) {
+    const std::string subject = std::string(SubjectBytes - 6, 'a') + "needle";
+    Regex regex;
+    regex.SetExpression("needle");
+    ASSERT_TRUE(regex.Exec(subject));
+    EXPECT_EQ(regex.MatchPosition(0), static_cast<int32_t>(SubjectBytes - 5));
+    EXPECT_FALSE(regex.ExecNext());
+}
+
+TEST(HugeSubject, StarredDotTakesTheWholeSubjectOnce) {
+    const std::string subject = Repeat("line one\nline two\n", SubjectBytes);
+    Regex regex;
+    regex.SetExpression(".*");
+    ASSERT_TRUE(regex.Exec(subject));
+    EXPECT_EQ(regex.MatchPosition(0), 1);
+    EXPECT_EQ(regex.MatchLength(0), static_cast<int32_t>(subject.size()));
+    EXPECT_FALSE(regex.ExecNext());
+}
+
+struct Replacement {
+    const char* Expression;
+    std::string_view Unit;      // the subject is this, repeated
+    std::string_view Replaced;  // what each unit becomes
+    std::string_view With;
+};
+
+// Each row's unit holds one match, so the result is the replaced unit repeated.
+const Replacement Replacements[] = {
+    {"b", "ab", "a", ""},
+    {"\\d+", "abc123", "abc#", "#"},
+    {"(ab|cd)e", "abecdef", "XXf", "X"},
+};
+
+TEST(HugeSubject, ReplaceAllOfSimpleExpressionsCompletes) {
+    for (const Replacement& row : Replacements) {
+        SCOPED_TRACE(row.Expression);
+        const std::string subject = Repeat(row.Unit, SubjectBytes);
+        const size_t units = subject.size() / row.Unit.size();
+        Regex regex;
+        regex.SetExpression(row.Expression);
+        const std::string result = regex.ReplaceAll(subject, row.With);
+        ASSERT_EQ(result.size(), units * row.Replaced.size());
+        EXPECT_EQ(result, Repeat(row.Replaced, result.size()));
+    }
+}
+
+TEST(HugeSubject, StartAnchorPutsTheReplacementInFrontOnly) {
+    const std::string subject(SubjectBytes, 'q');
+    Regex regex;
+    regex.SetExpression("^");
+    EXPECT_EQ(regex.ReplaceAll(subject, ">"), ">" + subject);
+}
+
+// A loop over a group costs backtracking entries per pass; on a subject this long
+// the default bound may be reached, which must end the search with 1014, not a
+// crash. Reaching the end is fine too.
+TEST(HugeSubject, LoopOverAGroupMatchesOrStopsAtTheBacktrackLimit) {
+    const std::string subject = Repeat("ab", SubjectBytes - 1) + "c";
+    Regex regex;
+    regex.SetExpression("(a|b)*c");
+    try {
+        ASSERT_TRUE(regex.Exec(subject));
+        EXPECT_EQ(regex.MatchPosition(0), 1);
+        EXPECT_EQ(regex.MatchLength(0), static_cast<int32_t>(subject.size()));
+    } catch (const RegexError& error) {
+        EXPECT_EQ(error.ErrorId, 1014);
+        EXPECT_STREQ(error.what(), "regex(exec): Loop Stack Exceeded");
+    }
+    // The object stays usable after either outcome.
+    ASSERT_TRUE(regex.Exec("abc"));
+    EXPECT_EQ(regex.MatchLength(0), 3);
+}
+
+}  // namespace
+}  // namespace hostile

@@ -1,0 +1,24 @@
+// tests/hostile/sizes.hpp: the sizes of the hostile inputs. Exports the constants;
+// the build passes REGEXPR_HOSTILE_SUBJECT_MIB (100 normally, less under the
+// sanitizers, whose shadow memory and slower code would make a 100 MiB run take
+// minutes).
+#pragma once
+
+#include <cstddef>
+
+namespace hostile {
+
+// Subjects large enough that anything quadratic, or any native recursion per
+// character, shows at once.
+inline constexpr size_t SubjectBytes = size_t{REGEXPR_HOSTILE_SUBJECT_MIB} << 20;
+
+// Expressions of 10 MB: far beyond any real one, and still linear to compile.
+inline constexpr size_t ExpressionBytes = size_t{10} << 20;
+
+// A nesting depth no recursive-descent parser survives without a bound.
+inline constexpr size_t NestingDepth = 1'000'000;
+
+// Alternatives in one alternation.
+inline constexpr size_t AlternativeCount = 1'000'000;
+
+}  // namespace hostile
