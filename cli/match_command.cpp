@@ -1,5 +1,6 @@
 // cli/match_command.cpp: implements RunMatch, the grep-like subcommand.
 // Private: the terminal test, the match collection and the two output forms.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
