@@ -292,6 +292,7 @@ TEST_F(InstalledTool, UsageToAFailingConsoleExitsOne) {
     // freeing room after a write was refused; fill until a round that follows
     // a pause takes nothing.
     constexpr auto Settle = std::chrono::milliseconds(20);
+    // A terminal buffer holds a few pages; far more rounds than it can need.
     constexpr int MaxRounds = 100;
     const std::string chunk(1024, 'f');
     bool full = false;
