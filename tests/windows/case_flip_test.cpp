@@ -1,24 +1,16 @@
 // tests/windows/case_flip_test.cpp: FlipCase on Windows, where it asks the
 // system (CharUpperA/CharLowerA) in the ANSI code page; exports nothing. The
-// pairs below are those of code page 1251, the tool's home code page; under
-// another code page the test is skipped, unless the environment names the code
-// page the run must have (REGEXPR_EXPECTED_ANSI_CODE_PAGE, set by wine-run).
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
-#include <gtest/gtest.h>
-
+// pairs below are those of code page 1251, the tool's home code page.
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "regexpr/regex.hpp"
+#include "tests/windows/code_page.hpp"
 
+namespace mirev::test {
 namespace {
-
-constexpr UINT Cyrillic = 1251;
 
 // Upper case, lower case: every letter pair of code page 1251.
 std::vector<std::pair<int, int>> Cp1251Pairs() {
@@ -46,18 +38,6 @@ std::vector<std::pair<int, int>> Cp1251Pairs() {
     pairs.insert(pairs.end(), std::begin(others), std::end(others));
     return pairs;
 }
-
-class AnsiCodePage1251 : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        const UINT active = GetACP();
-        if (active == Cyrillic) return;
-        if (const char* expected = std::getenv("REGEXPR_EXPECTED_ANSI_CODE_PAGE")) {
-            FAIL() << "ANSI code page " << active << ", the run expects " << expected;
-        }
-        GTEST_SKIP() << "ANSI code page " << active << " is not 1251";
-    }
-};
 
 TEST_F(AnsiCodePage1251, FlipCasePairsTheLetters) {
     std::array<bool, 256> paired{};
@@ -97,3 +77,4 @@ TEST_F(AnsiCodePage1251, CaselessMatchingUsesTheSystemPairs) {
 }
 
 }  // namespace
+}  // namespace mirev::test
