@@ -156,7 +156,7 @@ def plot(search_ratios, compile_ratios, rows, out_png):
                     ys.append(values[n])
             # Bars grow from 1, up when regexpr is faster and down when it is slower.
             bars = ax.bar(xs, [y - 1 for y in ys], width, bottom=1, label=f"vs {p}")
-            ax.bar_label(bars, labels=[fmt(y, 1) for y in ys], fontsize=6, padding=1)
+            ax.bar_label(bars, labels=[f"{y:.2g}" for y in ys], fontsize=6, padding=1)
         ax.axhline(1.0, color="black", linewidth=0.8)
         ax.set_yscale("log")
         ax.yaxis.set_major_formatter(matplotlib.ticker.FuncFormatter(lambda v, _: f"{v:g}"))
