@@ -42,6 +42,9 @@ constexpr int64_t BacktrackLimit = int64_t{1} << 16;
 // The search error of an object that never got an expression.
 constexpr int32_t NotAssignedError = 1003;
 
+// The search error of an offset below 1.
+constexpr int32_t OffsetError = 1006;
+
 struct Match {
     std::array<int32_t, NSUBEXP> Position{};
     std::array<int32_t, NSUBEXP> Length{};
@@ -119,6 +122,43 @@ void CheckReplaceAll(Regex& regex, std::string_view subject, const Sequence& seq
             "ReplaceAll disagrees with the Exec/ExecNext sequence");
 }
 
+// A search from an offset taken from the input, 0 to len + 2: below 1 it raises
+// 1006, beyond len + 1 it finds nothing, and a match it finds starts at or after
+// the offset where the search hints allow a match to start.
+void CheckSearchFrom(Regex& regex, std::string_view subject, uint8_t seed) {
+    const auto length = static_cast<int32_t>(regexpr::fuzz::VisibleLength(subject));
+    const int32_t offset = seed % (length + 3);
+    bool found = false;
+    try {
+        found = regex.ExecFrom(offset);
+    } catch (const RegexError& error) {
+        if (offset < 1) {
+            Require(error.ErrorId == OffsetError,
+                    "an offset below 1 raised a code other than 1006");
+            return;
+        }
+        regexpr::fuzz::CheckSearchError(regex, error);
+        return;
+    }
+    Require(offset >= 1, "an offset below 1 was accepted");
+    if (!found) return;
+    Require(offset <= length + 1, "a match found from beyond the end");
+    const regexpr::fuzz::MatchSpan span = regexpr::fuzz::CheckCaptures(regex, subject);
+    Require(span.Position >= offset, "a match that starts before the offset");
+    const regexpr::SearchHints hints = regex.Hints();
+    if (hints.Anchored) {
+        Require(span.Position == offset, "an anchored program matched away from the offset");
+        return;
+    }
+    // The scanning strategies never try the terminating NUL.
+    Require(span.Position <= length, "a scanning search tried the terminating NUL");
+    const auto c = static_cast<uint8_t>(subject[static_cast<size_t>(span.Position - 1)]);
+    Require((hints.FirstChars[c / 8] >> (c % 8)) & 1,
+            "a match that starts on a character outside the first characters");
+    Require(hints.StartChar == 0 || hints.StartChar == c,
+            "a match that does not start with the start character");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -171,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(again.Position == first.Position && again.Length == first.Length,
                 "a search from the first match's position found another match");
     }
+    CheckSearchFrom(regex, subject, data[size - 1]);
     CheckReplaceAll(regex, subject, sequence, "");
     CheckReplaceAll(regex, subject, sequence, "<\x01>");
     return 0;
