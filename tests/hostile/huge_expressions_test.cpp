@@ -96,6 +96,27 @@ TEST(HugeExpression, MillionAlternativesCompileAndTheLastOneMatches) {
     EXPECT_FALSE(regex.Exec("a99999"));
 }
 
+// \s compiles to a 37-byte bitmap node from two characters, so 60 million of them
+// would need a program beyond the 2 GiB that 32-bit links can span.
+constexpr size_t OversizedClassEscapes = 60'000'000;
+
+TEST(HugeExpression, ProgramBeyondTwoGibibytesIsRefusedWith101) {
+    const std::string expression = Repeat("\\s", 2 * OversizedClassEscapes);
+    Regex regex;
+    try {
+        regex.SetExpression(expression);
+        FAIL() << "a program beyond 2 GiB compiled";
+    } catch (const RegexError& error) {
+        EXPECT_EQ(error.ErrorId, 101);
+        EXPECT_GT(error.ErrorPos, 0);
+        EXPECT_LE(static_cast<size_t>(error.ErrorPos), expression.size());
+    }
+    // The object is usable afterwards.
+    regex.SetExpression("\\s");
+    EXPECT_TRUE(regex.Exec("a b"));
+    EXPECT_EQ(regex.MatchPosition(0), 2);
+}
+
 // The listing walks any bytes it is given and refuses what no compiler built:
 // here ten megabytes of simple-repeat headers, each claiming the next as its
 // operand, and ten megabytes of noise.
