@@ -2,13 +2,14 @@
 // program with a command line given as raw bytes, which no shell and no wine
 // argv conversion can pass on unchanged, and ends with the child's exit code.
 //
-// Usage: raw-launch COMMAND-LINE-FILE DIRECTORY [HELD-FILE]
+// Usage: raw-launch COMMAND-LINE-FILE DIRECTORY [read|write HELD-FILE]
 //   COMMAND-LINE-FILE  holds the child's whole command line, byte for byte
 //                      (program name included; a NUL would end it early).
 //   DIRECTORY          the current directory for the launcher and the child,
 //                      so that a program name without a path is found there.
-//   HELD-FILE          kept open for writing (shared for reading and writing)
-//                      while the child runs, as another program might.
+//   HELD-FILE          kept open for reading or for writing while the child
+//                      runs, as another program might; the launcher shares
+//                      it for both, so only the child's sharing decides.
 // The child shares the launcher's standard handles. A failure of the launcher
 // itself is reported on standard error with exit code LauncherFailed.
 #define WIN32_LEAN_AND_MEAN
@@ -39,9 +40,9 @@ void Inherit(DWORD which) {
     }
 }
 
-HANDLE HoldForWriting(const char* path) {
-    return CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+HANDLE Hold(const char* path, DWORD access) {
+    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 class OwnedHandle {
@@ -61,8 +62,11 @@ class OwnedHandle {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: raw-launch COMMAND-LINE-FILE DIRECTORY [HELD-FILE]\n");
+    const bool holding = argc == 5;
+    const std::string holdMode = holding ? argv[3] : "";
+    if ((argc != 3 && !holding) || (holding && holdMode != "read" && holdMode != "write")) {
+        std::fprintf(stderr,
+                     "usage: raw-launch COMMAND-LINE-FILE DIRECTORY [read|write HELD-FILE]\n");
         return LauncherFailed;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -73,8 +77,8 @@ int main(int argc, char** argv) {
 
     if (!SetCurrentDirectoryA(argv[2])) return Fail("SetCurrentDirectoryA");
 
-    const bool holding = argc == 4;
-    const OwnedHandle held(holding ? HoldForWriting(argv[3]) : INVALID_HANDLE_VALUE);
+    const DWORD holdAccess = holdMode == "read" ? GENERIC_READ : GENERIC_WRITE;
+    const OwnedHandle held(holding ? Hold(argv[4], holdAccess) : INVALID_HANDLE_VALUE);
     if (holding && held.Get() == INVALID_HANDLE_VALUE) return Fail("holding the file open");
 
     Inherit(STD_INPUT_HANDLE);
