@@ -1,6 +1,8 @@
 // fuzz/exec_fuzzer.cpp: libFuzzer entry that compiles an expression and runs every
 // search operation on a subject. Exports LLVMFuzzerTestOneInput.
-// Input layout: byte 0 holds the modifiers (bit 0 i, bit 1 r, bit 2 s); the
+// Input layout: byte 0 holds the modifiers (bit 0 i, bit 1 r, bit 2 s), bit 3
+// asks for narrow \s and \w, and the high nibble, when not 0, installs an odd
+// case flip (c XOR the nibble shifted up), which maps some characters to 0; the
 // expression runs from byte 1 to the first NUL; the subject is everything after
 // that NUL, further NUL bytes included (the engine sees it up to the first one,
 // and ReplaceAll copies the rest). The checks: only table codes escape, matches
@@ -49,6 +51,12 @@ struct Match {
     std::array<int32_t, NSUBEXP> Position{};
     std::array<int32_t, NSUBEXP> Length{};
 };
+
+// A case flip unlike any real one: c XOR the key, which maps the key itself to 0
+// and leaves the flip of the flip intact.
+uint8_t XorCaseFlip(void* context, uint8_t c) {
+    return static_cast<uint8_t>(c ^ *static_cast<const uint8_t*>(context));
+}
 
 Match Snapshot(const Regex& regex) {
     Match match;
@@ -175,6 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     regex.SetModifier(regexpr::ModifierI, (modifiers & 1) != 0);
     regex.SetModifier(regexpr::ModifierR, (modifiers & 2) != 0);
     regex.SetModifier(regexpr::ModifierS, (modifiers & 4) != 0);
+    if ((modifiers & 8) != 0) {
+        regex.SetSpaceChars("\t");
+        regex.SetWordChars("_ab");
+    }
+    uint8_t flipKey = static_cast<uint8_t>(modifiers & 0xF0);
+    if (flipKey != 0) regex.SetCaseFlipFunction(XorCaseFlip, &flipKey);
     regex.SetBacktrackLimit(BacktrackLimit);
     regex.SetMatchStepLimit(StepLimit);
     try {
