@@ -72,6 +72,32 @@ struct Sequence {
     std::optional<int32_t> FailureCode;  // the limit that ended it, if any
 };
 
+// A match found by a search from `offset` agrees with the hints that steered the
+// search: it starts at or after the offset; an anchored program starts at the
+// offset; otherwise it starts on one of the first characters (never on the
+// terminating NUL), on the start character if there is one; and it contains the
+// required literal.
+void CheckHintsHold(const Regex& regex, std::string_view subject, regexpr::fuzz::MatchSpan span,
+                    int32_t offset) {
+    const auto length = static_cast<int32_t>(regexpr::fuzz::VisibleLength(subject));
+    const regexpr::SearchHints hints = regex.Hints();
+    Require(span.Position >= offset, "a match that starts before the offset");
+    const std::string_view matched =
+        subject.substr(static_cast<size_t>(span.Position - 1), static_cast<size_t>(span.Length));
+    Require(matched.find(hints.MustLiteral) != std::string_view::npos,
+            "a match without the required literal");
+    if (hints.Anchored) {
+        Require(span.Position == offset, "an anchored program matched away from the offset");
+        return;
+    }
+    Require(span.Position <= length, "a scanning search tried the terminating NUL");
+    const auto c = static_cast<uint8_t>(subject[static_cast<size_t>(span.Position - 1)]);
+    Require((hints.FirstChars[c / 8] >> (c % 8)) & 1,
+            "a match that starts on a character outside the first characters");
+    Require(hints.StartChar == 0 || hints.StartChar == c,
+            "a match that does not start with the start character");
+}
+
 Sequence RunSequence(Regex& regex, std::string_view subject) {
     Sequence sequence;
     const size_t length = regexpr::fuzz::VisibleLength(subject);
@@ -79,6 +105,12 @@ Sequence RunSequence(Regex& regex, std::string_view subject) {
         bool found = regex.Exec(subject);
         while (found) {
             const regexpr::fuzz::MatchSpan span = regexpr::fuzz::CheckCaptures(regex, subject);
+            int32_t offset = 1;
+            if (!sequence.Matches.empty()) {
+                const Match& previous = sequence.Matches.back();
+                offset = previous.Position[0] + previous.Length[0] + (previous.Length[0] == 0);
+            }
+            CheckHintsHold(regex, subject, span, offset);
             if (!sequence.Matches.empty()) {
                 const Match& previous = sequence.Matches.back();
                 const int32_t end = previous.Position[0] + previous.Length[0];
@@ -152,19 +184,7 @@ void CheckSearchFrom(Regex& regex, std::string_view subject, uint8_t seed) {
     if (!found) return;
     Require(offset <= length + 1, "a match found from beyond the end");
     const regexpr::fuzz::MatchSpan span = regexpr::fuzz::CheckCaptures(regex, subject);
-    Require(span.Position >= offset, "a match that starts before the offset");
-    const regexpr::SearchHints hints = regex.Hints();
-    if (hints.Anchored) {
-        Require(span.Position == offset, "an anchored program matched away from the offset");
-        return;
-    }
-    // The scanning strategies never try the terminating NUL.
-    Require(span.Position <= length, "a scanning search tried the terminating NUL");
-    const auto c = static_cast<uint8_t>(subject[static_cast<size_t>(span.Position - 1)]);
-    Require((hints.FirstChars[c / 8] >> (c % 8)) & 1,
-            "a match that starts on a character outside the first characters");
-    Require(hints.StartChar == 0 || hints.StartChar == c,
-            "a match that does not start with the start character");
+    CheckHintsHold(regex, subject, span, offset);
 }
 
 }  // namespace
