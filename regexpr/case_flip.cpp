@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "regexpr/case_flip.hpp"
 #include "regexpr/regex.hpp"
 
 #ifdef _WIN32
@@ -27,6 +28,10 @@ unsigned char MapOne(unsigned char c, bool upper) {
 unsigned char FlipCase(void* /*context*/, unsigned char c) {
     const unsigned char upper = MapOne(c, true);
     return upper != c ? upper : MapOne(c, false);
+}
+
+const std::array<uint8_t, 256>* FixedFlipTable() {
+    return nullptr;
 }
 
 #else
@@ -65,6 +70,10 @@ constexpr std::array<uint8_t, 256> Cp1251Flip = [] {
 
 unsigned char FlipCase(void* /*context*/, unsigned char c) {
     return Cp1251Flip[c];
+}
+
+const std::array<uint8_t, 256>* FixedFlipTable() {
+    return &Cp1251Flip;
 }
 
 #endif

@@ -7,6 +7,7 @@
 // alternatives and pieces are parsed in loops.
 #include <cassert>
 
+#include "regexpr/case_flip.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/regex.hpp"
 
@@ -50,6 +51,7 @@ bool Regex::Compile(const uint8_t* text) {
     // the hint step sets them again, but nothing else may either.
     MustLiteral = nullptr;
     MustLength = 0;
+    LeadingRun = nullptr;
     StartChar = 0;
     Anchored = false;
 
@@ -61,11 +63,15 @@ bool Regex::Compile(const uint8_t* text) {
     ParseModifiers = Modifiers;
     // Both passes, and later the matcher, read the case flip through one table, so
     // they cannot disagree even if the function is not pure.
-    for (int c = 0; c < 256; ++c) {
-        const uint8_t flipped = CaseFlip(CaseFlipContext, static_cast<uint8_t>(c));
-        // A non-NUL character never flips to NUL: comparisons rely on it to stop
-        // at the subject's terminator.
-        FlipTable[c] = (flipped == 0 && c != 0) ? static_cast<uint8_t>(c) : flipped;
+    if (const auto* fixed = CaseFlip == FlipCase ? FixedFlipTable() : nullptr) {
+        FlipTable = *fixed;
+    } else {
+        for (int c = 0; c < 256; ++c) {
+            const uint8_t flipped = CaseFlip(CaseFlipContext, static_cast<uint8_t>(c));
+            // A non-NUL character never flips to NUL: comparisons rely on it to
+            // stop at the subject's terminator.
+            FlipTable[c] = (flipped == 0 && c != 0) ? static_cast<uint8_t>(c) : flipped;
+        }
     }
 
     int flags = 0;

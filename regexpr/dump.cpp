@@ -85,6 +85,13 @@ std::string SetText(const std::vector<bool>& member) {
     return out;
 }
 
+// Appends " n". Written piecewise: GCC 12 at -O3 reports a false -Wrestrict on
+// `" " + std::to_string(n)`.
+void AppendNumber(std::string& text, int n) {
+    text += ' ';
+    text += std::to_string(n);
+}
+
 class Lister {
   public:
     explicit Lister(std::string_view program)
@@ -147,20 +154,24 @@ class Lister {
             }
             case Operand::Group:
                 Need(next, 1);
-                text += " \\" + std::to_string(node[NodeHeaderSize]);
+                text += " \\";
+                text += std::to_string(node[NodeHeaderSize]);
                 next += 1;
                 break;
             case Operand::Braces: {
                 Need(at, BracesOperandOffset);
                 const int32_t max = BracesMax(node);
-                text += " {" + std::to_string(BracesMin(node)) + "," +
-                        (max == BracesOpenMax ? std::string("inf") : std::to_string(max)) + "}";
+                text += " {";
+                text += std::to_string(BracesMin(node));
+                text += ',';
+                text += max == BracesOpenMax ? std::string("inf") : std::to_string(max);
+                text += '}';
                 next = at + BracesOperandOffset;
                 break;
             }
             default:
-                if (IsGroupOpen(op)) text += " " + std::to_string(GroupOpenNumber(op));
-                if (IsGroupClose(op)) text += " " + std::to_string(GroupCloseNumber(op));
+                if (IsGroupOpen(op)) AppendNumber(text, GroupOpenNumber(op));
+                if (IsGroupClose(op)) AppendNumber(text, GroupCloseNumber(op));
                 break;
         }
         Out += Line(at, text, link, depth);

@@ -35,6 +35,7 @@ bool Regex::ComputeHints(int topFlags) {
     Anchored = false;
     MustLiteral = nullptr;
     MustLength = 0;
+    LeadingRun = nullptr;
     const uint8_t* top = Program.get() + 1;
     const uint8_t* afterTop = Successor(top);
     if (afterTop != nullptr && OpOf(afterTop) == PROGEND) {
@@ -43,6 +44,16 @@ bool Regex::ComputeHints(int topFlags) {
             StartChar = TextOf(first)[0];
         } else if (OpOf(first) == LINEBEGIN) {
             Anchored = true;
+        }
+        // A program that begins with an unbounded repeat of one character: after a
+        // failed try at p, every start inside the run that begins at p would reach
+        // only end positions already tried from p, with the same empty captures, so
+        // the search may step over the run (see ExecFrom).
+        const uint8_t op = OpOf(first);
+        if (op == STARSIMPLE || op == PLUSSIMPLE ||
+            (op == BRACES && BracesMax(first) == BracesOpenMax)) {
+            const uint8_t* operand = RepeatOperand(first);
+            if (OpOf(operand) != BACKREF && OpOf(operand) != BACKREFCI) LeadingRun = operand;
         }
         if (topFlags & STARSTART) {
             // The walk meets only the literal pieces outside every group, loop and

@@ -30,6 +30,10 @@ int32_t ModifierBit(int32_t index) {
 
 constexpr int32_t UnknownModifierError = 1013;
 
+// A subject buffer at most this large is kept for any smaller subject; a larger one
+// only while the subjects still fill a quarter of it.
+constexpr size_t SubjectSlackMax = size_t{64} << 10;
+
 }  // namespace
 
 Regex::Regex() {
@@ -73,12 +77,11 @@ void Regex::SetInputString(std::string_view input) {
     MatchStart.fill(nullptr);
     MatchEnd.fill(nullptr);
     const size_t n = input.size();
-    // The buffer is reused when the new subject has the old one's length.
-    if (InputText && InputLength != n) {
-        InputText.reset();
-        InputCapacity = 0;
-    }
-    if (!InputText) {
+    // The buffer is reused whenever it is large enough, so a stream of lines costs
+    // no allocation per line; one far too large for the new subject is given back.
+    const bool tooSmall = InputCapacity < n + 1;
+    const bool wasteful = InputCapacity > SubjectSlackMax && InputCapacity / 4 > n + 1;
+    if (!InputText || tooSmall || wasteful) {
         InputText = std::make_unique_for_overwrite<char[]>(n + 1);
         InputCapacity = n + 1;
     }
@@ -177,6 +180,12 @@ int32_t Regex::MatchLength(int32_t n) const {
 
 std::string Regex::ReplaceAll(std::string_view input, std::string_view replacement) {
     std::string result;
+    ReplaceAll(input, replacement, result);
+    return result;
+}
+
+void Regex::ReplaceAll(std::string_view input, std::string_view replacement, std::string& result) {
+    result.clear();
     size_t from = 0;  // 0-based position in input of the next unreplaced byte
     if (Exec(input)) {
         do {
@@ -188,7 +197,6 @@ std::string Regex::ReplaceAll(std::string_view input, std::string_view replaceme
     }
     // Bytes after a NUL in input, which no search sees, land in this last piece.
     result.append(input.substr(std::min(from, input.size())));
-    return result;
 }
 
 std::string_view Regex::ProgramBytes() const {

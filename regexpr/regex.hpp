@@ -98,6 +98,9 @@ class Regex {
 
     // Replaces every match by the replacement, taken literally.
     std::string ReplaceAll(std::string_view input, std::string_view replacement);
+    // The same, built in `result` (emptied first, its capacity reused). When a search
+    // fails with an exception, `result` holds the text rebuilt up to the last match.
+    void ReplaceAll(std::string_view input, std::string_view replacement, std::string& result);
 
     // Bounds on a single search. BacktrackLimit caps the matcher's stack
     // (error 1014 when exceeded); MatchStepLimit caps the nodes it visits per
@@ -228,6 +231,7 @@ class Regex {
     uint8_t* ProgramEnd = nullptr;           // one past the buffer, for debug checks
     std::array<uint8_t, 256> FlipTable{};    // CaseFlip applied to every byte
     std::array<bool, 256> FirstCharTable{};  // FirstChars unpacked, one flag per byte
+    const uint8_t* LeadingRun = nullptr;     // operand of an unbounded leading repeat
     SetState Set;
     std::vector<Backtrack> BacktrackStack;
     std::vector<const char*> LoopMarks;     // last pass position of each LOOPBACK

@@ -50,7 +50,15 @@ bool Regex::ExecFrom(int32_t offset) {
     // The terminating NUL is never tried here: an empty match at the very end of
     // the subject is found only by an anchored program.
     for (const char* p = start; p < end; ++p) {
-        if (FirstCharTable[static_cast<uint8_t>(*p)] && TryMatchAt(p)) return true;
+        if (!FirstCharTable[static_cast<uint8_t>(*p)]) continue;
+        if (TryMatchAt(p)) return true;
+        if (LeadingRun != nullptr) {
+            // Starts inside the leading run that failed at p cannot succeed either.
+            ScanPos = p;
+            const int32_t run = RegRepeat(LeadingRun, RepeatMax);
+            if (run < 0) return false;
+            p += run;
+        }
     }
     return false;
 }
