@@ -21,7 +21,7 @@ LineRewriter::LineRewriter(std::string_view expression, std::string_view replace
 std::string_view LineRewriter::RewriteLine(std::string_view line) {
     if (!Engine) return line;
     try {
-        Result = Engine->ReplaceAll(line, Replacement);
+        Engine->ReplaceAll(line, Replacement, Result);
     } catch (const std::exception&) {
         return line;
     }
