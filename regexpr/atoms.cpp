@@ -168,8 +168,7 @@ Regex::Node Regex::ParseAtom(int& flags) {
             } else if (e == 's' || e == 'S' || e == 'w' || e == 'W') {
                 // Class escapes are never caseless.
                 node = BeginSet((e == 's' || e == 'w') ? SETIN : SETOUT);
-                AddSetString((e == 's' || e == 'S') ? std::string_view(SpaceCharsText)
-                                                    : std::string_view(WordCharsText));
+                AddSetString((e == 's' || e == 'S') ? SpaceCharsText : WordCharsText);
                 FinishSet();
             } else {
                 uint8_t value = 0;

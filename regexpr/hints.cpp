@@ -23,13 +23,60 @@ bool IsDigit(uint8_t c) {
     return c >= '0' && c <= '9';
 }
 
+// Programs up to this size are walked with the visited marks on the stack; most
+// expressions compile to far less, and a compilation then allocates nothing here.
+constexpr size_t InlineProgramSize = 1024;
+// Pending walks kept on the stack before the work list spills to the heap.
+constexpr size_t InlineWalkDepth = 64;
+
+// A LIFO work list of nodes that allocates only beyond InlineWalkDepth entries.
+class WorkList {
+  public:
+    void Push(const uint8_t* node) {
+        if (Depth < Inline.size()) {
+            Inline[Depth++] = node;
+        } else {
+            Spill.push_back(node);
+        }
+    }
+    bool Empty() const { return Depth == 0; }
+    const uint8_t* Pop() {
+        if (!Spill.empty()) {
+            const uint8_t* node = Spill.back();
+            Spill.pop_back();
+            return node;
+        }
+        return Inline[--Depth];
+    }
+
+  private:
+    std::array<const uint8_t*, InlineWalkDepth> Inline{};
+    size_t Depth = 0;
+    std::vector<const uint8_t*> Spill;
+};
+
+// Eight flags (bytes of 0 or 1) for every value of one bitmap byte, bit 0 first.
+constexpr auto ByteFlags = [] {
+    std::array<std::array<bool, 8>, 256> table{};
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int bit = 0; bit < 8; ++bit) table[byte][bit] = ((byte >> bit) & 1) != 0;
+    }
+    return table;
+}();
+
+// One flag per character: the search tests a flag where the bitmap would need a shift.
+void UnpackBitmap(const std::array<uint8_t, 32>& bitmap, std::array<bool, 256>& flags) {
+    for (size_t i = 0; i < bitmap.size(); ++i) {
+        std::memcpy(&flags[i * 8], ByteFlags[bitmap[i]].data(), 8);
+    }
+}
+
 }  // namespace
 
 bool Regex::ComputeHints(int topFlags) {
     FirstChars.fill(0);
     if (!CollectFirstChars(Program.get() + 1)) return false;
-    for (int c = 0; c < 256; ++c)
-        FirstCharTable[c] = BitmapHas(FirstChars.data(), static_cast<uint8_t>(c));
+    UnpackBitmap(FirstChars, FirstCharTable);
 
     StartChar = 0;
     Anchored = false;
@@ -109,14 +156,22 @@ bool Regex::ComputeHints(int topFlags) {
 // kept on a heap work list and visits each node once: what a walk from a node adds
 // depends on the node alone, so revisiting could only add the same characters again.
 bool Regex::CollectFirstChars(const uint8_t* start) {
-    VisitedNodes.assign(static_cast<size_t>(ProgramSize), 0);
-    WalkStack.clear();
-    WalkStack.push_back(start);
-    while (!WalkStack.empty()) {
-        const uint8_t* node = WalkStack.back();
-        WalkStack.pop_back();
+    const auto size = static_cast<size_t>(ProgramSize);
+    std::array<uint8_t, InlineProgramSize> inlineMarks;
+    std::vector<uint8_t> heapMarks;
+    uint8_t* marks = inlineMarks.data();
+    if (size > inlineMarks.size()) {
+        heapMarks.assign(size, 0);
+        marks = heapMarks.data();
+    } else {
+        std::memset(marks, 0, size);
+    }
+    WorkList pending;
+    pending.Push(start);
+    while (!pending.Empty()) {
+        const uint8_t* node = pending.Pop();
         while (node != nullptr) {
-            uint8_t& visited = VisitedNodes[static_cast<size_t>(node - Program.get())];
+            uint8_t& visited = marks[static_cast<size_t>(node - Program.get())];
             if (visited) break;
             visited = 1;
             const uint8_t op = OpOf(node);
@@ -175,7 +230,7 @@ bool Regex::CollectFirstChars(const uint8_t* start) {
                     if (next != nullptr && OpOf(next) == ALTERNATIVE) {
                         // A chain: every alternative's walk, in order.
                         for (const uint8_t* alt = node; alt != nullptr;) {
-                            WalkStack.push_back(OperandOf(alt));
+                            pending.Push(OperandOf(alt));
                             const uint8_t* after = Successor(alt);
                             alt =
                                 (after != nullptr && OpOf(after) == ALTERNATIVE) ? after : nullptr;
@@ -186,15 +241,15 @@ bool Regex::CollectFirstChars(const uint8_t* start) {
                     }
                     break;
                 case STARSIMPLE:
-                    WalkStack.push_back(RepeatOperand(node));
+                    pending.Push(RepeatOperand(node));
                     node = next;
                     break;
                 case PLUSSIMPLE:
-                    WalkStack.push_back(RepeatOperand(node));
+                    pending.Push(RepeatOperand(node));
                     node = nullptr;
                     break;
                 case BRACES:
-                    WalkStack.push_back(RepeatOperand(node));
+                    pending.Push(RepeatOperand(node));
                     node = BracesMin(node) > 0 ? nullptr : next;
                     break;
                 default:

@@ -40,8 +40,6 @@ Regex::Regex() {
     SetModifier(ModifierI, DefaultModifierI);
     SetModifier(ModifierR, DefaultModifierR);
     SetModifier(ModifierS, DefaultModifierS);
-    SpaceCharsText = DefaultSpaceChars;
-    WordCharsText = DefaultWordChars;
     CaseFlip = FlipCase;
     CaseFlipContext = nullptr;
 }
@@ -109,16 +107,18 @@ bool Regex::GetModifier(int32_t index) const {
 }
 
 void Regex::SetSpaceChars(std::string_view chars) {
-    SpaceCharsText = chars;
+    SpaceCharsOwned.assign(chars);
+    SpaceCharsText = SpaceCharsOwned;
 }
 std::string Regex::SpaceChars() const {
-    return SpaceCharsText;
+    return std::string(SpaceCharsText);
 }
 void Regex::SetWordChars(std::string_view chars) {
-    WordCharsText = chars;
+    WordCharsOwned.assign(chars);
+    WordCharsText = WordCharsOwned;
 }
 std::string Regex::WordChars() const {
-    return WordCharsText;
+    return std::string(WordCharsText);
 }
 
 void Regex::SetCaseFlipFunction(CaseFlipFunction function, void* context) {

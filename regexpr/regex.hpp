@@ -218,8 +218,10 @@ class Regex {
     int32_t Modifiers = 0;
     int32_t ParseModifiers = 0;
     int32_t ProgramModifiers = 0;
-    std::string SpaceCharsText;
-    std::string WordCharsText;
+    std::string_view SpaceCharsText = DefaultSpaceChars;  // the defaults, or the Owned copies
+    std::string_view WordCharsText = DefaultWordChars;
+    std::string SpaceCharsOwned;
+    std::string WordCharsOwned;
     CaseFlipFunction CaseFlip = nullptr;
     void* CaseFlipContext = nullptr;
 
@@ -234,10 +236,8 @@ class Regex {
     const uint8_t* LeadingRun = nullptr;     // operand of an unbounded leading repeat
     SetState Set;
     std::vector<Backtrack> BacktrackStack;
-    std::vector<const char*> LoopMarks;     // last pass position of each LOOPBACK
-    std::vector<uint32_t> LoopOffsets;      // sorted offsets of the LOOPBACK nodes
-    std::vector<uint8_t> VisitedNodes;      // CollectFirstChars' guard, reused
-    std::vector<const uint8_t*> WalkStack;  // CollectFirstChars' work list, reused
+    std::vector<const char*> LoopMarks;  // last pass position of each LOOPBACK
+    std::vector<uint32_t> LoopOffsets;   // sorted offsets of the LOOPBACK nodes
     int64_t BacktrackLimitEntries = DefaultBacktrackLimit;
     int64_t MatchStepLimitSteps = 0;
     int64_t MatchSteps = 0;
