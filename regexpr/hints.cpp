@@ -1,9 +1,11 @@
-// regexpr/hints.cpp: the search hints derived from a finished program.
-// Exports ComputeHints (the last step of Compile) and CollectFirstChars. Also records
-// where the LOOPBACK nodes lie, for the matcher's empty-pass guard.
+// regexpr/hints.cpp: what the compiler derives from a finished program for the search.
+// Exports ComputeHints (the last step of Compile), CollectFirstChars, the follow sets of
+// the simple repeats (ComputeFollows, FindFollow), and the offsets of the LOOPBACK
+// nodes for the matcher's empty-pass guard.
 #include <algorithm>
 #include <cstring>
 
+#include "regexpr/first_chars.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/regex.hpp"
 
@@ -13,47 +15,12 @@ using namespace program;
 
 namespace {
 
-void AddChar(std::array<uint8_t, 32>& set, uint8_t c) {
-    BitmapSet(set.data(), c);
-}
-void AddAll(std::array<uint8_t, 32>& set) {
-    set.fill(0xFF);
-}
-bool IsDigit(uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-
-// Programs up to this size are walked with the visited marks on the stack; most
-// expressions compile to far less, and a compilation then allocates nothing here.
-constexpr size_t InlineProgramSize = 1024;
-// Pending walks kept on the stack before the work list spills to the heap.
-constexpr size_t InlineWalkDepth = 64;
-
-// A LIFO work list of nodes that allocates only beyond InlineWalkDepth entries.
-class WorkList {
-  public:
-    void Push(const uint8_t* node) {
-        if (Depth < Inline.size()) {
-            Inline[Depth++] = node;
-        } else {
-            Spill.push_back(node);
-        }
-    }
-    bool Empty() const { return Depth == 0; }
-    const uint8_t* Pop() {
-        if (!Spill.empty()) {
-            const uint8_t* node = Spill.back();
-            Spill.pop_back();
-            return node;
-        }
-        return Inline[--Depth];
-    }
-
-  private:
-    std::array<const uint8_t*, InlineWalkDepth> Inline{};
-    size_t Depth = 0;
-    std::vector<const uint8_t*> Spill;
-};
+// A follow walk gives up (allowing every character) after this many nodes, so that
+// compiling a long chain of repeats stays linear.
+constexpr size_t FollowWalkNodesMax = 64;
+// Only this many simple repeats get a follow set; later ones fall back to the
+// look-ahead character, which bounds the compilation's work and memory.
+constexpr size_t FollowRepeatsMax = 1024;
 
 // Eight flags (bytes of 0 or 1) for every value of one bitmap byte, bit 0 first.
 constexpr auto ByteFlags = [] {
@@ -65,10 +32,14 @@ constexpr auto ByteFlags = [] {
 }();
 
 // One flag per character: the search tests a flag where the bitmap would need a shift.
-void UnpackBitmap(const std::array<uint8_t, 32>& bitmap, std::array<bool, 256>& flags) {
+void UnpackBitmap(const CharSet& bitmap, std::array<bool, 256>& flags) {
     for (size_t i = 0; i < bitmap.size(); ++i) {
         std::memcpy(&flags[i * 8], ByteFlags[bitmap[i]].data(), 8);
     }
+}
+
+bool IsSimpleRepeat(uint8_t op) {
+    return op == STARSIMPLE || op == PLUSSIMPLE || op == BRACES;
 }
 
 }  // namespace
@@ -123,146 +94,69 @@ bool Regex::ComputeHints(int topFlags) {
     LoopOffsets.clear();
     for (int32_t at = 1; at < ProgramSize;) {
         const uint8_t* node = Program.get() + at;
-        const uint8_t op = OpOf(node);
-        at += NodeHeaderSize;
-        switch (OpcodeTable.Entry[op].Kind) {
-            case Operand::Text:
-                at +=
-                    static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(TextOf(node)))) +
-                    1;
-                break;
-            case Operand::Braces:
-                at += BracesOperandOffset - NodeHeaderSize;
-                break;
-            case Operand::Small:
-                at += SmallSetSize;
-                break;
-            case Operand::Bitmap:
-                at += BitmapSize;
-                break;
-            case Operand::Group:
-                at += 1;
-                break;
-            default:
-                break;
-        }
-        if (op == LOOPBACK) LoopOffsets.push_back(static_cast<uint32_t>(node - Program.get()));
+        if (OpOf(node) == LOOPBACK) LoopOffsets.push_back(static_cast<uint32_t>(at));
+        at += NodeSpan(node);
     }
     LoopMarks.assign(LoopOffsets.size(), nullptr);
+    return ComputeFollows();
+}
+
+// Adds the characters at which a match running from `start` can begin.
+bool Regex::CollectFirstChars(const uint8_t* start) {
+    NodeMarks marks(static_cast<size_t>(ProgramSize));
+    if (WalkFirstChars(Program.get(), start, FlipTable, marks, FirstChars, {}) ==
+        WalkEnd::Corrupt) {
+        RaiseError(1001);
+        return false;
+    }
     return true;
 }
 
-// Adds the characters at which a match running from `start` can begin. The walk is
-// kept on a heap work list and visits each node once: what a walk from a node adds
-// depends on the node alone, so revisiting could only add the same characters again.
-bool Regex::CollectFirstChars(const uint8_t* start) {
-    const auto size = static_cast<size_t>(ProgramSize);
-    std::array<uint8_t, InlineProgramSize> inlineMarks;
-    std::vector<uint8_t> heapMarks;
-    uint8_t* marks = inlineMarks.data();
-    if (size > inlineMarks.size()) {
-        heapMarks.assign(size, 0);
-        marks = heapMarks.data();
-    } else {
-        std::memset(marks, 0, size);
-    }
-    WorkList pending;
-    pending.Push(start);
-    while (!pending.Empty()) {
-        const uint8_t* node = pending.Pop();
-        while (node != nullptr) {
-            uint8_t& visited = marks[static_cast<size_t>(node - Program.get())];
-            if (visited) break;
-            visited = 1;
-            const uint8_t op = OpOf(node);
-            const uint8_t* next = Successor(node);
-            const uint8_t* operand = OperandOf(node);
-            switch (op) {
-                case PROGEND:
-                    node = nullptr;
-                    break;
-                case LINEBEGIN:
-                case LINEEND:
-                case EMPTY:
-                case REMARK:
-                case LOOPBACK:
-                    node = next;
-                    break;
-                case LITERAL:
-                    AddChar(FirstChars, operand[0]);
-                    node = nullptr;
-                    break;
-                case LITERALCI:
-                    AddChar(FirstChars, operand[0]);
-                    AddChar(FirstChars, FlipTable[operand[0]]);
-                    node = nullptr;
-                    break;
-                case ANYCHAR:
-                case BACKREF:
-                case BACKREFCI:
-                    AddAll(FirstChars);
-                    node = nullptr;
-                    break;
-                case DIGIT:
-                case NONDIGIT:
-                    for (int c = 0; c < 256; ++c) {
-                        if (IsDigit(static_cast<uint8_t>(c)) == (op == DIGIT))
-                            AddChar(FirstChars, static_cast<uint8_t>(c));
-                    }
-                    node = nullptr;
-                    break;
-                case SMALLSETIN:
-                    for (int i = 0; i < SmallSetSize; ++i) AddChar(FirstChars, operand[i]);
-                    node = nullptr;
-                    break;
-                case SMALLSETOUT:
-                    for (int c = 0; c < 256; ++c) {
-                        if (c != operand[0] && c != operand[1] && c != operand[2])
-                            AddChar(FirstChars, static_cast<uint8_t>(c));
-                    }
-                    node = nullptr;
-                    break;
-                case BITSET:
-                    for (int i = 0; i < BitmapSize; ++i) FirstChars[i] |= operand[i];
-                    node = nullptr;
-                    break;
-                case ALTERNATIVE:
-                    if (next != nullptr && OpOf(next) == ALTERNATIVE) {
-                        // A chain: every alternative's walk, in order.
-                        for (const uint8_t* alt = node; alt != nullptr;) {
-                            pending.Push(OperandOf(alt));
-                            const uint8_t* after = Successor(alt);
-                            alt =
-                                (after != nullptr && OpOf(after) == ALTERNATIVE) ? after : nullptr;
-                        }
-                        node = nullptr;
-                    } else {
-                        node = operand;
-                    }
-                    break;
-                case STARSIMPLE:
-                    pending.Push(RepeatOperand(node));
-                    node = next;
-                    break;
-                case PLUSSIMPLE:
-                    pending.Push(RepeatOperand(node));
-                    node = nullptr;
-                    break;
-                case BRACES:
-                    pending.Push(RepeatOperand(node));
-                    node = BracesMin(node) > 0 ? nullptr : next;
-                    break;
-                default:
-                    if (IsGroupOpen(op) || IsGroupClose(op)) {
-                        node = next;
-                        break;
-                    }
-                    RaiseError(1001);
-                    return false;
+// The follow set of every simple repeat (up to FollowRepeatsMax). Trying a count only
+// where a follow character stands gives the same matches as trying every count: the
+// rest of the program fails at once anywhere else. Where the operand's characters and
+// the follow set are disjoint, only the greatest count can succeed.
+bool Regex::ComputeFollows() {
+    Follows.clear();
+    NodeMarks marks(static_cast<size_t>(ProgramSize));
+    const WalkOptions options{.EndMeansAnything = true, .NodeLimit = FollowWalkNodesMax};
+    for (int32_t at = 1; at < ProgramSize && Follows.size() < FollowRepeatsMax;) {
+        const uint8_t* node = Program.get() + at;
+        at += NodeSpan(node);
+        if (!IsSimpleRepeat(OpOf(node))) continue;
+        const uint8_t* next = Successor(node);
+        if (next == nullptr) continue;
+        CharSet follow{};
+        const WalkEnd end = WalkFirstChars(Program.get(), next, FlipTable, marks, follow, options);
+        if (end == WalkEnd::Corrupt) {
+            RaiseError(1001);
+            return false;
+        }
+        if (end == WalkEnd::Anything) continue;  // no filter: every count is tried
+        RepeatFollow entry{static_cast<uint32_t>(node - Program.get()), false, {}};
+        UnpackBitmap(follow, entry.Allowed);
+        const uint8_t* operand = RepeatOperand(node);
+        if (OpOf(operand) != BACKREF && OpOf(operand) != BACKREFCI) {
+            CharSet taken{};
+            AddNodeChars(operand, FlipTable, taken);
+            entry.Possessive = true;
+            for (size_t i = 0; i < taken.size(); ++i) {
+                if (taken[i] & follow[i]) entry.Possessive = false;
             }
         }
+        Follows.push_back(entry);
     }
     return true;
+}
+
+// The index in Follows of a repeat node's follow set, or -1.
+int32_t Regex::FindFollow(const uint8_t* repeat) const {
+    const auto offset = static_cast<uint32_t>(repeat - Program.get());
+    const auto found = std::lower_bound(
+        Follows.begin(), Follows.end(), offset,
+        [](const RepeatFollow& entry, uint32_t value) { return entry.Offset < value; });
+    if (found == Follows.end() || found->Offset != offset) return -1;
+    return static_cast<int32_t>(found - Follows.begin());
 }
 
 }  // namespace regexpr

@@ -23,8 +23,22 @@ enum BacktrackKind : uint8_t {
     TryAlternative,   // NodeRef: the next ALTERNATIVE of a chain; Pos: ScanPos at the choice
     RestoreSlot,      // Aux: capture slot (n, or NSUBEXP + n for an end); Pos: its old value
     TryFewer,         // NodeRef: a simple repeat; Pos: where it started; Count: the count
-                      // taken last; Aux: the length of one repetition
+                      // taken last; Aux: the length of one repetition; Follow: its
+                      // follow set's index, or -1
     RestoreLoopMark,  // Aux: loop index; Pos: the loop's previous mark
+};
+
+// Where a simple repeat may end and try its successor: where its follow set allows,
+// when the compiler made one; otherwise where the look-ahead character (the first
+// character of a LITERAL successor) stands, or anywhere when there is none.
+struct RepeatEnd {
+    const std::array<bool, 256>* Allowed;
+    int Lookahead;
+    bool Accepts(const char* at) const {
+        const auto c = static_cast<uint8_t>(*at);
+        if (Allowed != nullptr) return (*Allowed)[c];
+        return Lookahead < 0 || c == Lookahead;
+    }
 };
 
 bool IsDigit(uint8_t c) {
@@ -53,6 +67,12 @@ bool Regex::MatchPrim(const uint8_t* node) {
     const char* scan = ScanPos;
     const size_t base = BacktrackStack.size();
     const auto* const programStart = Program.get();
+    const auto endOf = [this](const uint8_t* next, int32_t followIndex) {
+        if (followIndex >= 0) {
+            return RepeatEnd{&Follows[static_cast<size_t>(followIndex)].Allowed, -1};
+        }
+        return RepeatEnd{nullptr, OpOf(next) == LITERAL ? TextOf(next)[0] : -1};
+    };
 
     for (;;) {
         // Forward: follow the program until PROGEND or a test fails.
@@ -170,7 +190,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         break;
                     }
                     if (!PushBacktrack({nullptr, LoopMarks[index], 0, static_cast<int32_t>(index),
-                                        RestoreLoopMark})) {
+                                        -1, RestoreLoopMark})) {
                         return false;
                     }
                     LoopMarks[index] = scan;
@@ -183,7 +203,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
                     }
                     // A single alternative is entered without saving anything.
                     if (OpOf(next) == ALTERNATIVE &&
-                        !PushBacktrack({next, scan, 0, 0, TryAlternative})) {
+                        !PushBacktrack({next, scan, 0, 0, -1, TryAlternative})) {
                         return false;
                     }
                     node = OperandOf(node);
@@ -213,23 +233,32 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         const int n = OperandOf(operand)[0];
                         unit = CaptureLength(MatchStart[n], MatchEnd[n]);
                     }
-                    const int lookahead = OpOf(next) == LITERAL ? TextOf(next)[0] : -1;
+                    const int32_t followIndex = FindFollow(node);
+                    const RepeatEnd end = endOf(next, followIndex);
+                    // Fewer counts leave the subject on characters the operand took,
+                    // none of which can follow: only the greatest count can succeed.
+                    const bool possessive =
+                        followIndex >= 0 && Follows[static_cast<size_t>(followIndex)].Possessive;
                     // A repeat of an empty capture leaves the subject where it was at
                     // every count: one try of the successor at the start stands for all.
                     if (unit == 0) count = min;
                     // Counts are tried from the largest down; a count is skipped when
-                    // the look-ahead character does not stand where it would leave.
+                    // the repeat cannot end where it would leave the subject.
                     for (;;) {
                         scan = start + count * unit;
-                        if (lookahead < 0 || static_cast<uint8_t>(*scan) == lookahead) break;
-                        if (--count < min) break;
+                        if (end.Accepts(scan)) break;
+                        if (possessive || --count < min) {
+                            count = min - 1;
+                            break;
+                        }
                     }
                     if (count < min) {
                         failed = true;
                         break;
                     }
-                    if (count > min && !PushBacktrack({node, start, count,
-                                                       static_cast<int32_t>(unit), TryFewer})) {
+                    if (count > min && !possessive &&
+                        !PushBacktrack({node, start, count, static_cast<int32_t>(unit), followIndex,
+                                        TryFewer})) {
                         return false;
                     }
                     break;
@@ -240,7 +269,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         const int n = open ? GroupOpenNumber(op) : GroupCloseNumber(op);
                         const char*& slot = open ? MatchStart[n] : MatchEnd[n];
                         if (!PushBacktrack(
-                                {nullptr, slot, 0, open ? n : NSUBEXP + n, RestoreSlot})) {
+                                {nullptr, slot, 0, open ? n : NSUBEXP + n, -1, RestoreSlot})) {
                             return false;
                         }
                         slot = scan;
@@ -298,12 +327,12 @@ bool Regex::MatchPrim(const uint8_t* node) {
                                         : op == PLUSSIMPLE ? 1
                                                            : BracesMin(repeat);
                     const uint8_t* next = Successor(repeat);
-                    const int lookahead = OpOf(next) == LITERAL ? TextOf(next)[0] : -1;
+                    const RepeatEnd end = endOf(next, entry.Follow);
                     int32_t count = entry.Count - 1;
                     const char* at = nullptr;
                     for (; count >= min; --count) {
                         at = entry.Pos + static_cast<ptrdiff_t>(count) * entry.Aux;
-                        if (lookahead < 0 || static_cast<uint8_t>(*at) == lookahead) break;
+                        if (end.Accepts(at)) break;
                     }
                     if (count < min) {
                         BacktrackStack.pop_back();

@@ -197,6 +197,26 @@ inline const uint8_t* TextOf(const uint8_t* node) {
 inline std::string_view TextView(const uint8_t* node) {
     return std::string_view(reinterpret_cast<const char*>(TextOf(node)));
 }
+// Bytes from a node's start to the next node in buffer order: the header and the
+// operand bytes, but not a simple repeat's operand node, which follows as a node.
+inline int32_t NodeSpan(const uint8_t* node) {
+    switch (OpcodeTable.Entry[OpOf(node)].Kind) {
+        case Operand::Text:
+            return NodeHeaderSize +
+                   static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(TextOf(node)))) +
+                   1;
+        case Operand::Braces:
+            return BracesOperandOffset;
+        case Operand::Small:
+            return NodeHeaderSize + SmallSetSize;
+        case Operand::Bitmap:
+            return NodeHeaderSize + BitmapSize;
+        case Operand::Group:
+            return NodeHeaderSize + 1;
+        default:
+            return NodeHeaderSize;
+    }
+}
 inline bool BitmapHas(const uint8_t* bitmap, uint8_t c) {
     return (bitmap[c >> 3] >> (c & 7)) & 1;
 }

@@ -131,7 +131,16 @@ class Regex {
         const char* Pos;
         int32_t Count;
         int32_t Aux;
+        int32_t Follow;
         uint8_t Kind;
+    };
+
+    // What may follow a simple repeat: the characters at which the rest of the
+    // program can go on after it. A count is tried only where one of them stands.
+    struct RepeatFollow {
+        uint32_t Offset;  // of the repeat node
+        bool Possessive;  // no character the operand takes can follow
+        std::array<bool, 256> Allowed;
     };
 
     // Working state of the set builder: one set at a time, owned by ParseAtom.
@@ -186,6 +195,8 @@ class Regex {
     // hints.cpp: first characters and the other search hints.
     bool ComputeHints(int topFlags);
     bool CollectFirstChars(const uint8_t* node);
+    bool ComputeFollows();
+    int32_t FindFollow(const uint8_t* repeat) const;
 
     // matcher.cpp and search.cpp.
     bool MatchPrim(const uint8_t* node);
@@ -238,6 +249,7 @@ class Regex {
     std::vector<Backtrack> BacktrackStack;
     std::vector<const char*> LoopMarks;  // last pass position of each LOOPBACK
     std::vector<uint32_t> LoopOffsets;   // sorted offsets of the LOOPBACK nodes
+    std::vector<RepeatFollow> Follows;   // sorted by offset
     int64_t BacktrackLimitEntries = DefaultBacktrackLimit;
     int64_t MatchStepLimitSteps = 0;
     int64_t MatchSteps = 0;
