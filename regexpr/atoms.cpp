@@ -247,7 +247,7 @@ Regex::Node Regex::ParseBracketExpression() {
                     RaiseError(109);
                     return nullptr;
                 }
-                for (int ch = first; ch <= last; ++ch) AddSetChar(static_cast<uint8_t>(ch));
+                AddSetRange(first, last);
             }
             // A backslash that ended the text decoded as 0 and left the cursor on
             // the terminator, which must not be stepped over.

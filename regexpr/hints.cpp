@@ -133,8 +133,7 @@ bool Regex::ComputeFollows() {
             return false;
         }
         if (end == WalkEnd::Anything) continue;  // no filter: every count is tried
-        RepeatFollow entry{static_cast<uint32_t>(node - Program.get()), false, {}};
-        UnpackBitmap(follow, entry.Allowed);
+        RepeatFollow entry{static_cast<uint32_t>(node - Program.get()), false, follow};
         const uint8_t* operand = RepeatOperand(node);
         if (OpOf(operand) != BACKREF && OpOf(operand) != BACKREFCI) {
             CharSet taken{};

@@ -32,11 +32,11 @@ enum BacktrackKind : uint8_t {
 // when the compiler made one; otherwise where the look-ahead character (the first
 // character of a LITERAL successor) stands, or anywhere when there is none.
 struct RepeatEnd {
-    const std::array<bool, 256>* Allowed;
+    const uint8_t* Allowed;  // a 256-bit map, or null
     int Lookahead;
     bool Accepts(const char* at) const {
         const auto c = static_cast<uint8_t>(*at);
-        if (Allowed != nullptr) return (*Allowed)[c];
+        if (Allowed != nullptr) return BitmapHas(Allowed, c);
         return Lookahead < 0 || c == Lookahead;
     }
 };
@@ -69,7 +69,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
     const auto* const programStart = Program.get();
     const auto endOf = [this](const uint8_t* next, int32_t followIndex) {
         if (followIndex >= 0) {
-            return RepeatEnd{&Follows[static_cast<size_t>(followIndex)].Allowed, -1};
+            return RepeatEnd{Follows[static_cast<size_t>(followIndex)].Allowed.data(), -1};
         }
         return RepeatEnd{nullptr, OpOf(next) == LITERAL ? TextOf(next)[0] : -1};
     };

@@ -138,9 +138,9 @@ class Regex {
     // What may follow a simple repeat: the characters at which the rest of the
     // program can go on after it. A count is tried only where one of them stands.
     struct RepeatFollow {
-        uint32_t Offset;  // of the repeat node
-        bool Possessive;  // no character the operand takes can follow
-        std::array<bool, 256> Allowed;
+        uint32_t Offset;                  // of the repeat node
+        bool Possessive;                  // no character the operand takes can follow
+        std::array<uint8_t, 32> Allowed;  // bit c % 8 of byte c / 8 marks character c
     };
 
     // Working state of the set builder: one set at a time, owned by ParseAtom.
@@ -190,6 +190,7 @@ class Regex {
     void AddSetChar(uint8_t c);
     void AddSetItem(uint8_t c);
     void AddSetString(std::string_view s);
+    void AddSetRange(uint8_t first, uint8_t last);
     void FinishSet();
 
     // hints.cpp: first characters and the other search hints.

@@ -3,6 +3,7 @@
 // A set of at most three members becomes a three-byte list (SMALLSETIN/SMALLSETOUT),
 // a larger one a 32-byte bitmap (BITSET, complemented when negated). Members are
 // collected alike in both passes, so both choose the same form and size.
+#include <algorithm>
 #include <cstring>
 
 #include "regexpr/program.hpp"
@@ -14,7 +15,15 @@ using namespace program;
 
 namespace {
 constexpr int32_t SmallSetMembersMax = 3;
-}
+
+// Members in each byte value of the map: std::popcount is a library call on the
+// baseline x86 target.
+constexpr auto BitsInByte = [] {
+    std::array<uint8_t, 256> table{};
+    for (int b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>((b & 1) + table[b / 2]);
+    return table;
+}();
+}  // namespace
 
 Regex::Node Regex::BeginSet(uint8_t kind) {
     const bool negated = kind == SETOUT || kind == SETOUTCI;
@@ -49,6 +58,27 @@ void Regex::AddSetItem(uint8_t c) {
 
 void Regex::AddSetString(std::string_view s) {
     for (char c : s) AddSetChar(static_cast<uint8_t>(c));
+}
+
+// Every character from first to last, both included: AddSetChar for each of them,
+// a byte of the map at a time unless each also brings its flipped case.
+void Regex::AddSetRange(uint8_t first, uint8_t last) {
+    Set.RangeOpen = false;
+    const int low = std::max<int>(first, 1);
+    if (low > last) return;
+    if (Set.SetCaseless) {
+        for (int c = low; c <= last; ++c) AddSetChar(static_cast<uint8_t>(c));
+        return;
+    }
+    for (int byte = low >> 3; byte <= last >> 3; ++byte) {
+        const int from = std::max(low, byte * 8) - byte * 8;
+        const int to = std::min<int>(last, byte * 8 + 7) - byte * 8;
+        const auto mask = static_cast<uint8_t>((0xFFu >> (7 - to)) & (0xFFu << from));
+        Set.SetCount += BitsInByte[mask & ~Set.SetBits[byte] & 0xFF];
+        Set.SetBits[byte] = static_cast<uint8_t>(Set.SetBits[byte] | mask);
+    }
+    Set.SetLow = std::min(Set.SetLow, static_cast<uint8_t>(low));
+    Set.SetHigh = std::max(Set.SetHigh, last);
 }
 
 void Regex::FinishSet() {
