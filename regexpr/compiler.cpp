@@ -93,6 +93,7 @@ bool Regex::Compile(const uint8_t* text) {
     if (ParseReg(false, flags) == nullptr) return false;
     assert(EmitPos == ProgramEnd && "sizing and emitting passes disagree");
 
+    ProgramGroups = NextGroup - 1;
     if (!ComputeHints(flags)) return false;
     ExpressionBegin = nullptr;
     IsCompiled = true;

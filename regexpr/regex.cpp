@@ -72,8 +72,7 @@ std::string Regex::InputString() const {
 }
 
 void Regex::SetInputString(std::string_view input) {
-    MatchStart.fill(nullptr);
-    MatchEnd.fill(nullptr);
+    ClearSlots();
     const size_t n = input.size();
     // The buffer is reused whenever it is large enough, so a stream of lines costs
     // no allocation per line; one far too large for the new subject is given back.

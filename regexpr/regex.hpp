@@ -204,6 +204,7 @@ class Regex {
     int32_t RegRepeat(const uint8_t* operand, int32_t max);
     bool PushBacktrack(const Backtrack& entry);
     bool TryMatchAt(const char* position);
+    void ClearSlots();
 
     // Fields, in the order the engine's description declares them.
     std::array<const char*, NSUBEXP> MatchStart{};
@@ -246,6 +247,8 @@ class Regex {
     std::array<uint8_t, 256> FlipTable{};    // CaseFlip applied to every byte
     std::array<bool, 256> FirstCharTable{};  // FirstChars unpacked, one flag per byte
     const uint8_t* LeadingRun = nullptr;     // operand of an unbounded leading repeat
+    int32_t ProgramGroups = 0;               // capture groups in Program
+    int32_t SetSlots = 0;                    // slots from this index on are all unset
     SetState Set;
     std::vector<Backtrack> BacktrackStack;
     std::vector<const char*> LoopMarks;  // last pass position of each LOOPBACK

@@ -63,9 +63,20 @@ bool Regex::ExecFrom(int32_t offset) {
     return false;
 }
 
+// Unsets every capture slot; only those that can have been set since the last time
+// are written, which for most programs is slot 0 alone.
+void Regex::ClearSlots() {
+    for (int32_t n = 0; n < SetSlots; ++n) {
+        MatchStart[static_cast<size_t>(n)] = nullptr;
+        MatchEnd[static_cast<size_t>(n)] = nullptr;
+    }
+    SetSlots = 0;
+}
+
 bool Regex::TryMatchAt(const char* position) {
-    MatchStart.fill(nullptr);
-    MatchEnd.fill(nullptr);
+    ClearSlots();
+    // The try may set slot 0 and the slots of the program's groups.
+    SetSlots = ProgramGroups + 1;
     ScanPos = position;
     BacktrackStack.clear();
     std::fill(LoopMarks.begin(), LoopMarks.end(), nullptr);
