@@ -22,6 +22,9 @@ bool LineReader::Fill() {
     Begin = 0;
     End = Read(std::span<char>(Buffer));
     if (End == 0) Exhausted = true;
+    // One search per block rather than one per line: Ctrl-Z is rare.
+    const auto* stop = static_cast<const char*>(std::memchr(Buffer.data(), EndOfText, End));
+    Stop = stop != nullptr ? static_cast<size_t>(stop - Buffer.data()) : End;
     return End > 0;
 }
 
@@ -36,8 +39,8 @@ void LineReader::ReadLine(std::string& line) {
         const size_t available = End - Begin;
         const auto* cr = static_cast<const char*>(std::memchr(first, CarriageReturn, available));
         const size_t text = cr != nullptr ? static_cast<size_t>(cr - first) : available;
-        if (const auto* stop = static_cast<const char*>(std::memchr(first, EndOfText, text))) {
-            const auto length = static_cast<size_t>(stop - first);
+        if (Begin + text > Stop) {
+            const size_t length = Stop - Begin;
             line.append(first, length);
             Begin += length;
             return;

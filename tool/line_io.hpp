@@ -50,6 +50,7 @@ class LineReader {
     std::vector<char> Buffer;
     size_t Begin = 0;  // first unread byte in Buffer
     size_t End = 0;    // one past the last buffered byte
+    size_t Stop = 0;   // the block's first Ctrl-Z, or End; never consumed, so >= Begin
     bool Exhausted = false;
 };
 
