@@ -33,25 +33,6 @@ bool IsReachableCompileError(int32_t code) {
            std::end(ReachableCompileErrors);
 }
 
-// Opcodes that may stand inside STARSIMPLE, PLUSSIMPLE and BRACES.
-bool IsRepeatOperand(uint8_t op) {
-    switch (op) {
-        case LITERAL:
-        case LITERALCI:
-        case ANYCHAR:
-        case DIGIT:
-        case NONDIGIT:
-        case SMALLSETIN:
-        case SMALLSETOUT:
-        case BITSET:
-        case BACKREF:
-        case BACKREFCI:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Explicit brace bounds have at most 8 digits.
 constexpr int32_t BraceBoundMax = 99'999'999;
 

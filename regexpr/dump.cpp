@@ -20,25 +20,6 @@ namespace {
 
 constexpr int32_t CorruptedOpcode = 1011;
 
-// The nodes a simple repeat can hold: one unit the repeat counter steps over.
-bool IsRepeatOperand(uint8_t op) {
-    switch (op) {
-        case LITERAL:
-        case LITERALCI:
-        case ANYCHAR:
-        case DIGIT:
-        case NONDIGIT:
-        case SMALLSETIN:
-        case SMALLSETOUT:
-        case BITSET:
-        case BACKREF:
-        case BACKREFCI:
-            return true;
-        default:
-            return false;
-    }
-}
-
 [[noreturn]] void Corrupted() {
     RegexError error("regex(dump): Corrupted Opcode");
     error.ErrorId = CorruptedOpcode;

@@ -121,6 +121,25 @@ constexpr bool IsGroupOpen(uint8_t op) {
 constexpr bool IsGroupClose(uint8_t op) {
     return op > GROUPCLOSE && op <= GROUPCLOSE + GroupMax;
 }
+// The nodes a simple repeat (STARSIMPLE, PLUSSIMPLE, BRACES) can hold: one unit the
+// repeat counter steps over.
+constexpr bool IsRepeatOperand(uint8_t op) {
+    switch (op) {
+        case LITERAL:
+        case LITERALCI:
+        case ANYCHAR:
+        case DIGIT:
+        case NONDIGIT:
+        case SMALLSETIN:
+        case SMALLSETOUT:
+        case BITSET:
+        case BACKREF:
+        case BACKREFCI:
+            return true;
+        default:
+            return false;
+    }
+}
 constexpr int GroupOpenNumber(uint8_t op) {
     return op - GROUPOPEN;
 }
