@@ -41,6 +41,24 @@ struct RepeatEnd {
     }
 };
 
+// The next ALTERNATIVE of a chain, or null after its last.
+const uint8_t* NextInChain(const uint8_t* alternative) {
+    const uint8_t* next = Successor(alternative);
+    return next != nullptr && OpOf(next) == ALTERNATIVE ? next : nullptr;
+}
+
+// The first alternative of a chain, from `alternative` on, that is worth a try at
+// `scan`: one whose branch begins with a LITERAL of another first character would
+// fail at once, before it changed anything, so skipping it changes no result.
+const uint8_t* ViableAlternative(const uint8_t* alternative, const char* scan) {
+    const auto c = static_cast<uint8_t>(*scan);
+    for (; alternative != nullptr; alternative = NextInChain(alternative)) {
+        const uint8_t* branch = OperandOf(alternative);
+        if (OpOf(branch) != LITERAL || TextOf(branch)[0] == c) return alternative;
+    }
+    return nullptr;
+}
+
 bool IsDigit(uint8_t c) {
     return c >= '0' && c <= '9';
 }
@@ -202,11 +220,23 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         return false;
                     }
                     // A single alternative is entered without saving anything.
-                    if (OpOf(next) == ALTERNATIVE &&
-                        !PushBacktrack({next, scan, 0, 0, -1, TryAlternative})) {
-                        return false;
+                    if (OpOf(next) != ALTERNATIVE) {
+                        node = OperandOf(node);
+                        continue;
                     }
-                    node = OperandOf(node);
+                    {
+                        const uint8_t* chosen = ViableAlternative(node, scan);
+                        if (chosen == nullptr) {
+                            failed = true;
+                            break;
+                        }
+                        const uint8_t* later = ViableAlternative(NextInChain(chosen), scan);
+                        if (later != nullptr &&
+                            !PushBacktrack({later, scan, 0, 0, -1, TryAlternative})) {
+                            return false;
+                        }
+                        node = OperandOf(chosen);
+                    }
                     continue;
                 case STARSIMPLE:
                 case PLUSSIMPLE:
@@ -311,9 +341,9 @@ bool Regex::MatchPrim(const uint8_t* node) {
                 case TryAlternative: {
                     const uint8_t* alternative = entry.NodeRef;
                     scan = entry.Pos;
-                    const uint8_t* after = Successor(alternative);
-                    if (after != nullptr && OpOf(after) == ALTERNATIVE) {
-                        entry.NodeRef = after;
+                    const uint8_t* later = ViableAlternative(NextInChain(alternative), scan);
+                    if (later != nullptr) {
+                        entry.NodeRef = later;
                     } else {
                         BacktrackStack.pop_back();
                     }
