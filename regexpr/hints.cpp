@@ -48,6 +48,13 @@ bool Regex::ComputeHints(int topFlags) {
     FirstChars.fill(0);
     if (!CollectFirstChars(Program.get() + 1)) return false;
     UnpackBitmap(FirstChars, FirstCharTable);
+    FirstCharCount = 0;
+    for (int c = 0; c < 256 && FirstCharCount < 3; ++c) {
+        if (!FirstCharTable[static_cast<size_t>(c)]) continue;
+        if (FirstCharCount < 2)
+            FirstCharPair[static_cast<size_t>(FirstCharCount)] = static_cast<char>(c);
+        ++FirstCharCount;
+    }
 
     StartChar = 0;
     Anchored = false;

@@ -246,6 +246,8 @@ class Regex {
     uint8_t* ProgramEnd = nullptr;           // one past the buffer, for debug checks
     std::array<uint8_t, 256> FlipTable{};    // CaseFlip applied to every byte
     std::array<bool, 256> FirstCharTable{};  // FirstChars unpacked, one flag per byte
+    std::array<char, 2> FirstCharPair{};     // the members, when FirstChars has 1 or 2
+    int32_t FirstCharCount = 0;              // members of FirstChars, 3 meaning more
     const uint8_t* LeadingRun = nullptr;     // operand of an unbounded leading repeat
     int32_t ProgramGroups = 0;               // capture groups in Program
     int32_t SetSlots = 0;                    // slots from this index on are all unset

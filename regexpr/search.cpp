@@ -13,6 +13,51 @@ namespace regexpr {
 
 using namespace program;
 
+namespace {
+
+// The next positions whose character is in the first-character set. One or two
+// members are found with memchr, many times faster than a test per byte, and the
+// positions found are the same.
+class CandidateScan {
+  public:
+    CandidateScan(const std::array<bool, 256>& table, const std::array<char, 2>& pair,
+                  int32_t count, const char* end)
+        : Table(table), Pair(pair), Count(count), End(end), Hit{nullptr, nullptr} {}
+
+    // The first candidate at or after p, or null.
+    const char* Next(const char* p) {
+        if (Count == 1) return Find(0, p);
+        if (Count == 2) {
+            const char* first = Find(0, p);
+            const char* second = Find(1, p);
+            if (first == nullptr) return second;
+            return second != nullptr && second < first ? second : first;
+        }
+        while (p < End && !Table[static_cast<uint8_t>(*p)]) ++p;
+        return p < End ? p : nullptr;
+    }
+
+  private:
+    // The next occurrence of Pair[i] at or after p, remembered until p passes it.
+    const char* Find(size_t i, const char* p) {
+        if (Hit[i] == End) return nullptr;
+        if (Hit[i] == nullptr || Hit[i] < p) {
+            const auto* found =
+                static_cast<const char*>(std::memchr(p, Pair[i], static_cast<size_t>(End - p)));
+            Hit[i] = found != nullptr ? found : End;
+        }
+        return Hit[i] == End ? nullptr : Hit[i];
+    }
+
+    const std::array<bool, 256>& Table;
+    const std::array<char, 2>& Pair;
+    int32_t Count;
+    const char* End;
+    std::array<const char*, 2> Hit;
+};
+
+}  // namespace
+
 bool Regex::ExecFrom(int32_t offset) {
     if (!CheckProgram()) return false;
     if (!InputText) {
@@ -49,8 +94,10 @@ bool Regex::ExecFrom(int32_t offset) {
     }
     // The terminating NUL is never tried here: an empty match at the very end of
     // the subject is found only by an anchored program.
+    CandidateScan candidates(FirstCharTable, FirstCharPair, FirstCharCount, end);
     for (const char* p = start; p < end; ++p) {
-        if (!FirstCharTable[static_cast<uint8_t>(*p)]) continue;
+        p = candidates.Next(p);
+        if (p == nullptr) return false;
         if (TryMatchAt(p)) return true;
         if (LeadingRun != nullptr) {
             // Starts inside the leading run that failed at p cannot succeed either.
