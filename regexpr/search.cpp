@@ -113,6 +113,12 @@ bool Regex::ExecFrom(int32_t offset) {
 // Unsets every capture slot; only those that can have been set since the last time
 // are written, which for most programs is slot 0 alone.
 void Regex::ClearSlots() {
+    if (SetSlots == 1) {  // a program without groups: a loop here would become two memset calls
+        MatchStart[0] = nullptr;
+        MatchEnd[0] = nullptr;
+        SetSlots = 0;
+        return;
+    }
     for (int32_t n = 0; n < SetSlots; ++n) {
         MatchStart[static_cast<size_t>(n)] = nullptr;
         MatchEnd[static_cast<size_t>(n)] = nullptr;

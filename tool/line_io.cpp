@@ -59,6 +59,14 @@ LineWriter::LineWriter(WriteBlock write, size_t blockSize)
     : Write(std::move(write)), Buffer(std::max<size_t>(blockSize, 1)) {}
 
 void LineWriter::WriteLine(std::string_view line) {
+    // The common case, a line that fits the buffer with its end, is one copy.
+    if (line.size() + LineEnd.size() <= Buffer.size() - Used) {
+        if (!line.empty()) std::memcpy(Buffer.data() + Used, line.data(), line.size());
+        Used += line.size();
+        Buffer[Used++] = LineEnd[0];
+        Buffer[Used++] = LineEnd[1];
+        return;
+    }
     Append(line);
     Append(LineEnd);
 }
