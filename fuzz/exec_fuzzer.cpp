@@ -123,6 +123,18 @@ Sequence RunSequence(Regex& regex, std::string_view subject) {
             Require(sequence.Matches.size() <= length + 1, "more matches than positions");
             found = regex.ExecNext();
         }
+        // A failed search leaves every slot unset when it tried a position, and the
+        // previous match in place when it tried none; nothing in between.
+        const Match after = Snapshot(regex);
+        Match unset;
+        unset.Position.fill(-1);
+        unset.Length.fill(-1);
+        const bool allUnset = after.Position == unset.Position && after.Length == unset.Length;
+        const bool previousKept = !sequence.Matches.empty() &&
+                                  after.Position == sequence.Matches.back().Position &&
+                                  after.Length == sequence.Matches.back().Length;
+        Require(allUnset || previousKept, "a failed search left a mixture of capture slots");
+        Require(!sequence.Matches.empty() || allUnset, "a failed Exec left a capture set");
     } catch (const RegexError& error) {
         regexpr::fuzz::CheckSearchError(regex, error);
         sequence.FailureCode = error.ErrorId;
