@@ -14,14 +14,6 @@ namespace {
 using regexpr::Regex;
 using regexpr::RegexError;
 
-// `unit` repeated until the text reaches `bytes`, whole units only.
-std::string Repeat(std::string_view unit, size_t bytes) {
-    std::string text;
-    text.reserve(bytes);
-    while (text.size() + unit.size() <= bytes) text += unit;
-    return text;
-}
-
 TEST(HugeExpression, TenMegabyteLiteralCompilesToOneNodeAndMatchesItself) {
     const std::string literal = Repeat("abcdefghij", ExpressionBytes);
     Regex regex;

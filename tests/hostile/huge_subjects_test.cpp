@@ -13,13 +13,6 @@ namespace {
 using regexpr::Regex;
 using regexpr::RegexError;
 
-std::string Repeat(std::string_view unit, size_t bytes) {
-    std::string text;
-    text.reserve(bytes);
-    while (text.size() + unit.size() <= bytes) text += unit;
-    return text;
-}
-
 TEST(HugeSubject, LiteralAtTheVeryEndIsFound) {
     const std::string subject = std::string(SubjectBytes - 6, 'a') + "needle";
     Regex regex;

@@ -1,10 +1,13 @@
-// tests/hostile/sizes.hpp: the sizes of the hostile inputs. Exports the constants;
+// tests/hostile/sizes.hpp: the sizes of the hostile inputs and Repeat, which builds
+// them. Exports the constants and Repeat;
 // the build passes REGEXPR_HOSTILE_SUBJECT_MIB (100 normally, less under the
 // sanitizers, whose shadow memory and slower code would make a 100 MiB run take
 // minutes).
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace hostile {
 
@@ -20,5 +23,13 @@ inline constexpr size_t NestingDepth = 1'000'000;
 
 // Alternatives in one alternation.
 inline constexpr size_t AlternativeCount = 1'000'000;
+
+// `unit` repeated until the text reaches `bytes`, whole units only.
+inline std::string Repeat(std::string_view unit, size_t bytes) {
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + unit.size() <= bytes) text += unit;
+    return text;
+}
 
 }  // namespace hostile
