@@ -146,11 +146,8 @@ WalkEnd WalkFirstChars(const uint8_t* program, const uint8_t* start,
                 case ALTERNATIVE:
                     if (next != nullptr && OpOf(next) == ALTERNATIVE) {
                         // A chain: every alternative's walk.
-                        for (const uint8_t* alt = node; alt != nullptr;) {
+                        for (const uint8_t* alt = node; alt != nullptr; alt = NextInChain(alt)) {
                             pending.Push(OperandOf(alt));
-                            const uint8_t* after = Successor(alt);
-                            alt =
-                                (after != nullptr && OpOf(after) == ALTERNATIVE) ? after : nullptr;
                         }
                         node = nullptr;
                     } else {

@@ -38,10 +38,6 @@ void UnpackBitmap(const CharSet& bitmap, std::array<bool, 256>& flags) {
     }
 }
 
-bool IsSimpleRepeat(uint8_t op) {
-    return op == STARSIMPLE || op == PLUSSIMPLE || op == BRACES;
-}
-
 }  // namespace
 
 bool Regex::ComputeHints(int topFlags) {
@@ -75,10 +71,9 @@ bool Regex::ComputeHints(int topFlags) {
         // only end positions already tried from p, with the same empty captures, so
         // the search may step over the run (see ExecFrom).
         const uint8_t op = OpOf(first);
-        if (op == STARSIMPLE || op == PLUSSIMPLE ||
-            (op == BRACES && BracesMax(first) == BracesOpenMax)) {
+        if (IsSimpleRepeat(op) && (op != BRACES || BracesMax(first) == BracesOpenMax)) {
             const uint8_t* operand = RepeatOperand(first);
-            if (OpOf(operand) != BACKREF && OpOf(operand) != BACKREFCI) LeadingRun = operand;
+            if (!IsBackReference(OpOf(operand))) LeadingRun = operand;
         }
         if (topFlags & STARSTART) {
             // The walk meets only the literal pieces outside every group, loop and
@@ -142,7 +137,7 @@ bool Regex::ComputeFollows() {
         if (end == WalkEnd::Anything) continue;  // no filter: every count is tried
         RepeatFollow entry{static_cast<uint32_t>(node - Program.get()), false, follow};
         const uint8_t* operand = RepeatOperand(node);
-        if (OpOf(operand) != BACKREF && OpOf(operand) != BACKREFCI) {
+        if (!IsBackReference(OpOf(operand))) {
             CharSet taken{};
             AddNodeChars(operand, FlipTable, taken);
             entry.Possessive = true;

@@ -41,12 +41,6 @@ struct RepeatEnd {
     }
 };
 
-// The next ALTERNATIVE of a chain, or null after its last.
-const uint8_t* NextInChain(const uint8_t* alternative) {
-    const uint8_t* next = Successor(alternative);
-    return next != nullptr && OpOf(next) == ALTERNATIVE ? next : nullptr;
-}
-
 // The first alternative of a chain, from `alternative` on, that is worth a try at
 // `scan`: one whose branch begins with a LITERAL of another first character would
 // fail at once, before it changed anything, so skipping it changes no result.
@@ -245,9 +239,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         RaiseError(1002);
                         return false;
                     }
-                    const int32_t min = op == STARSIMPLE   ? 0
-                                        : op == PLUSSIMPLE ? 1
-                                                           : BracesMin(node);
+                    const int32_t min = RepeatMin(node);
                     const int32_t max = op == BRACES ? BracesMax(node) : RepeatMax;
                     const uint8_t* operand = RepeatOperand(node);
                     const char* start = scan;
@@ -259,7 +251,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         break;
                     }
                     ptrdiff_t unit = 1;
-                    if (OpOf(operand) == BACKREF || OpOf(operand) == BACKREFCI) {
+                    if (IsBackReference(OpOf(operand))) {
                         const int n = OperandOf(operand)[0];
                         unit = CaptureLength(MatchStart[n], MatchEnd[n]);
                     }
@@ -352,10 +344,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
                 }
                 case TryFewer: {
                     const uint8_t* repeat = entry.NodeRef;
-                    const uint8_t op = OpOf(repeat);
-                    const int32_t min = op == STARSIMPLE   ? 0
-                                        : op == PLUSSIMPLE ? 1
-                                                           : BracesMin(repeat);
+                    const int32_t min = RepeatMin(repeat);
                     const uint8_t* next = Successor(repeat);
                     const RepeatEnd end = endOf(next, entry.Follow);
                     int32_t count = entry.Count - 1;
@@ -388,7 +377,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
 int32_t Regex::RegRepeat(const uint8_t* operand, int32_t max) {
     const uint8_t op = OpOf(operand);
     const auto* s = reinterpret_cast<const uint8_t*>(ScanPos);
-    if (op == BACKREF || op == BACKREFCI) {
+    if (IsBackReference(op)) {
         const int n = OperandOf(operand)[0];
         const char* from = MatchStart[n];
         const char* to = MatchEnd[n];

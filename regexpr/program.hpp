@@ -140,6 +140,12 @@ constexpr bool IsRepeatOperand(uint8_t op) {
             return false;
     }
 }
+constexpr bool IsBackReference(uint8_t op) {
+    return op == BACKREF || op == BACKREFCI;
+}
+constexpr bool IsSimpleRepeat(uint8_t op) {
+    return op == STARSIMPLE || op == PLUSSIMPLE || op == BRACES;
+}
 constexpr int GroupOpenNumber(uint8_t op) {
     return op - GROUPOPEN;
 }
@@ -203,6 +209,15 @@ inline int32_t BracesMax(const uint8_t* node) {
 inline void SetBracesBounds(uint8_t* node, int32_t min, int32_t max) {
     WriteInt32(node + BracesMinOffset, min);
     WriteInt32(node + BracesMaxOffset, max);
+}
+// The fewest repetitions a simple repeat accepts.
+inline int32_t RepeatMin(const uint8_t* node) {
+    return OpOf(node) == STARSIMPLE ? 0 : OpOf(node) == PLUSSIMPLE ? 1 : BracesMin(node);
+}
+// The next ALTERNATIVE of a chain, or null after its last.
+inline const uint8_t* NextInChain(const uint8_t* alternative) {
+    const uint8_t* next = Successor(alternative);
+    return next != nullptr && OpOf(next) == ALTERNATIVE ? next : nullptr;
 }
 // The operand node inside STARSIMPLE, PLUSSIMPLE and BRACES.
 template <typename Byte>
