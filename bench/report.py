@@ -55,6 +55,23 @@ def split(results, errors, kind):
     return table, failed
 
 
+def thread_rows(results):
+    """Rows of threads/<row>/pattern/.../threads:N records: MB/s at 1 and 2 threads."""
+    speeds = {}
+    for name, record in results.items():
+        parts = name.split("/")
+        if parts[0] != "threads" or not parts[-1].startswith("threads:"):
+            continue
+        speeds.setdefault(parts[1], {})[int(parts[-1].split(":")[1])] = \
+            record["bytes_per_second"] / 1e6
+    rows = []
+    for row in sorted(speeds, key=row_key):
+        one, two = speeds[row].get(1), speeds[row].get(2)
+        if one and two:
+            rows.append([row, f"{one:.0f}", f"{two:.0f}", f"{two / one:.2f}x"])
+    return rows
+
+
 def engine_order(tables):
     engines = []
     for table in tables:
@@ -62,7 +79,7 @@ def engine_order(tables):
             for e in row:
                 if e not in engines:
                     engines.append(e)
-    rank = {"regexpr": 0, "pcre2": 1, "pcre2-jit": 2, "re2": 3, "boost": 4, "std::regex": 5}
+    rank = {"regexpr": 0, "pattern": 0.5, "pcre2": 1, "pcre2-jit": 2, "re2": 3, "boost": 4, "std::regex": 5}
     return sorted(engines, key=lambda e: (rank.get(e, 99), e))
 
 
@@ -213,6 +230,11 @@ def main():
             out.append(f"\nCopying the corpus into the engine (SetInputString, part of every "
                        f"Exec): {seconds(rec) * 1e3:.2f} ms, "
                        f"{rec['bytes_per_second'] / 1e9:.1f} GB/s")
+    threads = thread_rows(results)
+    if threads:
+        out.append("\n## One Pattern shared by threads: MB/s of wall time over all threads; "
+                   "scaling = 2-thread MB/s / 1-thread MB/s\n")
+        out.append(markdown(["pattern", "1 thread MB/s", "2 threads MB/s", "scaling"], threads))
     problems = [f"  {name}: {msg}" for name, msg in sorted(errors.items())]
     if problems:
         out.append("\n!!! Left out of the ratios (errors or disagreements with regexpr):")

@@ -14,6 +14,7 @@
 #include "engine.hpp"
 #include "patterns.hpp"
 #include "regexpr/regex.hpp"
+#include "threads.hpp"
 #include "verify.hpp"
 
 namespace bench {
@@ -259,6 +260,7 @@ SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool regist
     PrepareDeep(log, engines, registerBenchmarks, report);
     if (registerBenchmarks) {
         RegisterInputCopy(corpus);
+        RegisterThreadBenchmarks(corpus);
         benchmark::AddCustomContext("corpus_bytes", std::to_string(corpus.size()));
     }
     log << '\n' << std::flush;

@@ -23,6 +23,7 @@ void ListTranslations(std::ostream& out);
 //   compile/<pattern>/<engine>  compilation into a fresh object
 //   deep/<engine>               the deep-subject case, for the engines that survive it
 //   input-copy/regexpr          copying the corpus into the engine: the floor under Exec
+//   threads/<pattern>/pattern   one shared Pattern searched by 1 and 2 threads at once
 // Pairs that disagree are registered as errored benchmarks carrying the difference, so
 // that the JSON output records them. corpus must outlive the benchmark run.
 SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool registerBenchmarks);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/invariants.hpp"
+#include "regexpr/pattern.hpp"
 #include "regexpr/regex.hpp"
 
 namespace {
@@ -199,6 +200,40 @@ void CheckSearchFrom(Regex& regex, std::string_view subject, uint8_t seed) {
     CheckHintsHold(regex, subject, span, offset);
 }
 
+// The modern API over the subject the compatible object sees: the same program, and
+// FindAll gives the matches of the Exec/ExecNext sequence or fails with its code.
+void CheckPatternAgrees(const Regex& regex, std::string_view expression,
+                        const regexpr::PatternOptions& options, std::string_view subject,
+                        const Sequence& sequence) {
+    const regexpr::Pattern pattern(expression, options);
+    Require(pattern.ProgramBytes() == regex.ProgramBytes(), "Pattern compiled another program");
+    const std::string_view visible = subject.substr(0, regexpr::fuzz::VisibleLength(subject));
+    size_t index = 0;
+    std::optional<int32_t> failure;
+    try {
+        for (const regexpr::Match& match : pattern.FindAll(visible)) {
+            Require(index < sequence.Matches.size(), "Pattern found more matches");
+            const Match& expected = sequence.Matches[index++];
+            for (int n = 0; n < NSUBEXP; ++n) {
+                const std::optional<regexpr::Span> span = match.GroupSpan(n);
+                const int32_t position = expected.Position[static_cast<size_t>(n)];
+                if (position < 0) {
+                    Require(!span.has_value(), "Pattern set a capture the sequence did not");
+                    continue;
+                }
+                const int32_t length = expected.Length[static_cast<size_t>(n)];
+                Require(span.has_value() && span->Start == static_cast<size_t>(position - 1) &&
+                            span->Length() == static_cast<size_t>(length < 0 ? 0 : length),
+                        "Pattern found another capture");
+            }
+        }
+    } catch (const RegexError& error) {
+        failure = error.ErrorId;
+    }
+    Require(failure == sequence.FailureCode, "Pattern and the sequence ended differently");
+    Require(failure.has_value() || index == sequence.Matches.size(), "Pattern found fewer matches");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -212,15 +247,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
 
     Regex regex;
-    regex.SetModifier(regexpr::ModifierI, (modifiers & 1) != 0);
-    regex.SetModifier(regexpr::ModifierR, (modifiers & 2) != 0);
-    regex.SetModifier(regexpr::ModifierS, (modifiers & 4) != 0);
+    regexpr::PatternOptions options{.IgnoreCase = (modifiers & 1) != 0,
+                                    .CyrillicRanges = (modifiers & 2) != 0,
+                                    .DotMatchesNewline = (modifiers & 4) != 0,
+                                    .BacktrackLimit = BacktrackLimit,
+                                    .MatchStepLimit = StepLimit};
+    regex.SetModifier(regexpr::ModifierI, options.IgnoreCase);
+    regex.SetModifier(regexpr::ModifierR, options.CyrillicRanges);
+    regex.SetModifier(regexpr::ModifierS, options.DotMatchesNewline);
     if ((modifiers & 8) != 0) {
-        regex.SetSpaceChars("\t");
-        regex.SetWordChars("_ab");
+        options.SpaceChars = "\t";
+        options.WordChars = "_ab";
+        regex.SetSpaceChars(options.SpaceChars);
+        regex.SetWordChars(options.WordChars);
     }
     uint8_t flipKey = static_cast<uint8_t>(modifiers & 0xF0);
-    if (flipKey != 0) regex.SetCaseFlipFunction(XorCaseFlip, &flipKey);
+    if (flipKey != 0) {
+        regex.SetCaseFlipFunction(XorCaseFlip, &flipKey);
+        options.CaseFlip = XorCaseFlip;
+        options.CaseFlipContext = &flipKey;
+    }
     regex.SetBacktrackLimit(BacktrackLimit);
     regex.SetMatchStepLimit(StepLimit);
     try {
@@ -241,6 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     regexpr::fuzz::CheckProgramLayout(regex.ProgramBytes());
 
     const Sequence sequence = RunSequence(regex, subject);
+    CheckPatternAgrees(regex, expression, options, subject, sequence);
     if (!sequence.Matches.empty()) {
         // The first match is the leftmost one, so a search that starts at its
         // position must find it again, captures and all.

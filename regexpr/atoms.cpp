@@ -5,18 +5,14 @@
 #include <array>
 #include <string_view>
 
+#include "regexpr/compiler.hpp"
 #include "regexpr/program.hpp"
-#include "regexpr/regex.hpp"
 
-namespace regexpr {
+namespace regexpr::detail {
 
 using namespace program;
 
 namespace {
-
-constexpr int32_t ModI = 1;
-constexpr int32_t ModR = 2;
-constexpr int32_t ModS = 4;
 
 // A literal run ends before any of these; } and ] are ordinary outside brackets.
 constexpr std::string_view MetaChars = "^$.[()|?+*\\{";
@@ -64,15 +60,15 @@ bool ApplyModifierLetters(std::string_view letters, int32_t& modifiers) {
                 continue;
             case 'i':
             case 'I':
-                bit = ModI;
+                bit = ModifierBitI;
                 break;
             case 'r':
             case 'R':
-                bit = ModR;
+                bit = ModifierBitR;
                 break;
             case 's':
             case 'S':
-                bit = ModS;
+                bit = ModifierBitS;
                 break;
             default:
                 return false;
@@ -84,15 +80,15 @@ bool ApplyModifierLetters(std::string_view letters, int32_t& modifiers) {
 
 }  // namespace
 
-Regex::Node Regex::ParseAtom(int& flags) {
+Compiler::Node Compiler::ParseAtom(int& flags) {
     flags = 0;
     const uint8_t c = *ParsePos++;
-    const bool caseless = (ParseModifiers & ModI) != 0;
+    const bool caseless = (ParseModifiers & ModifierBitI) != 0;
     switch (c) {
         case 0:
         case ')':
         case '|':
-            RaiseError(114);
+            Fail(ErrorCode::InternalUrp);
             return nullptr;
         case '^':
             return AppendNode(LINEBEGIN);
@@ -101,11 +97,11 @@ Regex::Node Regex::ParseAtom(int& flags) {
         case '*':
         case '+':
         case '?':
-            RaiseError(115);
+            Fail(ErrorCode::QuantifierFollowsNothing);
             return nullptr;
         case '.': {
             flags = NONEMPTY | SINGLECHAR;
-            if (ParseModifiers & ModS) return AppendNode(ANYCHAR);
+            if (ParseModifiers & ModifierBitS) return AppendNode(ANYCHAR);
             Node node = BeginSet(SETOUT);
             AddSetString(NewlineChars);
             FinishSet();
@@ -122,7 +118,7 @@ Regex::Node Regex::ParseAtom(int& flags) {
                 ParsePos += 2;
                 while (*ParsePos != 0 && *ParsePos != ')') ++ParsePos;
                 if (*ParsePos == 0) {
-                    RaiseError(125);
+                    Fail(ErrorCode::UnclosedComment);
                     return nullptr;
                 }
                 ++ParsePos;
@@ -133,14 +129,14 @@ Regex::Node Regex::ParseAtom(int& flags) {
             while (*close != 0 && *close != ')') ++close;
             if (*close == 0) {
                 ParsePos = close;
-                RaiseError(127);
+                Fail(ErrorCode::UnknownModifier);
                 return nullptr;
             }
             const std::string_view letters(reinterpret_cast<const char*>(ParsePos),
                                            static_cast<size_t>(close - ParsePos));
             if (!ApplyModifierLetters(letters, ParseModifiers)) {
                 ParsePos = close;
-                RaiseError(127);
+                Fail(ErrorCode::UnknownModifier);
                 return nullptr;
             }
             ParsePos = close + 1;
@@ -152,7 +148,7 @@ Regex::Node Regex::ParseAtom(int& flags) {
         case '\\': {
             const uint8_t e = *ParsePos;
             if (e == 0) {
-                RaiseError(116);
+                Fail(ErrorCode::TrailingBackslash);
                 return nullptr;
             }
             flags = NONEMPTY | SINGLECHAR;
@@ -168,7 +164,8 @@ Regex::Node Regex::ParseAtom(int& flags) {
             } else if (e == 's' || e == 'S' || e == 'w' || e == 'W') {
                 // Class escapes are never caseless.
                 node = BeginSet((e == 's' || e == 'w') ? SETIN : SETOUT);
-                AddSetString((e == 's' || e == 'S') ? SpaceCharsText : WordCharsText);
+                AddSetString((e == 's' || e == 'S') ? Out->Settings.SpaceChars
+                                                    : Out->Settings.WordChars);
                 FinishSet();
             } else {
                 uint8_t value = 0;
@@ -188,7 +185,7 @@ Regex::Node Regex::ParseAtom(int& flags) {
     while (ParsePos[n] != 0 && !IsMetaChar(ParsePos[n])) ++n;
     if (n == 0) {
         if (*ParsePos != '{') {
-            RaiseError(119);
+            Fail(ErrorCode::InternalDisaster);
             return nullptr;
         }
         n = 1;
@@ -205,8 +202,8 @@ Regex::Node Regex::ParseAtom(int& flags) {
 }
 
 // A bracket expression, ParsePos just after its [.
-Regex::Node Regex::ParseBracketExpression() {
-    const bool caseless = (ParseModifiers & ModI) != 0;
+Compiler::Node Compiler::ParseBracketExpression() {
+    const bool caseless = (ParseModifiers & ModifierBitI) != 0;
     uint8_t kind = caseless ? SETINCI : SETIN;
     if (*ParsePos == '^') {
         ++ParsePos;
@@ -234,7 +231,7 @@ Regex::Node Regex::ParseBracketExpression() {
                 if (!DecodeEscape(last)) return nullptr;
             }
             const uint8_t first = Set.RangeStart;
-            const bool cyrillic = (ParseModifiers & ModR) != 0;
+            const bool cyrillic = (ParseModifiers & ModifierBitR) != 0;
             if (cyrillic && first == CyrillicLowerFirst && last == CyrillicLowerLast) {
                 AddSetString(CyrillicLower);
             } else if (cyrillic && first == CyrillicUpperFirst && last == CyrillicUpperLast) {
@@ -244,7 +241,7 @@ Regex::Node Regex::ParseBracketExpression() {
                 AddSetString(CyrillicUpper);
             } else {
                 if (first > last) {
-                    RaiseError(109);
+                    Fail(ErrorCode::InvalidRange);
                     return nullptr;
                 }
                 AddSetRange(first, last);
@@ -258,15 +255,15 @@ Regex::Node Regex::ParseBracketExpression() {
             ++ParsePos;
             const uint8_t e = *ParsePos;
             if (e == 0) {
-                RaiseError(110);
+                Fail(ErrorCode::TrailingBackslashInBrackets);
                 return nullptr;
             }
             if (e == 'd') {
                 AddSetString(DigitChars);
             } else if (e == 's') {
-                AddSetString(SpaceCharsText);
+                AddSetString(Out->Settings.SpaceChars);
             } else if (e == 'w') {
-                AddSetString(WordCharsText);
+                AddSetString(Out->Settings.WordChars);
             } else {
                 uint8_t value = 0;
                 if (!DecodeEscape(value)) return nullptr;
@@ -280,7 +277,7 @@ Regex::Node Regex::ParseBracketExpression() {
     }
     FinishSet();
     if (*ParsePos != ']') {
-        RaiseError(113);
+        Fail(ErrorCode::UnmatchedBracket);
         return nullptr;
     }
     ++ParsePos;
@@ -289,7 +286,7 @@ Regex::Node Regex::ParseBracketExpression() {
 
 // Decodes the escape whose first character (after the backslash) is at ParsePos and
 // leaves ParsePos on its last character, so errors report where decoding stopped.
-bool Regex::DecodeEscape(uint8_t& value) {
+bool Compiler::DecodeEscape(uint8_t& value) {
     switch (*ParsePos) {
         case 'a':
             value = 0x07;
@@ -317,7 +314,7 @@ bool Regex::DecodeEscape(uint8_t& value) {
     }
     ++ParsePos;
     if (*ParsePos == 0) {
-        RaiseError(111);
+        Fail(ErrorCode::NoHexCode);
         return false;
     }
     if (*ParsePos == '{') {
@@ -326,12 +323,12 @@ bool Regex::DecodeEscape(uint8_t& value) {
         for (;;) {
             ++ParsePos;
             if (*ParsePos == 0) {
-                RaiseError(111);
+                Fail(ErrorCode::NoHexCode);
                 return false;
             }
             if (*ParsePos == '}') break;
             if (code >= 16) {
-                RaiseError(112);
+                Fail(ErrorCode::HexCodeTooBig);
                 return false;
             }
             uint8_t digit = 0;
@@ -346,7 +343,7 @@ bool Regex::DecodeEscape(uint8_t& value) {
     if (!HexDigitValue(*ParsePos, high)) return false;
     ++ParsePos;
     if (*ParsePos == 0) {
-        RaiseError(111);
+        Fail(ErrorCode::NoHexCode);
         return false;
     }
     if (!HexDigitValue(*ParsePos, low)) return false;
@@ -354,7 +351,7 @@ bool Regex::DecodeEscape(uint8_t& value) {
     return true;
 }
 
-bool Regex::HexDigitValue(uint8_t c, uint8_t& value) {
+bool Compiler::HexDigitValue(uint8_t c, uint8_t& value) {
     if (c >= '0' && c <= '9') {
         value = static_cast<uint8_t>(c - '0');
     } else if (c >= 'A' && c <= 'F') {
@@ -362,7 +359,7 @@ bool Regex::HexDigitValue(uint8_t c, uint8_t& value) {
     } else if (c >= 'a' && c <= 'f') {
         value = static_cast<uint8_t>(c - 'a' + 10);
     } else {
-        RaiseError(108);
+        Fail(ErrorCode::BadHexDigit);
         return false;
     }
     return true;
@@ -371,16 +368,16 @@ bool Regex::HexDigitValue(uint8_t c, uint8_t& value) {
 // One escaped character. The value 0 cannot live in a literal (its operand ends at
 // the first 0 byte), so it becomes the empty set, which matches nothing: a subject
 // never holds a NUL before its end.
-Regex::Node Regex::EmitCharLiteral(uint8_t c) {
+Compiler::Node Compiler::EmitCharLiteral(uint8_t c) {
     if (c == 0) {
         Node node = BeginSet(SETIN);
         FinishSet();
         return node;
     }
-    Node node = AppendNode((ParseModifiers & ModI) ? LITERALCI : LITERAL);
+    Node node = AppendNode((ParseModifiers & ModifierBitI) ? LITERALCI : LITERAL);
     AppendByte(c);
     AppendByte(0);
     return node;
 }
 
-}  // namespace regexpr
+}  // namespace regexpr::detail

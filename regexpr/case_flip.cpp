@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "regexpr/case_flip.hpp"
-#include "regexpr/regex.hpp"
+#include "regexpr/common.hpp"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN

@@ -1,17 +1,19 @@
 // regexpr/compiler.cpp: the structural levels of the two-pass recursive-descent compiler.
-// Exports Compile, ParseReg, ParseBranch, ParsePiece and ParseBraceNumber; atoms are
+// Exports Compile, Compiler::Run, ParseReg, ParseBranch, ParsePiece and ParseBraceNumber; atoms are
 // atoms.cpp's. One parse routine serves both passes: only the emitter tells them apart.
 //
 // Recursion depth: only a capture group recurses (ParseAtom -> ParseReg), and at most
 // 14 groups exist, so the compiler's stack depth is bounded whatever the input;
 // alternatives and pieces are parsed in loops.
+#include <algorithm>
 #include <cassert>
+
+#include "regexpr/compiler.hpp"
 
 #include "regexpr/case_flip.hpp"
 #include "regexpr/program.hpp"
-#include "regexpr/regex.hpp"
 
-namespace regexpr {
+namespace regexpr::detail {
 
 using namespace program;
 
@@ -24,90 +26,83 @@ bool IsDigit(uint8_t c) {
     return c >= '0' && c <= '9';
 }
 
-// Clears ExpressionBegin on every way out of Compile, exceptions included.
-class CompileScope {
-  public:
-    explicit CompileScope(const uint8_t*& begin) : Begin(begin) {}
-    ~CompileScope() { Begin = nullptr; }
-    CompileScope(const CompileScope&) = delete;
-    CompileScope& operator=(const CompileScope&) = delete;
-
-  private:
-    const uint8_t*& Begin;
-};
-
 }  // namespace
 
-bool Regex::Compile(const uint8_t* text) {
-    IsCompiled = false;
-    ParsePos = nullptr;
+std::unique_ptr<CompiledPattern> Compile(std::string_view expression,
+                                         const CompileSettings& settings, ErrorSink& errors) {
+    return Compiler(expression, settings, errors).Run();
+}
+
+Compiler::Compiler(std::string_view expression, const CompileSettings& settings, ErrorSink& errors)
+    : Errors(errors),
+      Text(expression.substr(0, std::min(expression.size(), expression.find('\0')))),
+      Out(std::make_unique<CompiledPattern>()) {
+    Out->Settings = settings;
+    if (Out->Settings.CaseFlip == nullptr) Out->Settings.CaseFlip = FlipCase;
+}
+
+void Compiler::Fail(ErrorCode code) {
+    Failed = true;
+    const auto position =
+        ExpressionBegin != nullptr && ParsePos != nullptr ? ParsePos - ExpressionBegin : 0;
+    Errors.Raise(code, static_cast<int32_t>(position));
+}
+
+// Both passes, and later the matcher, read the case flip through one table, so they
+// cannot disagree even if the function is not pure.
+void Compiler::BuildFlipTable() {
+    const CompileSettings& settings = Out->Settings;
+    if (const auto* fixed = settings.CaseFlip == FlipCase ? FixedFlipTable() : nullptr) {
+        Out->FlipTable = *fixed;
+        return;
+    }
+    for (int c = 0; c < 256; ++c) {
+        const uint8_t flipped =
+            settings.CaseFlip(settings.CaseFlipContext, static_cast<uint8_t>(c));
+        // A non-NUL character never flips to NUL: the compatible object's subject
+        // ends at a NUL, which no character of an expression may match.
+        Out->FlipTable[c] = (flipped == 0 && c != 0) ? static_cast<uint8_t>(c) : flipped;
+    }
+}
+
+std::unique_ptr<CompiledPattern> Compiler::Run() {
+    const auto* text = reinterpret_cast<const uint8_t*>(Text.c_str());
     ExpressionBegin = text;
-    CompileScope scope(ExpressionBegin);
-
-    Program.reset();
-    ProgramEnd = nullptr;
-    ProgramSize = 0;
-    // The hints point into the program just freed; no search reads them before
-    // the hint step sets them again, but nothing else may either.
-    MustLiteral = nullptr;
-    MustLength = 0;
-    LeadingRun = nullptr;
-    StartChar = 0;
-    Anchored = false;
-
-    if (text == nullptr) {
-        RaiseError(100);
-        return false;
-    }
-    ProgramModifiers = Modifiers;
-    ParseModifiers = Modifiers;
-    // Both passes, and later the matcher, read the case flip through one table, so
-    // they cannot disagree even if the function is not pure.
-    if (const auto* fixed = CaseFlip == FlipCase ? FixedFlipTable() : nullptr) {
-        FlipTable = *fixed;
-    } else {
-        for (int c = 0; c < 256; ++c) {
-            const uint8_t flipped = CaseFlip(CaseFlipContext, static_cast<uint8_t>(c));
-            // A non-NUL character never flips to NUL: comparisons rely on it to
-            // stop at the subject's terminator.
-            FlipTable[c] = (flipped == 0 && c != 0) ? static_cast<uint8_t>(c) : flipped;
-        }
-    }
+    BuildFlipTable();
 
     int flags = 0;
     // Sizing pass: count every byte.
     ParsePos = text;
     NextGroup = 1;
+    ParseModifiers = Out->Settings.Modifiers;
     EmitPos = &SizingSink;
     AppendByte(ProgramMagic);
-    if (ParseReg(false, flags) == nullptr || ProgramSize > ProgramSizeMax) return false;
+    if (ParseReg(false, flags) == nullptr || Failed || Out->Size > ProgramSizeMax) return nullptr;
 
     // Emitting pass: write exactly what was counted.
-    Program = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(ProgramSize));
-    ProgramEnd = Program.get() + ProgramSize;
-    ParseModifiers = Modifiers;
+    Out->Bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(Out->Size));
+    ProgramEnd = Out->Bytes.get() + Out->Size;
+    ParseModifiers = Out->Settings.Modifiers;
     ParsePos = text;
     NextGroup = 1;
-    EmitPos = Program.get();
+    EmitPos = Out->Bytes.get();
     AppendByte(ProgramMagic);
-    if (ParseReg(false, flags) == nullptr) return false;
+    if (ParseReg(false, flags) == nullptr || Failed) return nullptr;
     assert(EmitPos == ProgramEnd && "sizing and emitting passes disagree");
 
-    ProgramGroups = NextGroup - 1;
-    if (!ComputeHints(flags)) return false;
-    ExpressionBegin = nullptr;
-    IsCompiled = true;
-    return true;
+    Out->Groups = NextGroup - 1;
+    if (!ComputeHints(flags)) return nullptr;
+    return std::move(Out);
 }
 
-Regex::Node Regex::ParseReg(bool parenthesised, int& flags) {
+Compiler::Node Compiler::ParseReg(bool parenthesised, int& flags) {
     flags = NONEMPTY;
     const int32_t outerModifiers = ParseModifiers;
     Node first = nullptr;
     int group = 0;
     if (parenthesised) {
         if (NextGroup > GroupMax) {
-            RaiseError(102);
+            Fail(ErrorCode::TooManyGroups);
             return nullptr;
         }
         group = NextGroup++;
@@ -149,12 +144,12 @@ Regex::Node Regex::ParseReg(bool parenthesised, int& flags) {
 
     if (parenthesised) {
         if (*ParsePos != ')') {
-            RaiseError(103);
+            Fail(ErrorCode::UnclosedGroup);
             return nullptr;
         }
         ++ParsePos;
     } else if (*ParsePos != 0) {
-        RaiseError(104);
+        Fail(ErrorCode::UnmatchedParenthesis);
         return nullptr;
     }
     // A modifier group holds to the end of the group that encloses it.
@@ -162,7 +157,7 @@ Regex::Node Regex::ParseReg(bool parenthesised, int& flags) {
     return first;
 }
 
-Regex::Node Regex::ParseBranch(int& flags) {
+Compiler::Node Compiler::ParseBranch(int& flags) {
     flags = 0;
     Node alternative = AppendNode(ALTERNATIVE);
     if (alternative == nullptr) return nullptr;
@@ -183,7 +178,7 @@ Regex::Node Regex::ParseBranch(int& flags) {
     return alternative;
 }
 
-Regex::Node Regex::ParsePiece(int& flags) {
+Compiler::Node Compiler::ParsePiece(int& flags) {
     int atomFlags = 0;
     Node atom = ParseAtom(atomFlags);
     if (atom == nullptr) return nullptr;
@@ -193,7 +188,7 @@ Regex::Node Regex::ParsePiece(int& flags) {
         return atom;
     }
     if (!(atomFlags & NONEMPTY) && op != '?') {
-        RaiseError(106);
+        Fail(ErrorCode::EmptyRepeatOperand);
         return nullptr;
     }
     const bool simple = (atomFlags & SINGLECHAR) != 0;
@@ -241,10 +236,10 @@ Regex::Node Regex::ParsePiece(int& flags) {
             break;
         }
     }
-    if (ProgramSize > ProgramSizeMax) return nullptr;
+    if (Out->Size > ProgramSizeMax) return nullptr;
     ++ParsePos;
     if (IsQuantifier(*ParsePos)) {
-        RaiseError(107);
+        Fail(ErrorCode::NestedQuantifier);
         return nullptr;
     }
     return atom;
@@ -252,7 +247,7 @@ Regex::Node Regex::ParsePiece(int& flags) {
 
 // The brace quantifier: {min}, {min,} or {min,max}. Anything else leaves ParsePos
 // on the { and accepted false.
-Regex::Node Regex::ParseBraces(Node atom, int atomFlags, int& flags, bool& accepted) {
+Compiler::Node Compiler::ParseBraces(Node atom, int atomFlags, int& flags, bool& accepted) {
     accepted = false;
     const uint8_t* brace = ParsePos;
     ++ParsePos;
@@ -281,26 +276,26 @@ Regex::Node Regex::ParseBraces(Node atom, int atomFlags, int& flags, bool& accep
         }
     }
     if (min > max) {
-        RaiseError(124);
+        Fail(ErrorCode::BracesMinAboveMax);
         return nullptr;
     }
     // A minimum of 0 can match the empty string: STARSTART only, so an enclosing
     // loop refuses it (106) rather than loop on an empty body.
     flags = min > 0 ? (NONEMPTY | STARSTART) : STARSTART;
     if (!(atomFlags & SINGLECHAR)) {
-        RaiseError(126);
+        Fail(ErrorCode::BracesOperandNotSingle);
         return nullptr;
     }
     InsertNode(BRACES, atom, BracesOperandOffset);
-    if (!IsSizing() && ProgramSize <= ProgramSizeMax) SetBracesBounds(atom, min, max);
+    if (!IsSizing() && Out->Size <= ProgramSizeMax) SetBracesBounds(atom, min, max);
     accepted = true;
     return atom;
 }
 
 // The value of the decimal digits first..last; -1 after an error.
-int32_t Regex::ParseBraceNumber(const uint8_t* first, const uint8_t* last) {
+int32_t Compiler::ParseBraceNumber(const uint8_t* first, const uint8_t* last) {
     if (last - first + 1 > BraceDigitsMax) {
-        RaiseError(122);
+        Fail(ErrorCode::BracesArgumentTooBig);
         return -1;
     }
     int32_t value = 0;
@@ -308,4 +303,4 @@ int32_t Regex::ParseBraceNumber(const uint8_t* first, const uint8_t* last) {
     return value;
 }
 
-}  // namespace regexpr
+}  // namespace regexpr::detail

@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "regexpr/common.hpp"
+#include "regexpr/errors.hpp"
 #include "regexpr/program.hpp"
-#include "regexpr/regex.hpp"
 
 namespace regexpr {
 

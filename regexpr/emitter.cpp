@@ -5,29 +5,29 @@
 #include <cassert>
 #include <cstring>
 
+#include "regexpr/compiler.hpp"
 #include "regexpr/program.hpp"
-#include "regexpr/regex.hpp"
 
-namespace regexpr {
+namespace regexpr::detail {
 
 using namespace program;
 
 // Counts bytes in the sizing pass; a program that would outgrow 32-bit links
 // raises 101. In the emitting pass the count is already known to fit.
-bool Regex::Reserve(int64_t bytes) {
+bool Compiler::Reserve(int64_t bytes) {
     if (!IsSizing()) {
         assert(EmitPos + bytes <= ProgramEnd && "emitting pass outran the sizing pass");
         return true;
     }
-    if (ProgramSize + bytes > ProgramSizeMax) {
-        RaiseError(101);
+    if (Out->Size + bytes > ProgramSizeMax) {
+        Fail(ErrorCode::ProgramTooBig);
         return false;
     }
-    ProgramSize += static_cast<int32_t>(bytes);
+    Out->Size += static_cast<int32_t>(bytes);
     return true;
 }
 
-Regex::Node Regex::AppendNode(uint8_t opcode) {
+Compiler::Node Compiler::AppendNode(uint8_t opcode) {
     if (!Reserve(NodeHeaderSize)) return nullptr;
     if (IsSizing()) return &SizingSink;
     Node node = EmitPos;
@@ -37,14 +37,14 @@ Regex::Node Regex::AppendNode(uint8_t opcode) {
     return node;
 }
 
-void Regex::AppendByte(uint8_t value) {
+void Compiler::AppendByte(uint8_t value) {
     if (!Reserve(1) || IsSizing()) return;
     *EmitPos++ = value;
 }
 
 // Puts a node of the given size in front of the item that runs from `at` up to
 // EmitPos. Links inside the item are relative, so moving it keeps them valid.
-void Regex::InsertNode(uint8_t opcode, Node at, int32_t size) {
+void Compiler::InsertNode(uint8_t opcode, Node at, int32_t size) {
     if (!Reserve(size) || IsSizing()) return;
     std::memmove(at + size, at, static_cast<size_t>(EmitPos - at));
     EmitPos += size;
@@ -52,21 +52,21 @@ void Regex::InsertNode(uint8_t opcode, Node at, int32_t size) {
     std::memset(at + 1, 0, static_cast<size_t>(size - 1));
 }
 
-Regex::Node Regex::NextNode(Node node) const {
+Compiler::Node Compiler::NextNode(Node node) const {
     if (node == nullptr || node == &SizingSink) return nullptr;
     return Successor(node);
 }
 
-void Regex::LinkTail(Node node, Node target) {
+void Compiler::LinkTail(Node node, Node target) {
     if (node == nullptr || node == &SizingSink) return;
     Node last = node;
     for (Node next = NextNode(last); next != nullptr; next = NextNode(last)) last = next;
     SetLink(last, static_cast<int32_t>(target - last));
 }
 
-void Regex::LinkOperandTail(Node node, Node target) {
+void Compiler::LinkOperandTail(Node node, Node target) {
     if (node == nullptr || node == &SizingSink || OpOf(node) != ALTERNATIVE) return;
     LinkTail(OperandOf(node), target);
 }
 
-}  // namespace regexpr
+}  // namespace regexpr::detail

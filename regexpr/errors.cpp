@@ -1,8 +1,7 @@
-// regexpr/errors.cpp: the error table and the one way errors leave the engine.
-// Exports RegexError, Regex::ErrorText, Regex::RaiseError and Regex::ErrorOffset.
-#include <string>
+// regexpr/errors.cpp: the error table, the one place every error text comes from.
+#include "regexpr/errors.hpp"
 
-#include "regexpr/regex.hpp"
+#include <string>
 
 namespace regexpr {
 
@@ -12,9 +11,6 @@ struct ErrorEntry {
     int32_t Code;
     const char* Text;
 };
-
-// Codes below 1000 belong to compilation and get the position appended.
-constexpr int32_t FirstSearchError = 1000;
 
 constexpr ErrorEntry ErrorTable[] = {
     {0, "No errors"},
@@ -54,37 +50,39 @@ constexpr ErrorEntry ErrorTable[] = {
     {1012, "regex(exec): Exec After Compilation Error"},
     {1014, "regex(exec): Loop Stack Exceeded"},
     {1015, "regex(exec): Loop Without LoopEntry !"},
-    // Beyond the original table: the optional bound on matcher steps.
+    // Beyond the original table: the optional bound on matcher steps, a subject whose
+    // positions 32 bits cannot hold, and the references of a substitution.
     {1016, "regex(exec): Match Step Limit Exceeded"},
+    {1018, "regex(exec): Input Too Long For 32-Bit Positions"},
+    {1019, "regex(subst): Reference To A Group The Expression Does Not Have"},
+    {1020, "regex(subst): Invalid $ Reference"},
 };
 
 constexpr const char* UnknownErrorText = "Unknown error";
 
+bool CarriesPosition(int32_t code) {
+    return code < FirstSearchErrorCode || code == CodeOf(ErrorCode::MissingGroupReference) ||
+           code == CodeOf(ErrorCode::InvalidReference);
+}
+
 }  // namespace
 
-RegexError::RegexError(const std::string& message) : std::runtime_error(message) {}
-
-std::string Regex::ErrorText(int32_t code) const {
+std::string_view ErrorMessage(int32_t code) {
     for (const ErrorEntry& entry : ErrorTable) {
         if (entry.Code == code) return entry.Text;
     }
     return UnknownErrorText;
 }
 
-int32_t Regex::ErrorOffset() const {
-    if (ExpressionBegin == nullptr || ParsePos == nullptr) return 0;
-    return static_cast<int32_t>(ParsePos - ExpressionBegin);
-}
+RegexError::RegexError(const std::string& message) : std::runtime_error(message) {}
 
-void Regex::RaiseError(int32_t code) {
-    LastErrorCode = code;
-    std::string message = ErrorText(code);
-    const int32_t offset = ErrorOffset();
-    if (code < FirstSearchError) message += " (pos " + std::to_string(offset) + ")";
+RegexError RegexError::FromCode(int32_t code, int32_t position) {
+    std::string message(ErrorMessage(code));
+    if (CarriesPosition(code)) message += " (pos " + std::to_string(position) + ")";
     RegexError error(message);
     error.ErrorId = code;
-    error.ErrorPos = offset;
-    throw error;
+    error.ErrorPos = position;
+    return error;
 }
 
 }  // namespace regexpr

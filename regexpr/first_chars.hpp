@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace regexpr::program {
+#include "regexpr/program.hpp"
 
-using CharSet = std::array<uint8_t, 32>;  // bit c % 8 of byte c / 8 marks character c
+namespace regexpr::program {
 
 // Marks nodes as visited by their offset. Programs up to InlineSize bytes keep the
 // marks on the stack; a new generation clears them without touching the array.

@@ -1,18 +1,22 @@
 // regexpr/matcher.cpp: the backtracking matcher.
-// Exports MatchPrim (does the program match from a node at ScanPos?) and RegRepeat
-// (how often does a single-character item repeat at ScanPos?). Private: the
-// backtracking stack's entry kinds.
+// Exports Matcher::MatchPrim (does the program match from a node at ScanPos?) and
+// Matcher::RegRepeat (how often does a single-character item repeat at ScanPos?).
+// Private: the backtracking stack's entry kinds.
 //
 // MatchPrim follows the recursive description exactly, but keeps its choice points
-// and the capture values to restore on the heap, in BacktrackStack, instead of in
-// native call frames: a loop over a group on a long subject then costs memory, not
-// stack, and a search that outgrows BacktrackLimit ends with error 1014.
+// and the capture values to restore on the heap, in the scratch's stack, instead of
+// in native call frames: a loop over a group on a long subject then costs memory,
+// not stack, and a search that outgrows the backtrack limit ends with error 1014.
+//
+// The subject is [InputBegin, InputEnd) with no terminator after it. At the end,
+// every character test fails; a character read there stands in as 0, which no
+// literal holds (a NUL inside the subject is an ordinary character).
 #include <algorithm>
 
+#include "regexpr/matcher.hpp"
 #include "regexpr/program.hpp"
-#include "regexpr/regex.hpp"
 
-namespace regexpr {
+namespace regexpr::detail {
 
 using namespace program;
 
@@ -34,8 +38,8 @@ enum BacktrackKind : uint8_t {
 struct RepeatEnd {
     const uint8_t* Allowed;  // a 256-bit map, or null
     int Lookahead;
-    bool Accepts(const char* at) const {
-        const auto c = static_cast<uint8_t>(*at);
+    bool Accepts(const char* at, const char* end) const {
+        const uint8_t c = at < end ? static_cast<uint8_t>(*at) : 0;
         if (Allowed != nullptr) return BitmapHas(Allowed, c);
         return Lookahead < 0 || c == Lookahead;
     }
@@ -44,8 +48,8 @@ struct RepeatEnd {
 // The first alternative of a chain, from `alternative` on, that is worth a try at
 // `scan`: one whose branch begins with a LITERAL of another first character would
 // fail at once, before it changed anything, so skipping it changes no result.
-const uint8_t* ViableAlternative(const uint8_t* alternative, const char* scan) {
-    const auto c = static_cast<uint8_t>(*scan);
+const uint8_t* ViableAlternative(const uint8_t* alternative, const char* scan, const char* end) {
+    const uint8_t c = scan < end ? static_cast<uint8_t>(*scan) : 0;
     for (; alternative != nullptr; alternative = NextInChain(alternative)) {
         const uint8_t* branch = OperandOf(alternative);
         if (OpOf(branch) != LITERAL || TextOf(branch)[0] == c) return alternative;
@@ -66,22 +70,26 @@ ptrdiff_t CaptureLength(const char* start, const char* end) {
 
 }  // namespace
 
-bool Regex::PushBacktrack(const Backtrack& entry) {
-    if (static_cast<int64_t>(BacktrackStack.size()) >= BacktrackLimitEntries) {
-        RaiseError(1014);
+bool Matcher::PushBacktrack(const MatchScratch::Backtrack& entry) {
+    if (static_cast<int64_t>(Scratch.Stack.size()) >= Limits.BacktrackEntries) {
+        Raise(ErrorCode::BacktrackLimitExceeded);
         return false;
     }
-    BacktrackStack.push_back(entry);
+    Scratch.Stack.push_back(entry);
     return true;
 }
 
-bool Regex::MatchPrim(const uint8_t* node) {
+bool Matcher::MatchPrim(const uint8_t* node) {
     const char* scan = ScanPos;
-    const size_t base = BacktrackStack.size();
-    const auto* const programStart = Program.get();
+    const char* const end = InputEnd;
+    auto& stack = Scratch.Stack;
+    auto& slotStart = Scratch.Start;
+    auto& slotEnd = Scratch.End;
+    const auto& flipTable = Pattern.FlipTable;
+    const size_t base = stack.size();
     const auto endOf = [this](const uint8_t* next, int32_t followIndex) {
         if (followIndex >= 0) {
-            return RepeatEnd{Follows[static_cast<size_t>(followIndex)].Allowed.data(), -1};
+            return RepeatEnd{Pattern.Follows[static_cast<size_t>(followIndex)].Allowed.data(), -1};
         }
         return RepeatEnd{nullptr, OpOf(next) == LITERAL ? TextOf(next)[0] : -1};
     };
@@ -91,47 +99,50 @@ bool Regex::MatchPrim(const uint8_t* node) {
         bool failed = false;
         while (!failed) {
             if (node == nullptr) {
-                RaiseError(1002);
+                Raise(ErrorCode::CorruptedPointers);
                 return false;
             }
-            if (MatchStepLimitSteps != 0 && ++MatchSteps > MatchStepLimitSteps) {
-                RaiseError(1016);
+            if (Limits.Steps != 0 && ++Scratch.Steps > Limits.Steps) {
+                Raise(ErrorCode::StepLimitExceeded);
                 return false;
             }
             const uint8_t op = OpOf(node);
             const uint8_t* next = Successor(node);
-            const auto s = static_cast<uint8_t>(*scan);
+            const bool atEnd = scan == end;
+            const uint8_t s = atEnd ? 0 : static_cast<uint8_t>(*scan);
             switch (op) {
                 case PROGEND:
                     ScanPos = scan;
-                    BacktrackStack.resize(base);
+                    stack.resize(base);
                     return true;
                 case LINEBEGIN:
                     failed = scan != InputBegin;
                     break;
                 case LINEEND:
-                    failed = s != 0;
+                    failed = !atEnd;
                     break;
                 case ANYCHAR:
-                    failed = s == 0;
+                    failed = atEnd;
                     ++scan;
                     break;
                 case DIGIT:
-                    failed = !IsDigit(s);
+                    failed = atEnd || !IsDigit(s);
                     ++scan;
                     break;
                 case NONDIGIT:
-                    failed = s == 0 || IsDigit(s);
+                    failed = atEnd || IsDigit(s);
                     ++scan;
                     break;
                 case LITERAL: {
                     const uint8_t* text = TextOf(node);
-                    if (s != text[0]) {
+                    if (atEnd || s != text[0]) {
                         failed = true;
                         break;
                     }
+                    const auto room = static_cast<size_t>(end - scan);
                     size_t i = 1;
-                    while (text[i] != 0 && static_cast<uint8_t>(scan[i]) == text[i]) ++i;
+                    while (text[i] != 0 && i < room && static_cast<uint8_t>(scan[i]) == text[i])
+                        ++i;
                     failed = text[i] != 0;
                     scan += i;
                     break;
@@ -139,10 +150,11 @@ bool Regex::MatchPrim(const uint8_t* node) {
                 case LITERALCI: {
                     // The pattern character is flipped, never the subject character.
                     const uint8_t* text = TextOf(node);
+                    const auto room = static_cast<size_t>(end - scan);
                     size_t i = 0;
-                    for (; text[i] != 0; ++i) {
+                    for (; text[i] != 0 && i < room; ++i) {
                         const auto c = static_cast<uint8_t>(scan[i]);
-                        if (c != text[i] && c != FlipTable[text[i]]) break;
+                        if (c != text[i] && c != flipTable[text[i]]) break;
                     }
                     failed = text[i] != 0;
                     scan += i;
@@ -150,38 +162,38 @@ bool Regex::MatchPrim(const uint8_t* node) {
                 }
                 case SMALLSETIN: {
                     const uint8_t* set = OperandOf(node);
-                    failed = s == 0 || (s != set[0] && s != set[1] && s != set[2]);
+                    failed = atEnd || (s != set[0] && s != set[1] && s != set[2]);
                     ++scan;
                     break;
                 }
                 case SMALLSETOUT: {
                     const uint8_t* set = OperandOf(node);
-                    failed = s == 0 || s == set[0] || s == set[1] || s == set[2];
+                    failed = atEnd || s == set[0] || s == set[1] || s == set[2];
                     ++scan;
                     break;
                 }
                 case BITSET:
-                    failed = s == 0 || !BitmapHas(OperandOf(node), s);
+                    failed = atEnd || !BitmapHas(OperandOf(node), s);
                     ++scan;
                     break;
                 case BACKREF:
                 case BACKREFCI: {
                     const int n = OperandOf(node)[0];
-                    const char* from = MatchStart[n];
-                    const char* to = MatchEnd[n];
+                    const char* from = slotStart[n];
+                    const char* to = slotEnd[n];
                     if (from == nullptr || to == nullptr) {
                         failed = true;
                         break;
                     }
                     const ptrdiff_t length = CaptureLength(from, to);
-                    if (InputEnd - scan < length) {
+                    if (end - scan < length) {
                         failed = true;
                         break;
                     }
                     for (ptrdiff_t i = 0; i < length && !failed; ++i) {
                         const auto c = static_cast<uint8_t>(scan[i]);
                         const auto t = static_cast<uint8_t>(from[i]);
-                        failed = c != t && (op == BACKREF || c != FlipTable[t]);
+                        failed = c != t && (op == BACKREF || c != flipTable[t]);
                     }
                     scan += length;
                     break;
@@ -193,24 +205,22 @@ bool Regex::MatchPrim(const uint8_t* node) {
                     // A pass of a loop body that ends where the previous pass of the same
                     // loop ended consumed nothing, and is not looped again: the path
                     // fails, so the loop's way out is taken. Every search terminates.
-                    const auto offset = static_cast<uint32_t>(node - programStart);
-                    const auto index = static_cast<size_t>(
-                        std::lower_bound(LoopOffsets.begin(), LoopOffsets.end(), offset) -
-                        LoopOffsets.begin());
-                    if (LoopMarks[index] == scan) {
+                    const size_t index = Pattern.LoopIndex(node);
+                    const char*& mark = Scratch.LoopMarks[index];
+                    if (mark == scan) {
                         failed = true;
                         break;
                     }
-                    if (!PushBacktrack({nullptr, LoopMarks[index], 0, static_cast<int32_t>(index),
-                                        -1, RestoreLoopMark})) {
+                    if (!PushBacktrack(
+                            {nullptr, mark, 0, static_cast<int32_t>(index), -1, RestoreLoopMark})) {
                         return false;
                     }
-                    LoopMarks[index] = scan;
+                    mark = scan;
                     break;
                 }
                 case ALTERNATIVE:
                     if (next == nullptr) {
-                        RaiseError(1002);
+                        Raise(ErrorCode::CorruptedPointers);
                         return false;
                     }
                     // A single alternative is entered without saving anything.
@@ -219,12 +229,12 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         continue;
                     }
                     {
-                        const uint8_t* chosen = ViableAlternative(node, scan);
+                        const uint8_t* chosen = ViableAlternative(node, scan, end);
                         if (chosen == nullptr) {
                             failed = true;
                             break;
                         }
-                        const uint8_t* later = ViableAlternative(NextInChain(chosen), scan);
+                        const uint8_t* later = ViableAlternative(NextInChain(chosen), scan, end);
                         if (later != nullptr &&
                             !PushBacktrack({later, scan, 0, 0, -1, TryAlternative})) {
                             return false;
@@ -236,7 +246,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
                 case PLUSSIMPLE:
                 case BRACES: {
                     if (next == nullptr) {
-                        RaiseError(1002);
+                        Raise(ErrorCode::CorruptedPointers);
                         return false;
                     }
                     const int32_t min = RepeatMin(node);
@@ -253,14 +263,15 @@ bool Regex::MatchPrim(const uint8_t* node) {
                     ptrdiff_t unit = 1;
                     if (IsBackReference(OpOf(operand))) {
                         const int n = OperandOf(operand)[0];
-                        unit = CaptureLength(MatchStart[n], MatchEnd[n]);
+                        unit = CaptureLength(slotStart[n], slotEnd[n]);
                     }
-                    const int32_t followIndex = FindFollow(node);
-                    const RepeatEnd end = endOf(next, followIndex);
+                    const int32_t followIndex = Pattern.FindFollow(node);
+                    const RepeatEnd repeatEnd = endOf(next, followIndex);
                     // Fewer counts leave the subject on characters the operand took,
                     // none of which can follow: only the greatest count can succeed.
                     const bool possessive =
-                        followIndex >= 0 && Follows[static_cast<size_t>(followIndex)].Possessive;
+                        followIndex >= 0 &&
+                        Pattern.Follows[static_cast<size_t>(followIndex)].Possessive;
                     // A repeat of an empty capture leaves the subject where it was at
                     // every count: one try of the successor at the start stands for all.
                     if (unit == 0) count = min;
@@ -268,7 +279,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
                     // the repeat cannot end where it would leave the subject.
                     for (;;) {
                         scan = start + count * unit;
-                        if (end.Accepts(scan)) break;
+                        if (repeatEnd.Accepts(scan, end)) break;
                         if (possessive || --count < min) {
                             count = min - 1;
                             break;
@@ -289,7 +300,7 @@ bool Regex::MatchPrim(const uint8_t* node) {
                     if (IsGroupOpen(op) || IsGroupClose(op)) {
                         const bool open = IsGroupOpen(op);
                         const int n = open ? GroupOpenNumber(op) : GroupCloseNumber(op);
-                        const char*& slot = open ? MatchStart[n] : MatchEnd[n];
+                        const char*& slot = open ? slotStart[n] : slotEnd[n];
                         if (!PushBacktrack(
                                 {nullptr, slot, 0, open ? n : NSUBEXP + n, -1, RestoreSlot})) {
                             return false;
@@ -297,12 +308,12 @@ bool Regex::MatchPrim(const uint8_t* node) {
                         slot = scan;
                         break;
                     }
-                    RaiseError(1001);
+                    Raise(ErrorCode::MemoryCorruption);
                     return false;
             }
             if (failed) break;
             if (next == nullptr) {
-                RaiseError(1002);
+                Raise(ErrorCode::CorruptedPointers);
                 return false;
             }
             node = next;
@@ -311,33 +322,33 @@ bool Regex::MatchPrim(const uint8_t* node) {
         // Backward: undo until a choice point offers another path.
         node = nullptr;
         while (node == nullptr) {
-            if (BacktrackStack.size() == base) return false;
-            if (MatchStepLimitSteps != 0 && ++MatchSteps > MatchStepLimitSteps) {
-                RaiseError(1016);
+            if (stack.size() == base) return false;
+            if (Limits.Steps != 0 && ++Scratch.Steps > Limits.Steps) {
+                Raise(ErrorCode::StepLimitExceeded);
                 return false;
             }
-            Backtrack& entry = BacktrackStack.back();
+            MatchScratch::Backtrack& entry = stack.back();
             switch (entry.Kind) {
                 case RestoreSlot:
                     if (entry.Aux < NSUBEXP) {
-                        MatchStart[entry.Aux] = entry.Pos;
+                        slotStart[static_cast<size_t>(entry.Aux)] = entry.Pos;
                     } else {
-                        MatchEnd[entry.Aux - NSUBEXP] = entry.Pos;
+                        slotEnd[static_cast<size_t>(entry.Aux - NSUBEXP)] = entry.Pos;
                     }
-                    BacktrackStack.pop_back();
+                    stack.pop_back();
                     break;
                 case RestoreLoopMark:
-                    LoopMarks[static_cast<size_t>(entry.Aux)] = entry.Pos;
-                    BacktrackStack.pop_back();
+                    Scratch.LoopMarks[static_cast<size_t>(entry.Aux)] = entry.Pos;
+                    stack.pop_back();
                     break;
                 case TryAlternative: {
                     const uint8_t* alternative = entry.NodeRef;
                     scan = entry.Pos;
-                    const uint8_t* later = ViableAlternative(NextInChain(alternative), scan);
+                    const uint8_t* later = ViableAlternative(NextInChain(alternative), scan, end);
                     if (later != nullptr) {
                         entry.NodeRef = later;
                     } else {
-                        BacktrackStack.pop_back();
+                        stack.pop_back();
                     }
                     node = OperandOf(alternative);
                     break;
@@ -346,41 +357,41 @@ bool Regex::MatchPrim(const uint8_t* node) {
                     const uint8_t* repeat = entry.NodeRef;
                     const int32_t min = RepeatMin(repeat);
                     const uint8_t* next = Successor(repeat);
-                    const RepeatEnd end = endOf(next, entry.Follow);
+                    const RepeatEnd repeatEnd = endOf(next, entry.Follow);
                     int32_t count = entry.Count - 1;
                     const char* at = nullptr;
                     for (; count >= min; --count) {
                         at = entry.Pos + static_cast<ptrdiff_t>(count) * entry.Aux;
-                        if (end.Accepts(at)) break;
+                        if (repeatEnd.Accepts(at, end)) break;
                     }
                     if (count < min) {
-                        BacktrackStack.pop_back();
+                        stack.pop_back();
                         break;
                     }
                     if (count > min) {
                         entry.Count = count;
                     } else {
-                        BacktrackStack.pop_back();
+                        stack.pop_back();
                     }
                     scan = at;
                     node = next;
                     break;
                 }
                 default:
-                    RaiseError(1002);
+                    Raise(ErrorCode::CorruptedPointers);
                     return false;
             }
         }
     }
 }
 
-int32_t Regex::RegRepeat(const uint8_t* operand, int32_t max) {
+int32_t Matcher::RegRepeat(const uint8_t* operand, int32_t max) {
     const uint8_t op = OpOf(operand);
     const auto* s = reinterpret_cast<const uint8_t*>(ScanPos);
     if (IsBackReference(op)) {
         const int n = OperandOf(operand)[0];
-        const char* from = MatchStart[n];
-        const char* to = MatchEnd[n];
+        const char* from = Scratch.Start[n];
+        const char* to = Scratch.End[n];
         if (from == nullptr || to == nullptr) return 0;
         const ptrdiff_t length = CaptureLength(from, to);
         // Every copy of the empty text matches without moving: the count is max at once.
@@ -390,7 +401,7 @@ int32_t Regex::RegRepeat(const uint8_t* operand, int32_t max) {
         while (count < max && InputEnd - reinterpret_cast<const char*>(s) >= length) {
             ptrdiff_t i = 0;
             for (; i < length; ++i) {
-                if (s[i] != text[i] && (op == BACKREF || s[i] != FlipTable[text[i]])) break;
+                if (s[i] != text[i] && (op == BACKREF || s[i] != Pattern.FlipTable[text[i]])) break;
             }
             if (i < length) break;
             s += length;
@@ -414,7 +425,7 @@ int32_t Regex::RegRepeat(const uint8_t* operand, int32_t max) {
         }
         case LITERALCI: {
             const uint8_t c = set[0];
-            const uint8_t flipped = FlipTable[c];
+            const uint8_t flipped = Pattern.FlipTable[c];
             while (count < limit && (s[count] == c || s[count] == flipped)) ++count;
             break;
         }
@@ -437,11 +448,11 @@ int32_t Regex::RegRepeat(const uint8_t* operand, int32_t max) {
             while (count < limit && BitmapHas(set, s[count])) ++count;
             break;
         default:
-            RaiseError(1000);
+            Raise(ErrorCode::RepeatMisused);
             return -1;
     }
     ScanPos += count;
     return static_cast<int32_t>(count);
 }
 
-}  // namespace regexpr
+}  // namespace regexpr::detail

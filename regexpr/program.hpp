@@ -4,6 +4,7 @@
 // (unaligned) offset. No other file computes a field offset inside a node by hand.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -157,6 +158,9 @@ constexpr int GroupCloseNumber(uint8_t op) {
 inline constexpr int NONEMPTY = 1;    // never matches the empty string
 inline constexpr int SINGLECHAR = 2;  // one unit the simple loops can repeat
 inline constexpr int STARSTART = 4;   // begins with a piece quantified by *, + or braces
+
+// A set of characters: bit c % 8 of byte c / 8 marks character c.
+using CharSet = std::array<uint8_t, 32>;
 
 // Set operand sizes.
 inline constexpr int32_t SmallSetSize = 3;

@@ -1,69 +1,113 @@
-// regexpr/regex.cpp: the engine object's settings and surface operations.
+// regexpr/regex.cpp: the compatible object's settings and surface operations.
 // Exports construction, SetExpression, SetInputString, the modifiers and character
-// classes, Exec, ExecNext, MatchPosition, MatchLength and ReplaceAll. Private:
-// CheckProgram and RecompileIfNeeded.
+// classes, Exec, ExecNext, ExecFrom, MatchPosition, MatchLength, ReplaceAll and the
+// error surface. Private: ErrorBridge, which turns the compiler's and the matcher's
+// errors into calls of the virtual RaiseError.
+#include "regexpr/regex.hpp"
+
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
+#include "regexpr/compiled.hpp"
+#include "regexpr/compiler.hpp"
+#include "regexpr/matcher.hpp"
 #include "regexpr/program.hpp"
-#include "regexpr/regex.hpp"
 
 namespace regexpr {
 
-using namespace program;
-
 namespace {
 
-// Modifier bits in Modifiers, ParseModifiers and ProgramModifiers.
+// Modifier bits in Modifiers and ProgramModifiers.
 int32_t ModifierBit(int32_t index) {
     switch (index) {
         case ModifierI:
-            return 1;
+            return detail::ModifierBitI;
         case ModifierR:
-            return 2;
+            return detail::ModifierBitR;
         case ModifierS:
-            return 4;
+            return detail::ModifierBitS;
         default:
             return 0;
     }
 }
 
-constexpr int32_t UnknownModifierError = 1013;
-
 // A subject buffer at most this large is kept for any smaller subject; a larger one
 // only while the subjects still fill a quarter of it.
 constexpr size_t SubjectSlackMax = size_t{64} << 10;
 
+// Positions are 1-based int32_t and one past the last character can be one: a longer
+// subject has positions this object cannot report.
+constexpr size_t SubjectLengthMax = std::numeric_limits<int32_t>::max() - 1;
+
 }  // namespace
+
+// Hands an error to RaiseError with the position ErrorOffset reports while it runs.
+// When an overriding RaiseError returns, the compiler or the matcher gives up.
+class Regex::ErrorBridge final : public detail::ErrorSink {
+  public:
+    explicit ErrorBridge(Regex& owner) : Owner(owner) {}
+    void Raise(ErrorCode code, int32_t position) override {
+        struct Restore {
+            int32_t& Position;
+            ~Restore() { Position = 0; }
+        } restore{Owner.ErrorPosition};
+        Owner.ErrorPosition = position;
+        Owner.RaiseError(CodeOf(code));
+    }
+
+  private:
+    Regex& Owner;
+};
 
 Regex::Regex() {
     SetModifier(ModifierI, DefaultModifierI);
     SetModifier(ModifierR, DefaultModifierR);
     SetModifier(ModifierS, DefaultModifierS);
-    CaseFlip = FlipCase;
-    CaseFlipContext = nullptr;
 }
 
 Regex::~Regex() = default;
+Regex::Regex(Regex&&) noexcept = default;
+Regex& Regex::operator=(Regex&&) noexcept = default;
+
+detail::MatchScratch& Regex::Scratch() {
+    if (!Search) Search = std::make_unique<detail::MatchScratch>();
+    return *Search;
+}
 
 std::string Regex::Expression() const {
-    if (!ExpressionText) return {};
-    return std::string(reinterpret_cast<const char*>(ExpressionText.get()), ExpressionLength);
+    return HasExpression ? ExpressionText : std::string();
 }
 
 void Regex::SetExpression(std::string_view expression) {
-    if (IsCompiled && ExpressionText && expression == Expression()) return;
+    if (IsCompiled && HasExpression && expression == ExpressionText &&
+        Program->Settings.SpaceChars == SpaceCharsText &&
+        Program->Settings.WordChars == WordCharsText && Program->Settings.CaseFlip == CaseFlip &&
+        Program->Settings.CaseFlipContext == CaseFlipContext) {
+        return;
+    }
     IsCompiled = false;
-    ExpressionText.reset();
-    ExpressionLength = 0;
+    HasExpression = false;
+    ExpressionText.clear();
     if (expression.empty()) return;
     // The engine sees the expression up to its first NUL byte.
-    const size_t length = std::min(expression.size(), expression.find('\0'));
-    ExpressionText = std::make_unique<uint8_t[]>(expression.size() + 1);
-    std::memcpy(ExpressionText.get(), expression.data(), length);
-    ExpressionText[length] = 0;
-    ExpressionLength = length;
-    Compile(ExpressionText.get());
+    ExpressionText.assign(expression.substr(0, std::min(expression.size(), expression.find('\0'))));
+    HasExpression = true;
+    Compile();
+}
+
+void Regex::Compile() {
+    IsCompiled = false;
+    Program.reset();
+    ProgramModifiers = Modifiers;
+    ErrorBridge errors(*this);
+    const detail::CompileSettings settings{Modifiers, SpaceCharsText, WordCharsText, CaseFlip,
+                                           CaseFlipContext};
+    std::shared_ptr<const detail::CompiledPattern> compiled =
+        detail::Compile(ExpressionText, settings, errors);
+    if (!compiled) return;
+    Program = std::move(compiled);
+    IsCompiled = true;
 }
 
 std::string Regex::InputString() const {
@@ -72,7 +116,7 @@ std::string Regex::InputString() const {
 }
 
 void Regex::SetInputString(std::string_view input) {
-    ClearSlots();
+    Scratch().ClearSlots();
     const size_t n = input.size();
     // The buffer is reused whenever it is large enough, so a stream of lines costs
     // no allocation per line; one far too large for the new subject is given back.
@@ -94,7 +138,7 @@ void Regex::SetInputString(std::string_view input) {
 void Regex::SetModifier(int32_t index, bool on) {
     const int32_t bit = ModifierBit(index);
     if (bit == 0) {
-        RaiseError(UnknownModifierError);
+        RaiseError(CodeOf(ErrorCode::UnknownModifierIndex));
         return;
     }
     Modifiers = on ? (Modifiers | bit) : (Modifiers & ~bit);
@@ -106,18 +150,16 @@ bool Regex::GetModifier(int32_t index) const {
 }
 
 void Regex::SetSpaceChars(std::string_view chars) {
-    SpaceCharsOwned.assign(chars);
-    SpaceCharsText = SpaceCharsOwned;
+    SpaceCharsText.assign(chars);
 }
 std::string Regex::SpaceChars() const {
-    return std::string(SpaceCharsText);
+    return SpaceCharsText;
 }
 void Regex::SetWordChars(std::string_view chars) {
-    WordCharsOwned.assign(chars);
-    WordCharsText = WordCharsOwned;
+    WordCharsText.assign(chars);
 }
 std::string Regex::WordChars() const {
-    return std::string(WordCharsText);
+    return WordCharsText;
 }
 
 void Regex::SetCaseFlipFunction(CaseFlipFunction function, void* context) {
@@ -133,20 +175,20 @@ void Regex::SetMatchStepLimit(int64_t steps) {
 }
 
 void Regex::RecompileIfNeeded() {
-    if (Program && ExpressionText && Modifiers != ProgramModifiers) Compile(ExpressionText.get());
+    if (Program && HasExpression && Modifiers != ProgramModifiers) Compile();
 }
 
 bool Regex::CheckProgram() {
     if (!Program) {
-        RaiseError(1003);
+        RaiseError(CodeOf(ErrorCode::NoExpression));
         return false;
     }
-    if (Program[0] != ProgramMagic) {
-        RaiseError(1004);
+    if (Program->Program()[0] != program::ProgramMagic) {
+        RaiseError(CodeOf(ErrorCode::CorruptedProgram));
         return false;
     }
     if (!IsCompiled) {
-        RaiseError(1012);
+        RaiseError(CodeOf(ErrorCode::ExecAfterCompileError));
         return false;
     }
     return true;
@@ -158,23 +200,53 @@ bool Regex::Exec(std::string_view input) {
 }
 
 bool Regex::ExecNext() {
-    if (MatchStart[0] == nullptr || MatchEnd[0] == nullptr) {
-        RaiseError(1007);
+    const detail::MatchScratch& slots = Scratch();
+    if (slots.Start[0] == nullptr || slots.End[0] == nullptr) {
+        RaiseError(CodeOf(ErrorCode::ExecNextWithoutExec));
         return false;
     }
-    int64_t offset = (MatchEnd[0] - InputText.get()) + 1;
-    if (MatchEnd[0] == MatchStart[0]) ++offset;  // the same empty match is not found again
+    int64_t offset = (slots.End[0] - InputText.get()) + 1;
+    if (slots.End[0] == slots.Start[0]) ++offset;  // the same empty match is not found again
     return ExecFrom(static_cast<int32_t>(offset));
 }
 
+bool Regex::ExecFrom(int32_t offset) {
+    if (!CheckProgram()) return false;
+    if (!InputText) {
+        RaiseError(CodeOf(ErrorCode::NoInput));
+        return false;
+    }
+    if (InputLength > SubjectLengthMax) {
+        RaiseError(CodeOf(ErrorCode::InputTooLong));
+        return false;
+    }
+    const auto length = static_cast<int64_t>(InputLength);
+    if (offset < 1) {
+        RaiseError(CodeOf(ErrorCode::OffsetBelowOne));
+        return false;
+    }
+    if (offset > length + 1) return false;
+
+    ErrorBridge errors(*this);
+    const detail::SearchLimits limits{BacktrackLimitEntries, MatchStepLimitSteps};
+    const char* begin = InputText.get();
+    detail::Matcher matcher(*Program, Scratch(), limits, errors, begin, begin + length);
+    return matcher.Search(begin + (offset - 1));
+}
+
 int32_t Regex::MatchPosition(int32_t n) const {
-    if (n < 0 || n >= NSUBEXP || !InputText || !MatchStart[n] || !MatchEnd[n]) return -1;
-    return static_cast<int32_t>(MatchStart[n] - InputText.get()) + 1;
+    if (n < 0 || n >= NSUBEXP || !InputText || !Search) return -1;
+    const char* start = Search->Start[static_cast<size_t>(n)];
+    if (start == nullptr || Search->End[static_cast<size_t>(n)] == nullptr) return -1;
+    return static_cast<int32_t>(start - InputText.get()) + 1;
 }
 
 int32_t Regex::MatchLength(int32_t n) const {
-    if (n < 0 || n >= NSUBEXP || !InputText || !MatchStart[n] || !MatchEnd[n]) return -1;
-    return static_cast<int32_t>(MatchEnd[n] - MatchStart[n]);
+    if (n < 0 || n >= NSUBEXP || !InputText || !Search) return -1;
+    const char* start = Search->Start[static_cast<size_t>(n)];
+    const char* end = Search->End[static_cast<size_t>(n)];
+    if (start == nullptr || end == nullptr) return -1;
+    return static_cast<int32_t>(end - start);
 }
 
 std::string Regex::ReplaceAll(std::string_view input, std::string_view replacement) {
@@ -200,8 +272,7 @@ void Regex::ReplaceAll(std::string_view input, std::string_view replacement, std
 
 std::string_view Regex::ProgramBytes() const {
     if (!Program) return {};
-    return std::string_view(reinterpret_cast<const char*>(Program.get()),
-                            static_cast<size_t>(ProgramSize));
+    return Program->ProgramBytes();
 }
 
 std::string Regex::Dump() const {
@@ -209,13 +280,27 @@ std::string Regex::Dump() const {
 }
 
 SearchHints Regex::Hints() const {
-    SearchHints hints;
-    hints.FirstChars = FirstChars;
-    hints.StartChar = StartChar;
-    hints.Anchored = Anchored;
-    if (MustLiteral)
-        hints.MustLiteral.assign(reinterpret_cast<const char*>(MustLiteral), MustLength);
-    return hints;
+    if (!Program) return {};
+    return Program->Hints();
+}
+
+std::string Regex::ErrorText(int32_t code) const {
+    return std::string(ErrorMessage(code));
+}
+
+int32_t Regex::ErrorOffset() const {
+    return ErrorPosition;
+}
+
+void Regex::RaiseError(int32_t code) {
+    LastErrorCode = code;
+    std::string message = ErrorText(code);
+    const int32_t offset = ErrorOffset();
+    if (code < FirstSearchErrorCode) message += " (pos " + std::to_string(offset) + ")";
+    RegexError error(message);
+    error.ErrorId = code;
+    error.ErrorPos = offset;
+    throw error;
 }
 
 }  // namespace regexpr

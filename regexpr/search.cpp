@@ -1,15 +1,16 @@
-// regexpr/search.cpp: finding the leftmost match from an offset.
-// Exports ExecFrom and TryMatchAt. ExecFrom checks the object's state, rejects a
-// subject that lacks the required literal, then tries positions by one of three
-// strategies: a single anchored try, a memchr scan for the start character, or a
-// table test of the first-character set at every position.
+// regexpr/search.cpp: finding the leftmost match from a position.
+// Exports Matcher::Search, Matcher::TryMatchAt and the MatchScratch members. Search
+// rejects a subject that lacks the required literal, then tries positions by one of
+// three strategies: a single anchored try, a memchr scan for the start character, or
+// a table test of the first-character set at every position.
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "regexpr/matcher.hpp"
 #include "regexpr/program.hpp"
-#include "regexpr/regex.hpp"
 
-namespace regexpr {
+namespace regexpr::detail {
 
 using namespace program;
 
@@ -58,51 +59,47 @@ class CandidateScan {
 
 }  // namespace
 
-bool Regex::ExecFrom(int32_t offset) {
-    if (!CheckProgram()) return false;
-    if (!InputText) {
-        RaiseError(1005);
-        return false;
-    }
-    const auto length = static_cast<int64_t>(InputLength);
-    if (offset < 1) {
-        RaiseError(1006);
-        return false;
-    }
-    if (offset > length + 1) return false;
+Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const SearchLimits& limits,
+                 ErrorSink& errors, const char* begin, const char* end)
+    : Pattern(pattern),
+      Scratch(scratch),
+      Limits(limits),
+      Errors(errors),
+      InputBegin(begin),
+      InputEnd(end) {}
 
-    const char* start = InputText.get() + (offset - 1);
-    const char* end = InputText.get() + length;
-    if (MustLiteral != nullptr) {
+bool Matcher::Search(const char* start) {
+    const char* const end = InputEnd;
+    if (Pattern.MustOffset != 0) {
         const std::string_view rest(start, static_cast<size_t>(end - start));
-        const std::string_view literal(reinterpret_cast<const char*>(MustLiteral),
-                                       static_cast<size_t>(MustLength));
-        if (rest.find(literal) == std::string_view::npos) return false;
+        if (rest.find(Pattern.MustLiteral()) == std::string_view::npos) return false;
     }
-    InputBegin = InputText.get();
-    InputEnd = end;
-    MatchSteps = 0;
+    Scratch.Steps = 0;
+    Scratch.LoopMarks.resize(Pattern.LoopOffsets.size());
 
-    if (Anchored) return TryMatchAt(start);
-    if (StartChar != 0) {
+    if (Pattern.Anchored) return TryMatchAt(start);
+    if (Pattern.StartChar != 0) {
         for (const char* p = start; p < end; ++p) {
-            p = static_cast<const char*>(std::memchr(p, StartChar, static_cast<size_t>(end - p)));
+            p = static_cast<const char*>(
+                std::memchr(p, Pattern.StartChar, static_cast<size_t>(end - p)));
             if (p == nullptr) return false;
             if (TryMatchAt(p)) return true;
         }
         return false;
     }
-    // The terminating NUL is never tried here: an empty match at the very end of
-    // the subject is found only by an anchored program.
-    CandidateScan candidates(FirstCharTable, FirstCharPair, FirstCharCount, end);
+    // The end itself is never tried here: an empty match at the very end of the
+    // subject is found only by an anchored program.
+    CandidateScan candidates(Pattern.FirstCharTable, Pattern.FirstCharPair, Pattern.FirstCharCount,
+                             end);
+    const uint8_t* leadingRun = Pattern.LeadingRun != 0 ? Pattern.At(Pattern.LeadingRun) : nullptr;
     for (const char* p = start; p < end; ++p) {
         p = candidates.Next(p);
         if (p == nullptr) return false;
         if (TryMatchAt(p)) return true;
-        if (LeadingRun != nullptr) {
+        if (leadingRun != nullptr) {
             // Starts inside the leading run that failed at p cannot succeed either.
             ScanPos = p;
-            const int32_t run = RegRepeat(LeadingRun, RepeatMax);
+            const int32_t run = RegRepeat(leadingRun, RepeatMax);
             if (run < 0) return false;
             p += run;
         }
@@ -110,33 +107,35 @@ bool Regex::ExecFrom(int32_t offset) {
     return false;
 }
 
-// Unsets every capture slot; only those that can have been set since the last time
-// are written, which for most programs is slot 0 alone.
-void Regex::ClearSlots() {
+void MatchScratch::ClearSlots() {
     if (SetSlots == 1) {  // a program without groups: a loop here would become two memset calls
-        MatchStart[0] = nullptr;
-        MatchEnd[0] = nullptr;
+        Start[0] = nullptr;
+        End[0] = nullptr;
         SetSlots = 0;
         return;
     }
     for (int32_t n = 0; n < SetSlots; ++n) {
-        MatchStart[static_cast<size_t>(n)] = nullptr;
-        MatchEnd[static_cast<size_t>(n)] = nullptr;
+        Start[static_cast<size_t>(n)] = nullptr;
+        End[static_cast<size_t>(n)] = nullptr;
     }
     SetSlots = 0;
 }
 
-bool Regex::TryMatchAt(const char* position) {
-    ClearSlots();
+void MatchScratch::ReleaseAbove(size_t entries) {
+    if (Stack.capacity() > entries) std::vector<Backtrack>().swap(Stack);
+}
+
+bool Matcher::TryMatchAt(const char* position) {
+    Scratch.ClearSlots();
     // The try may set slot 0 and the slots of the program's groups.
-    SetSlots = ProgramGroups + 1;
+    Scratch.SetSlots = Pattern.Groups + 1;
     ScanPos = position;
-    BacktrackStack.clear();
-    std::fill(LoopMarks.begin(), LoopMarks.end(), nullptr);
-    if (!MatchPrim(Program.get() + 1)) return false;
-    MatchStart[0] = position;
-    MatchEnd[0] = ScanPos;
+    Scratch.Stack.clear();
+    std::fill(Scratch.LoopMarks.begin(), Scratch.LoopMarks.end(), nullptr);
+    if (!MatchPrim(Pattern.Program() + 1)) return false;
+    Scratch.Start[0] = position;
+    Scratch.End[0] = ScanPos;
     return true;
 }
 
-}  // namespace regexpr
+}  // namespace regexpr::detail

@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "regexpr/compiler.hpp"
 #include "regexpr/program.hpp"
-#include "regexpr/regex.hpp"
 
-namespace regexpr {
+namespace regexpr::detail {
 
 using namespace program;
 
@@ -25,7 +25,7 @@ constexpr auto BitsInByte = [] {
 }();
 }  // namespace
 
-Regex::Node Regex::BeginSet(uint8_t kind) {
+Compiler::Node Compiler::BeginSet(uint8_t kind) {
     const bool negated = kind == SETOUT || kind == SETOUTCI;
     Node node = AppendNode(negated ? SMALLSETOUT : SMALLSETIN);
     Set = SetState{};
@@ -34,7 +34,7 @@ Regex::Node Regex::BeginSet(uint8_t kind) {
     return node;
 }
 
-void Regex::MarkSetChar(uint8_t c) {
+void Compiler::MarkSetChar(uint8_t c) {
     if (BitmapHas(Set.SetBits.data(), c)) return;
     ++Set.SetCount;
     if (c < Set.SetLow) Set.SetLow = c;
@@ -43,26 +43,26 @@ void Regex::MarkSetChar(uint8_t c) {
 }
 
 // The value 0 is never a member: it cannot occur in a subject before its end.
-void Regex::AddSetChar(uint8_t c) {
+void Compiler::AddSetChar(uint8_t c) {
     Set.RangeOpen = false;
     if (c == 0) return;
     MarkSetChar(c);
-    if (Set.SetCaseless) MarkSetChar(FlipTable[c]);
+    if (Set.SetCaseless) MarkSetChar(Out->FlipTable[c]);
 }
 
-void Regex::AddSetItem(uint8_t c) {
+void Compiler::AddSetItem(uint8_t c) {
     Set.RangeStart = c;
     AddSetChar(c);
     Set.RangeOpen = true;
 }
 
-void Regex::AddSetString(std::string_view s) {
+void Compiler::AddSetString(std::string_view s) {
     for (char c : s) AddSetChar(static_cast<uint8_t>(c));
 }
 
 // Every character from first to last, both included: AddSetChar for each of them,
 // a byte of the map at a time unless each also brings its flipped case.
-void Regex::AddSetRange(uint8_t first, uint8_t last) {
+void Compiler::AddSetRange(uint8_t first, uint8_t last) {
     Set.RangeOpen = false;
     const int low = std::max<int>(first, 1);
     if (low > last) return;
@@ -81,7 +81,7 @@ void Regex::AddSetRange(uint8_t first, uint8_t last) {
     Set.SetHigh = std::max(Set.SetHigh, last);
 }
 
-void Regex::FinishSet() {
+void Compiler::FinishSet() {
     Set.RangeOpen = false;
     if (Set.SetCount <= SmallSetMembersMax) {
         if (!Reserve(SmallSetSize) || IsSizing()) return;
@@ -105,4 +105,4 @@ void Regex::FinishSet() {
     EmitPos += BitmapSize;
 }
 
-}  // namespace regexpr
+}  // namespace regexpr::detail

@@ -4,35 +4,29 @@
 #include <iostream>
 #include <string>
 
-#include "regexpr/regex.hpp"
+#include "regexpr/pattern.hpp"
 
 int main() {
-    regexpr::Regex regex;
-
     // \w holds letters and underscore only, so the digits go to the second group.
-    regex.SetExpression("(\\w+)=(\\d+)");
-    const std::string settings = "width=80 height=24";
-    for (bool found = regex.Exec(settings); found; found = regex.ExecNext()) {
-        // Positions are 1-based.
-        auto group = [&](int n) {
-            return settings.substr(regex.MatchPosition(n) - 1, regex.MatchLength(n));
-        };
-        std::cout << group(1) << ": " << group(2) << '\n';
+    const regexpr::Pattern setting("(\\w+)=(\\d+)");
+    for (const regexpr::Match& match : setting.FindAll("width=80 height=24")) {
+        std::cout << *match.Group(1) << ": " << *match.Group(2) << '\n';
+    }
+    std::cout << setting.Substitute("width=80", "$2 for $1") << '\n';
+
+    // ReplaceAll inserts its replacement literally.
+    std::cout << regexpr::Pattern("%ROOT%").ReplaceAll("log=%ROOT%/log", "/opt/app") << '\n';
+
+    // Positions are 0-based byte offsets.
+    const regexpr::Pattern error("error", {.IgnoreCase = true});
+    if (const auto match = error.Search("An ERROR occurred")) {
+        std::cout << "found at " << match->Start() << '\n';
     }
 
-    regex.SetExpression("%ROOT%");
-    std::cout << regex.ReplaceAll("log=%ROOT%/log", "/opt/app") << '\n';
-
-    // Modifiers apply to the next compilation, or recompile the current expression.
-    regex.SetModifier(regexpr::ModifierI, true);
-    regex.SetExpression("error");
-    if (regex.Exec("An ERROR occurred")) std::cout << "found at " << regex.MatchPosition(0) << '\n';
-
     try {
-        regex.SetExpression("a{3,2}");
-    } catch (const regexpr::RegexError& error) {
-        std::cout << "error " << error.ErrorId << " at " << error.ErrorPos << ": " << error.what()
-                  << '\n';
+        const regexpr::Pattern broken("a{3,2}");
+    } catch (const regexpr::RegexError& e) {
+        std::cout << "error " << e.ErrorId << " at " << e.ErrorPos << ": " << e.what() << '\n';
     }
     return 0;
 }

@@ -1,10 +1,12 @@
-// tests/differential/differential_test.cpp: random expressions run by our engine and by
-// PCRE2, compared match by match and capture by capture over whole global searches.
+// tests/differential/differential_test.cpp: random expressions run by our engine (the
+// compatible Regex and a Pattern) and by PCRE2, compared match by match and capture by
+// capture over whole global searches.
 // Exports only the tests. REGEXPR_DIFFERENTIAL_PATTERNS asks for more patterns
 // than the quick default, REGEXPR_DIFFERENTIAL_SEED for another series.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "regexpr/regex.hpp"
@@ -68,12 +70,18 @@ TEST(Pcre2Differential, GlobalSearchesAgree) {
             ++emptyCapable;
             continue;
         }
+        // Both of our interfaces: the compatible object and a Pattern.
         regexpr::Regex ours;
         ours.SetModifier(regexpr::ModifierI, pattern.Caseless);
         ours.SetModifier(regexpr::ModifierR, pattern.Cyrillic);
         ours.SetModifier(regexpr::ModifierS, pattern.DotAll);
+        std::optional<regexpr::Pattern> modern;
         try {
             ours.SetExpression(pattern.Ours);
+            modern.emplace(pattern.Ours,
+                           regexpr::PatternOptions{.IgnoreCase = pattern.Caseless,
+                                                   .CyrillicRanges = pattern.Cyrillic,
+                                                   .DotMatchesNewline = pattern.DotAll});
         } catch (const regexpr::RegexError& error) {
             ADD_FAILURE() << where << "\n  does not compile: " << error.what();
             if (++disagreements >= MaxReportedDisagreements) return;
@@ -81,22 +89,24 @@ TEST(Pcre2Differential, GlobalSearchesAgree) {
         }
         for (int s = 0; s < SubjectsPerPattern; ++s) {
             const std::string subject = GenerateSubject(rng, pattern);
-            const SearchResult ourResult = FindAll(ours, subject);
             const SearchResult peerResult = peer.FindAll(subject);
-            if (!ourResult || !peerResult) continue;
-            ++compared;
-            if (!ourResult->empty()) ++matched;
-            if (*ourResult != *peerResult) {
-                ADD_FAILURE() << where << "\n  subject \"" << Printable(subject)
-                              << "\"\n  ours:  " << Describe(ourResult)
-                              << "\n  pcre2: " << Describe(peerResult);
-                if (++disagreements >= MaxReportedDisagreements) return;
+            const SearchResult results[] = {FindAll(ours, subject), FindAll(*modern, subject)};
+            for (const SearchResult& ourResult : results) {
+                if (!ourResult || !peerResult) continue;
+                ++compared;
+                if (!ourResult->empty()) ++matched;
+                if (*ourResult != *peerResult) {
+                    ADD_FAILURE() << where << "\n  subject \"" << Printable(subject) << "\"\n  "
+                                  << (&ourResult == &results[0] ? "Regex:   " : "Pattern: ")
+                                  << Describe(ourResult) << "\n  pcre2:   " << Describe(peerResult);
+                    if (++disagreements >= MaxReportedDisagreements) return;
+                }
             }
         }
     }
     // The generator must keep producing comparable cases, and cases that match,
     // or this test would pass without testing anything.
-    EXPECT_GT(compared, patterns * SubjectsPerPattern / 4);
+    EXPECT_GT(compared, patterns * SubjectsPerPattern / 2);
     EXPECT_GT(matched, compared / 10);
     RecordProperty("compared", std::to_string(compared));
     RecordProperty("empty_capable_patterns", std::to_string(emptyCapable));

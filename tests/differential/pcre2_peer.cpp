@@ -108,6 +108,27 @@ SearchResult FindAll(regexpr::Regex& regex, std::string_view subject) {
     return matches;
 }
 
+SearchResult FindAll(const regexpr::Pattern& pattern, std::string_view subject) {
+    std::vector<MatchRecord> matches;
+    try {
+        for (const regexpr::Match& match : pattern.FindAll(subject)) {
+            MatchRecord record;
+            for (int n = 0; n < regexpr::NSUBEXP; ++n) {
+                const std::optional<regexpr::Span> span = match.GroupSpan(n);
+                record.Start[n] = span ? static_cast<int>(span->Start) : -1;
+                record.End[n] = span ? static_cast<int>(span->End) : -1;
+            }
+            matches.push_back(record);
+        }
+    } catch (const regexpr::RegexError& error) {
+        for (int code : LimitErrors) {
+            if (error.ErrorId == code) return std::nullopt;
+        }
+        throw;
+    }
+    return matches;
+}
+
 std::string Describe(const SearchResult& result) {
     if (!result) return "(gave up)";
     std::ostringstream out;

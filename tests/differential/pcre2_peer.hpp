@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "regexpr/pattern.hpp"
 #include "regexpr/regex.hpp"
 
 namespace differential {
@@ -56,5 +57,7 @@ class Pcre2Pattern {
 
 // The same sequence from our engine: Exec, then ExecNext until it fails.
 SearchResult FindAll(regexpr::Regex& regex, std::string_view subject);
+// The same sequence from a Pattern's FindAll.
+SearchResult FindAll(const regexpr::Pattern& pattern, std::string_view subject);
 
 }  // namespace differential

@@ -132,12 +132,12 @@ TEST(CustomCaseFlip, TakesEffectAtTheNextCompilation) {
     regex.SetCaseFlipFunction(FlipOneWay, &flip);
     EXPECT_TRUE(regex.Exec("A"));
     EXPECT_FALSE(regex.Exec("x"));
-    regex.SetExpression("a");  // the same text: not compiled again
-    EXPECT_FALSE(regex.Exec("x"));
+    regex.SetExpression("a");  // the same text, compiled again for the new flip
+    EXPECT_TRUE(regex.Exec("x"));
+    EXPECT_FALSE(regex.Exec("A"));
     regex.SetModifier(ModifierI, false);
     regex.SetModifier(ModifierI, true);
     EXPECT_TRUE(regex.Exec("x"));
-    EXPECT_FALSE(regex.Exec("A"));
 }
 
 TEST(CustomCaseFlip, OnlyCaselessProgramsUseIt) {

@@ -147,16 +147,46 @@ TEST(SetModifier, FailedRecompilationLeavesNoProgram) {
     EXPECT_TRUE(regex.Exec("\xA8"));
 }
 
-TEST(SetExpression, SameTextDoesNotRecompile) {
+// The case flip is called once per character value at every compilation, which makes
+// the compilations countable.
+unsigned char CountingFlip(void* context, unsigned char c) {
+    ++*static_cast<int*>(context);
+    return c;
+}
+
+TEST(SetExpression, SameTextWithTheSameSettingsDoesNotRecompile) {
+    Regex regex;
+    int calls = 0;
+    regex.SetCaseFlipFunction(CountingFlip, &calls);
+    regex.SetExpression("\\s");
+    EXPECT_EQ(calls, 256);
+    regex.SetExpression("\\s");
+    EXPECT_EQ(calls, 256);
+}
+
+// Former fault: the same text kept the program compiled with the old members of \s,
+// \w or the old case flip.
+TEST(SetExpression, SameTextRecompilesAfterASettingChanged) {
     Regex regex;
     regex.SetExpression("\\s");
     regex.SetSpaceChars("x");
     regex.SetExpression("\\s");
-    EXPECT_FALSE(regex.Exec("x"));
-    regex.SetExpression("\\w");
-    regex.SetExpression("\\s");
     EXPECT_TRUE(regex.Exec("x"));
     EXPECT_FALSE(regex.Exec(" "));
+
+    regex.SetExpression("\\w+");
+    regex.SetWordChars("abc0123456789");
+    regex.SetExpression("\\w+");
+    ASSERT_TRUE(regex.Exec("abc123"));
+    EXPECT_EQ(regex.MatchLength(0), 6);
+
+    int calls = 0;
+    regex.SetModifier(ModifierI, true);
+    regex.SetExpression("a");
+    regex.SetCaseFlipFunction(CountingFlip, &calls);
+    regex.SetExpression("a");
+    EXPECT_EQ(calls, 256);
+    EXPECT_FALSE(regex.Exec("A")) << "the new flip maps every character to itself";
 }
 
 TEST(SetExpression, FailedTextCompilesAndFailsAgain) {

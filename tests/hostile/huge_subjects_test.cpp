@@ -2,8 +2,10 @@
 // SubjectBytes (100 MiB in the normal build). Exports only the tests.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "regexpr/pattern.hpp"
 #include "regexpr/regex.hpp"
 #include "tests/hostile/sizes.hpp"
 
@@ -84,6 +86,32 @@ TEST(HugeSubject, LoopOverAGroupMatchesOrStopsAtTheBacktrackLimit) {
     // The object stays usable after either outcome.
     ASSERT_TRUE(regex.Exec("abc"));
     EXPECT_EQ(regex.MatchLength(0), 3);
+}
+
+// Former fault: the compatible object reported positions past 2 GiB through an
+// overflowed int32_t. It now refuses such a subject; a Pattern has no such bound.
+TEST(HugeSubject, BeyondTwoGiBPositionsStayExact) {
+    if (REGEXPR_HOSTILE_SUBJECT_MIB < 100) GTEST_SKIP() << "4 GiB is too much for this build";
+    constexpr size_t Size = size_t{2100} << 20;
+    constexpr size_t Marker = size_t{2050} << 20;
+    std::string subject(Size, 'a');
+    subject[Marker] = 'y';
+    subject.back() = 'z';
+    {
+        Regex regex;
+        regex.SetExpression("z");
+        try {
+            regex.Exec(subject);
+            ADD_FAILURE() << "no error";
+        } catch (const RegexError& error) {
+            EXPECT_EQ(error.ErrorId, 1018);
+            EXPECT_STREQ(error.what(), "regex(exec): Input Too Long For 32-Bit Positions");
+        }
+    }
+    EXPECT_EQ(regexpr::Pattern("z").Search(subject)->Start(), Size - 1);
+    const std::optional<regexpr::Match> marker = regexpr::Pattern("a(y)a").Search(subject);
+    ASSERT_TRUE(marker.has_value());
+    EXPECT_EQ(marker->GroupSpan(1), (regexpr::Span{Marker, Marker + 1}));
 }
 
 }  // namespace

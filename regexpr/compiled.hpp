@@ -1,0 +1,107 @@
+// regexpr/compiled.hpp: the compiled pattern, what the compiler produces and the
+// matcher reads: the program bytes, the settings they were compiled with and the
+// tables derived from them. Immutable once built, so any number of searches on any
+// number of threads may share one; tables hold offsets into the program, never
+// pointers, so nothing in it depends on where it lives.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "regexpr/common.hpp"
+#include "regexpr/program.hpp"
+
+namespace regexpr::detail {
+
+using program::CharSet;
+
+// Modifier bits of a compilation.
+inline constexpr int32_t ModifierBitI = 1;  // ignore case
+inline constexpr int32_t ModifierBitR = 2;  // Cyrillic ranges in bracket expressions
+inline constexpr int32_t ModifierBitS = 4;  // the dot matches line feed too
+
+// What a compilation depends on besides the expression.
+struct CompileSettings {
+    int32_t Modifiers = 0;
+    std::string SpaceChars{DefaultSpaceChars};
+    std::string WordChars{DefaultWordChars};
+    CaseFlipFunction CaseFlip = FlipCase;
+    void* CaseFlipContext = nullptr;
+
+    bool operator==(const CompileSettings&) const = default;
+};
+
+// What may follow a simple repeat: the characters at which the rest of the program
+// can go on after it. A count is tried only where one of them stands.
+struct RepeatFollow {
+    uint32_t Offset;  // of the repeat node
+    bool Possessive;  // no character the operand takes can follow
+    CharSet Allowed;
+};
+
+struct CompiledPattern {
+    std::unique_ptr<uint8_t[]> Bytes;  // byte 0 is ProgramMagic
+    int32_t Size = 0;
+    int32_t Groups = 0;  // capture groups in the program
+    CompileSettings Settings;
+    std::array<uint8_t, 256> FlipTable{};  // Settings.CaseFlip applied to every byte
+
+    // Search hints.
+    CharSet FirstChars{};
+    std::array<bool, 256> FirstCharTable{};  // FirstChars unpacked, one flag per byte
+    std::array<char, 2> FirstCharPair{};     // the members, when FirstChars has 1 or 2
+    int32_t FirstCharCount = 0;              // members of FirstChars, 3 meaning more
+    uint8_t StartChar = 0;                   // 0 when no single first character is known
+    bool Anchored = false;
+    uint32_t MustOffset = 0;  // of the required literal's text; 0 when there is none
+    uint32_t MustLength = 0;
+    uint32_t LeadingRun = 0;  // operand of an unbounded leading repeat; 0 when none
+
+    std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
+    std::vector<RepeatFollow> Follows;  // sorted by offset
+
+    const uint8_t* Program() const { return Bytes.get(); }
+    const uint8_t* At(uint32_t offset) const { return Bytes.get() + offset; }
+    uint32_t OffsetOf(const uint8_t* node) const {
+        return static_cast<uint32_t>(node - Bytes.get());
+    }
+    std::string_view ProgramBytes() const {
+        return {reinterpret_cast<const char*>(Bytes.get()), static_cast<size_t>(Size)};
+    }
+    std::string_view MustLiteral() const {
+        if (MustOffset == 0) return {};
+        return {reinterpret_cast<const char*>(At(MustOffset)), MustLength};
+    }
+
+    // The index in LoopOffsets of a LOOPBACK node.
+    size_t LoopIndex(const uint8_t* node) const {
+        return static_cast<size_t>(
+            std::lower_bound(LoopOffsets.begin(), LoopOffsets.end(), OffsetOf(node)) -
+            LoopOffsets.begin());
+    }
+    // The index in Follows of a repeat node's follow set, or -1.
+    int32_t FindFollow(const uint8_t* repeat) const {
+        const uint32_t offset = OffsetOf(repeat);
+        const auto found = std::lower_bound(
+            Follows.begin(), Follows.end(), offset,
+            [](const RepeatFollow& entry, uint32_t value) { return entry.Offset < value; });
+        if (found == Follows.end() || found->Offset != offset) return -1;
+        return static_cast<int32_t>(found - Follows.begin());
+    }
+
+    SearchHints Hints() const {
+        SearchHints hints;
+        hints.FirstChars = FirstChars;
+        hints.StartChar = StartChar;
+        hints.Anchored = Anchored;
+        hints.MustLiteral.assign(MustLiteral());
+        return hints;
+    }
+};
+
+}  // namespace regexpr::detail

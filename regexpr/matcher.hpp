@@ -1,0 +1,87 @@
+// regexpr/matcher.hpp: the backtracking matcher and the search that drives it, and
+// MatchScratch, the state of one search kept apart from the immutable pattern.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "regexpr/common.hpp"
+#include "regexpr/compiled.hpp"
+#include "regexpr/error_sink.hpp"
+
+namespace regexpr::detail {
+
+// Bounds on a single search. BacktrackEntries caps the matcher's stack (error 1014);
+// Steps caps the nodes it visits (error 1016; 0 = no limit).
+struct SearchLimits {
+    int64_t BacktrackEntries = DefaultBacktrackLimit;
+    int64_t Steps = 0;
+};
+
+// Everything a search writes: the capture slots, the backtracking stack, the loop
+// marks and the step count. One scratch serves any number of searches of any number
+// of patterns, one search at a time; reusing it makes a search allocate nothing.
+class MatchScratch {
+  public:
+    // Slot n of the last successful try: start and end in the subject, or null.
+    std::array<const char*, NSUBEXP> Start{};
+    std::array<const char*, NSUBEXP> End{};
+
+    // Unsets every capture slot; only those that can have been set since the last
+    // time are written, which for most programs is slot 0 alone.
+    void ClearSlots();
+
+    // Frees the backtracking stack when it holds more than `entries` entries.
+    void ReleaseAbove(size_t entries);
+
+  private:
+    friend class Matcher;
+
+    // One entry of the backtracking stack (see matcher.cpp).
+    struct Backtrack {
+        const uint8_t* NodeRef;
+        const char* Pos;
+        int32_t Count;
+        int32_t Aux;
+        int32_t Follow;
+        uint8_t Kind;
+    };
+
+    int32_t SetSlots = 0;  // slots from this index on are all unset
+    std::vector<Backtrack> Stack;
+    std::vector<const char*> LoopMarks;  // last pass position of each LOOPBACK
+    int64_t Steps = 0;
+};
+
+// One search of one pattern over the subject [begin, end). The subject needs no
+// terminator: every read is bounded by end.
+class Matcher {
+  public:
+    Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const SearchLimits& limits,
+            ErrorSink& errors, const char* begin, const char* end);
+    Matcher(const Matcher&) = delete;
+    Matcher& operator=(const Matcher&) = delete;
+
+    // The leftmost match that starts at or after `from` (begin <= from <= end): true
+    // with the slots of the scratch set. An empty match at `end` itself is found only
+    // by an anchored program.
+    bool Search(const char* from);
+
+  private:
+    bool TryMatchAt(const char* position);
+    bool MatchPrim(const uint8_t* node);
+    int32_t RegRepeat(const uint8_t* operand, int32_t max);
+    bool PushBacktrack(const MatchScratch::Backtrack& entry);
+    void Raise(ErrorCode code) { Errors.Raise(code, 0); }
+
+    const CompiledPattern& Pattern;
+    MatchScratch& Scratch;
+    const SearchLimits& Limits;
+    ErrorSink& Errors;
+    const char* const InputBegin;
+    const char* const InputEnd;
+    const char* ScanPos = nullptr;
+};
+
+}  // namespace regexpr::detail

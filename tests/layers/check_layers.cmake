@@ -1,0 +1,55 @@
+# tests/layers/check_layers.cmake: fails when a file of regexpr/ includes across its
+# layer's bounds. Every file must be listed in exactly one layer, so that a new file
+# is placed on purpose. Run with -DREGEXPR_SOURCE=<repository>/regexpr.
+cmake_minimum_required(VERSION 3.25)
+
+# Layer of each file, and the layers its includes may come from.
+set(format_files program.hpp error_sink.hpp dump.cpp)
+set(format_may format public)
+set(compiled_files compiled.hpp)
+set(compiled_may format public)
+set(compiler_files compiler.hpp compiler.cpp atoms.cpp emitter.cpp set_builder.cpp hints.cpp
+    first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp)
+set(compiler_may compiler compiled format public)
+set(matcher_files matcher.hpp matcher.cpp search.cpp)
+set(matcher_may matcher compiled format public)
+set(public_files common.hpp errors.hpp errors.cpp regex.hpp pattern.hpp)
+set(public_may public)
+set(objects_files regex.cpp pattern.cpp substitution.hpp substitution.cpp)
+set(objects_may objects compiler matcher compiled format public)
+set(layers format compiled compiler matcher public objects)
+
+foreach(layer IN LISTS layers)
+  foreach(file IN LISTS ${layer}_files)
+    set(layer_of_${file} ${layer})
+  endforeach()
+endforeach()
+
+set(problems "")
+file(GLOB sources RELATIVE ${REGEXPR_SOURCE} ${REGEXPR_SOURCE}/*.hpp ${REGEXPR_SOURCE}/*.cpp)
+foreach(file IN LISTS sources)
+  if(NOT DEFINED layer_of_${file})
+    string(APPEND problems "  ${file}: in no layer; add it to check_layers.cmake\n")
+    continue()
+  endif()
+  set(layer ${layer_of_${file}})
+  file(STRINGS ${REGEXPR_SOURCE}/${file} includes REGEX "^#include \"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" target "${line}")
+    if(NOT target MATCHES "^regexpr/")
+      string(APPEND problems "  ${file}: includes ${target}, which is not part of the engine\n")
+      continue()
+    endif()
+    string(REGEX REPLACE "^regexpr/" "" target "${target}")
+    set(target_layer "${layer_of_${target}}")
+    if(NOT target_layer IN_LIST ${layer}_may)
+      string(APPEND problems
+        "  ${file} (${layer}) includes ${target} (${target_layer}), out of its reach\n")
+    endif()
+  endforeach()
+endforeach()
+
+if(problems)
+  message(FATAL_ERROR "include graph of regexpr/ crosses its layers:\n${problems}")
+endif()
+message(STATUS "include graph of regexpr/: every include within its layer")

@@ -1,0 +1,248 @@
+// tests/pattern/pattern_test.cpp: Pattern's own behaviour: NUL bytes as ordinary
+// characters, errors with code and position, the options, copies, FindAll against the
+// compatible object's ExecNext walk, and SearchCache reuse across patterns.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "regexpr/pattern.hpp"
+#include "regexpr/regex.hpp"
+
+namespace regexpr {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<Span> AllSpans(const Pattern& pattern, std::string_view text) {
+    std::vector<Span> spans;
+    for (const Match& match : pattern.FindAll(text)) spans.push_back({match.Start(), match.End()});
+    return spans;
+}
+
+TEST(PatternSubject, NulIsAnOrdinaryCharacter) {
+    struct Row {
+        const char* Expression;
+        std::string Subject;
+        std::vector<Span> Matches;
+    };
+    const Row rows[] = {
+        {"a.c", "a\0c"s, {{0, 3}}},
+        {"b", "ab\0b"s, {{1, 2}, {3, 4}}},
+        {"a$", "a\0b"s, {}},
+        {"a$", "b\0a"s, {{2, 3}}},
+        {".", "\0a"s, {{0, 1}, {1, 2}}},
+        {"[^x]", "\0"s, {{0, 1}}},
+        {"\\D\\W\\S", "\0\0\0"s, {{0, 3}}},
+        {"\\d|\\w|\\s", "\0"s, {}},
+        {"[a-z]+", "ab\0cd"s, {{0, 2}, {3, 5}}},
+        {"a.*", "a\0bc"s, {{0, 4}}},
+        {"(.)\\1", "x\0\0"s, {{1, 3}}},
+        // An expression cannot hold NUL itself: the escapes that would name it make an
+        // empty set, which here matches NUL, and its negation everything else.
+        {"\\x00", "a\0b"s, {{1, 2}}},
+        {"[\\x00]", "a\0"s, {{1, 2}}},
+        {"[^\\x00]", "\0a"s, {{1, 2}}},
+        {"[^ab]", "\0"s, {{0, 1}}},
+        {"[\\x00a]", "\0"s, {}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(AllSpans(Pattern(row.Expression), row.Subject), row.Matches) << row.Expression;
+    }
+}
+
+TEST(PatternSubject, ReplaceAllKeepsEveryByte) {
+    EXPECT_EQ(Pattern("x").ReplaceAll("\0x\0x"s, "y"), "\0y\0y"s);
+    EXPECT_EQ(Pattern("a").ReplaceAll(std::string_view{}, "b"), "");
+}
+
+TEST(PatternSubject, AnEmptyViewWithoutAPointerHasOnePosition) {
+    const std::optional<Match> match = Pattern("^").Search(std::string_view{});
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(match->Start(), 0u);
+    EXPECT_EQ(match->Length(), 0u);
+}
+
+TEST(PatternSubject, SearchFromAPosition) {
+    const Pattern pattern("ab");
+    EXPECT_EQ(pattern.Search("abab", 1)->Start(), 2u);
+    EXPECT_FALSE(pattern.Search("abab", 3).has_value());
+    EXPECT_FALSE(pattern.Search("abab", 5).has_value()) << "beyond the text";
+    // ^ holds at the start of the text only, whatever the starting position.
+    EXPECT_FALSE(Pattern("^b").Search("ab", 1).has_value());
+}
+
+TEST(PatternErrors, CompilationCarriesCodeAndPosition) {
+    struct Row {
+        std::string Expression;
+        ErrorCode Code;
+        int32_t Position;
+        const char* Message;
+    };
+    const Row rows[] = {
+        {"*a", ErrorCode::QuantifierFollowsNothing, 1, "regex(comp): ?+*{ Follows Nothing (pos 1)"},
+        {"(a", ErrorCode::UnclosedGroup, 2, "regex(comp): ParseReg Unmatched () (pos 2)"},
+        {"[z-a]", ErrorCode::InvalidRange, 3, "regex(comp): Invalid [] Range (pos 3)"},
+        {"a\0b"s, ErrorCode::JunkOnEnd, 1, "regex(comp): ParseReg Junk On End (pos 1)"},
+    };
+    for (const Row& row : rows) {
+        try {
+            const Pattern pattern(row.Expression);
+            ADD_FAILURE() << row.Expression << " compiled";
+        } catch (const RegexError& error) {
+            EXPECT_EQ(error.Code(), row.Code) << row.Expression;
+            EXPECT_EQ(error.ErrorPos, row.Position) << row.Expression;
+            EXPECT_STREQ(error.what(), row.Message);
+        }
+    }
+}
+
+TEST(PatternErrors, LimitsStopASearch) {
+    // The b the expressions require stands at the end, out of reach of the a's.
+    const std::string subject = std::string(40, 'a') + "cb";
+    const Pattern steps("(a|aa)*b", {.MatchStepLimit = 1000});
+    try {
+        (void)steps.Search(subject);
+        ADD_FAILURE() << "no error";
+    } catch (const RegexError& error) {
+        EXPECT_EQ(error.Code(), ErrorCode::StepLimitExceeded);
+        EXPECT_STREQ(error.what(), "regex(exec): Match Step Limit Exceeded");
+    }
+    const Pattern stack("(a)*b", {.BacktrackLimit = 10});
+    try {
+        (void)stack.Search(subject);
+        ADD_FAILURE() << "no error";
+    } catch (const RegexError& error) {
+        EXPECT_EQ(error.Code(), ErrorCode::BacktrackLimitExceeded);
+    }
+    // The thread's scratch is still good for the next search.
+    EXPECT_EQ(Pattern("a+").Search(subject)->Length(), 40u);
+}
+
+unsigned char SwapAB(void* context, unsigned char c) {
+    ++*static_cast<int*>(context);
+    return c == 'a' ? 'b' : c == 'b' ? 'a' : c;
+}
+
+TEST(PatternOptions, EachOptionTakesEffect) {
+    EXPECT_TRUE(Pattern("abc", {.IgnoreCase = true}).Search("xABC").has_value());
+    EXPECT_FALSE(Pattern("abc").Search("xABC").has_value());
+    EXPECT_FALSE(Pattern("a.b", {.DotMatchesNewline = false}).Search("a\nb").has_value());
+    EXPECT_TRUE(Pattern("a.b").Search("a\nb").has_value());
+    // Without Cyrillic ranges, [а-я] is a range of byte values, which leaves out ё.
+    EXPECT_TRUE(Pattern("[\xE0-\xFF]").Search("\xB8").has_value());
+    EXPECT_FALSE(Pattern("[\xE0-\xFF]", {.CyrillicRanges = false}).Search("\xB8").has_value());
+    EXPECT_EQ(Pattern("\\w+", {.WordChars = "abc0123456789"}).Search("abc123")->Length(), 6u);
+    EXPECT_EQ(Pattern("\\s", {.SpaceChars = "x"}).Search(" x")->Start(), 1u);
+    int calls = 0;
+    const Pattern swapped("a", {.IgnoreCase = true, .CaseFlip = SwapAB, .CaseFlipContext = &calls});
+    EXPECT_GT(calls, 0);
+    EXPECT_TRUE(swapped.Search("b").has_value());
+    EXPECT_FALSE(swapped.Search("A").has_value());
+    EXPECT_EQ(swapped.Options().CaseFlipContext, &calls);
+}
+
+TEST(PatternValue, CopiesShareTheCompiledData) {
+    const Pattern original("(a+)(b)?");
+    const Pattern copy = original;  // NOLINT(performance-unnecessary-copy-initialization)
+    EXPECT_EQ(copy.ProgramBytes().data(), original.ProgramBytes().data());
+    EXPECT_EQ(copy.Expression(), "(a+)(b)?");
+    EXPECT_EQ(copy.GroupCount(), 2);
+    Pattern moved = Pattern(original);
+    EXPECT_EQ(moved.ProgramBytes().data(), original.ProgramBytes().data());
+    moved = Pattern("x");
+    EXPECT_EQ(original.Search("caab")->Start(), 1u);
+    EXPECT_EQ(moved.Expression(), "x");
+}
+
+TEST(PatternValue, TheProgramIsTheCompatibleObjectsProgram) {
+    for (const char* expression : {"a", "(a|bc)*d", "[^a-z]{2,5}x\\1", "(?i)ab(?#c)\\w+$"}) {
+        Regex regex;
+        regex.SetExpression(expression);
+        const Pattern pattern(expression);
+        EXPECT_EQ(pattern.ProgramBytes(), regex.ProgramBytes()) << expression;
+        EXPECT_EQ(pattern.Dump(), regex.Dump()) << expression;
+        EXPECT_EQ(pattern.Hints().MustLiteral, regex.Hints().MustLiteral) << expression;
+    }
+}
+
+TEST(PatternMatch, Groups) {
+    const std::optional<Match> match = Pattern("(a)|(b)(c)?").Search("xb");
+    ASSERT_TRUE(match.has_value());
+    EXPECT_EQ(match->GroupCount(), 3);
+    EXPECT_EQ(match->Group(0), "b");
+    EXPECT_EQ(match->Text(), "b");
+    EXPECT_FALSE(match->Group(1).has_value()) << "took no part";
+    EXPECT_EQ(match->Group(2), "b");
+    EXPECT_EQ(match->GroupSpan(2), (Span{1, 2}));
+    EXPECT_FALSE(match->Group(3).has_value());
+    EXPECT_FALSE(match->Group(4).has_value()) << "no such group";
+    EXPECT_FALSE(match->Group(-1).has_value());
+}
+
+// FindAll walks the matches as Exec and ExecNext do on a subject without NUL.
+TEST(PatternFindAll, AgreesWithTheExecNextWalk) {
+    const struct {
+        const char* Expression;
+        const char* Subject;
+    } rows[] = {
+        {"a*", "baaac"},      {"x*", "axx"},     {"", "abc"},        {"^", "abc"},
+        {"a|b", "abba"},      {"(a|)b", "abab"}, {"\\w*$", "ab cd"}, {"(ab)*", "ababxab"},
+        {"[a-c]+", "xaxbbc"}, {"b*$", "abb"},
+    };
+    for (const auto& row : rows) {
+        Regex regex;
+        std::vector<Span> walk;
+        if (*row.Expression != 0) {
+            regex.SetExpression(row.Expression);
+        } else {
+            regex.SetExpression("\0"s);  // the compatible spelling of the empty expression
+        }
+        for (bool found = regex.Exec(row.Subject); found; found = regex.ExecNext()) {
+            const auto start = static_cast<size_t>(regex.MatchPosition(0) - 1);
+            walk.push_back({start, start + static_cast<size_t>(regex.MatchLength(0))});
+        }
+        EXPECT_EQ(AllSpans(Pattern(row.Expression), row.Subject), walk) << row.Expression;
+    }
+}
+
+TEST(PatternFindAll, RangeOutlivesItsPattern) {
+    std::optional<MatchRange> range;
+    {
+        const Pattern pattern("a");
+        range.emplace(pattern.FindAll("aba"));
+    }
+    size_t count = 0;
+    for (const Match& match : *range) count += match.Length();
+    EXPECT_EQ(count, 2u);
+}
+
+// One cache serves patterns of different shapes one after another: no slot, mark or
+// stack entry of one search may leak into the next.
+TEST(PatternCache, ServesAnyPatternInTurn) {
+    const Pattern loops("(a(b)*)*c");
+    const Pattern groups("(x)(y)(z)?");
+    const Pattern plain("q");
+    SearchCache cache;
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [pattern, text] :
+             {std::pair{&loops, "aabbabc"}, {&groups, "xy"}, {&plain, "aq"}, {&loops, "c"}}) {
+            const std::optional<Match> cached = pattern->Search(text, 0, cache);
+            const std::optional<Match> fresh = pattern->Search(text);
+            ASSERT_EQ(cached.has_value(), fresh.has_value()) << pattern->Expression();
+            if (!cached) continue;
+            for (int n = 0; n < NSUBEXP; ++n) {
+                EXPECT_EQ(cached->GroupSpan(n), fresh->GroupSpan(n))
+                    << pattern->Expression() << " group " << n;
+            }
+        }
+    }
+    std::string out;
+    loops.ReplaceAll("acabc", "-", out, cache);
+    EXPECT_EQ(out, "--");
+}
+
+}  // namespace
+}  // namespace regexpr
