@@ -16,9 +16,6 @@ namespace {
 // it, and they are then left out of the comparison.
 constexpr uint32_t PeerMatchLimit = 5'000'000;
 
-// Our engine's step limit for the same purpose.
-constexpr int64_t OurStepLimit = 5'000'000;
-
 constexpr int LimitErrors[] = {1014, 1016};
 
 }  // namespace

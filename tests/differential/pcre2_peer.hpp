@@ -23,6 +23,11 @@ struct MatchRecord {
     bool operator==(const MatchRecord&) const = default;
 };
 
+// Our engine's step limit: far above what the generated patterns need on short
+// subjects, so only exponential cases reach it, and they are then left out of the
+// comparison. A Pattern must be compiled with it.
+inline constexpr int64_t OurStepLimit = 5'000'000;
+
 // The outcome of a global search: every match, or nothing when the engine gave up
 // (a limit was reached), which makes the case incomparable.
 using SearchResult = std::optional<std::vector<MatchRecord>>;
@@ -57,7 +62,7 @@ class Pcre2Pattern {
 
 // The same sequence from our engine: Exec, then ExecNext until it fails.
 SearchResult FindAll(regexpr::Regex& regex, std::string_view subject);
-// The same sequence from a Pattern's FindAll.
+// The same sequence from a Pattern's FindAll; its options must set OurStepLimit.
 SearchResult FindAll(const regexpr::Pattern& pattern, std::string_view subject);
 
 }  // namespace differential
