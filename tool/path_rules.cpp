@@ -60,4 +60,14 @@ std::string OutputPath(std::string_view directory, char separator) {
     return path;
 }
 
+std::string TemporaryPath(std::string_view path, unsigned long processId, unsigned attempt) {
+    std::string temporary(path);
+    temporary += '.';
+    temporary += std::to_string(processId);
+    temporary += '-';
+    temporary += std::to_string(attempt);
+    temporary += ".tmp";
+    return temporary;
+}
+
 }  // namespace mirev

@@ -1,6 +1,7 @@
 // tool/path_rules.hpp: exports the platform-free path rules of mirev-local: the
 // directory part of an executable path (POSIX and Windows forms) and the two
-// file paths built from it. Nothing here touches the file system.
+// file paths built from it, and the name the new output is written under
+// before it replaces the old one. Nothing here touches the file system.
 #pragma once
 
 #include <string>
@@ -34,5 +35,18 @@ std::string TemplatePath(std::string_view directory, char separator);
 // directory + separator + "config" + separator + the output's name, on the
 // same terms.
 std::string OutputPath(std::string_view directory, char separator);
+
+// How many names TemporaryPath offers before the tool gives up on writing a new
+// file: a name is taken only by a leftover of a killed run whose process id has
+// come round again, so a handful is plenty, and more would only hide a folder
+// that refuses for another reason.
+inline constexpr unsigned TemporaryNameAttempts = 16;
+
+// Where the new content of path is written before it takes path's place:
+// beside it, so that the replacement is a rename within one folder, and named
+// for this process and the attempt, so that two runs started at the same moment
+// never share one: path.<process id>-<attempt>.tmp. The file is only ever
+// created where no file of that name exists, so no user's file is overwritten.
+std::string TemporaryPath(std::string_view path, unsigned long processId, unsigned attempt);
 
 }  // namespace mirev

@@ -59,20 +59,41 @@ class ReadableFile {
     std::unique_ptr<Native> File;
 };
 
-// A file created, or truncated when it exists, for writing lines each followed
-// by CR LF. The parent directory must exist.
-class WritableFile {
+// The new content of a file, written line by line (each line followed by CR
+// LF) and put in the file's place by Commit.
+//
+// The lines go to a temporary file beside the old one (TemporaryPath), which
+// Commit flushes to the disk, closes and then renames over the old file in one
+// step: a reader sees the old file or the new one, never a mix, and a run that
+// fails anywhere before leaves the old file exactly as it was (or still absent)
+// and no temporary file behind. The new file keeps the old one's permission
+// bits, and its owner when the tool runs as root, on POSIX; its attributes on
+// Windows. At a symbolic link the file it leads to is replaced, not the link
+// (on Windows, where a link is rare, that file is rewritten in place).
+//
+// Where no new file can be made, or the old one cannot be renamed over, the
+// file is rewritten where it stands instead, without that guarantee, because
+// that is what the tool always did and a run that worked before must still
+// work: when the folder takes no new file (no right to create one) the old file
+// is truncated and written as the lines come; when the rename is refused while
+// the old file itself can still be written (on Windows another program holds
+// it open without sharing deletion; on POSIX it is a mount point, or a file of
+// another user in a sticky folder) the finished temporary file is copied into
+// it. The same holds for a device or a pipe, which has no content to keep.
+class ReplacementFile {
   public:
-    explicit WritableFile(const std::string& path);
-    // Writes out what is buffered and closes, silently, if still open.
-    ~WritableFile();
-    WritableFile(const WritableFile&) = delete;
-    WritableFile& operator=(const WritableFile&) = delete;
+    // The parent folder must exist; a folder at path is refused.
+    explicit ReplacementFile(const std::string& path);
+    // Without a Commit, removes the temporary file and leaves the old file as
+    // it was; silent.
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     void WriteLine(std::string_view line);
-    // Writes out what is buffered, then closes; throws when the file is
-    // already closed or either step fails.
-    void Close();
+    // Puts every line written in the file's place; throws when that fails or
+    // when it was done already.
+    void Commit();
 
   private:
     struct Native;

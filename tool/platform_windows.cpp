@@ -1,12 +1,13 @@
 // tool/platform_windows.cpp: the Win32 implementation of platform.hpp, with
 // ANSI ("A") calls only, so every path and argument stays in the system's
-// code page byte for byte. Private: the handle guard and the block read and
-// write loops.
+// code page byte for byte. Private: the handle guard, the block read and
+// write loops, and the steps of replacing a file.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "tool/command_line.hpp"
 #include "tool/line_io.hpp"
@@ -27,6 +28,19 @@ constexpr int FileNotOpen = ERROR_INVALID_HANDLE;
 // ReadFile and WriteFile count in DWORDs; larger requests are split.
 constexpr size_t MaxTransfer = 1u << 30;
 
+// The attributes of an old output that its replacement is given. Read-only is
+// not among them: a read-only output was never rewritten and is refused by the
+// replace below just the same; a new file is marked for archiving by itself.
+constexpr DWORD KeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                 FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// The replace: one rename of the folder entry, which MOVEFILE_WRITE_THROUGH
+// lets return only once it is on the disk. ReplaceFileA would carry the old
+// file's security and creation time over as well, but it works only where an
+// old file exists, is a sequence of steps whose failure codes (1175 to 1177)
+// describe half-done states, and is refused by a held file just the same.
+constexpr DWORD ReplaceFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+
 int LastError() {
     return static_cast<int>(::GetLastError());
 }
@@ -43,6 +57,7 @@ class Handle {
 
     HANDLE Get() const { return Native; }
     bool IsOpen() const { return Native != INVALID_HANDLE_VALUE; }
+    HANDLE Release() { return std::exchange(Native, INVALID_HANDLE_VALUE); }
 
     // Closes now and reports the failure; a closed handle counts as one.
     void Close(std::string_view operation) {
@@ -82,6 +97,51 @@ void WriteAll(HANDLE file, std::string_view data, std::string_view operation) {
 
 bool IsLeadByte(unsigned char c) {
     return ::IsDBCSLeadByte(c) != FALSE;
+}
+
+// Opens path the way the tool always wrote its output: created, or truncated
+// when it exists; readable by others while it is written, writable by nobody
+// else.
+HANDLE OpenInPlace(const std::string& path) {
+    return ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// Creates a new file beside target under a name of its own (TemporaryPath),
+// readable again for a copy, with the given attributes; stores the name in
+// path. INVALID_HANDLE_VALUE when no such file can be made.
+HANDLE CreateTemporary(const std::string& target, DWORD attributes, std::string& path) {
+    for (unsigned attempt = 0; attempt < TemporaryNameAttempts; ++attempt) {
+        path = TemporaryPath(target, ::GetCurrentProcessId(), attempt);
+        const HANDLE file = ::CreateFileA(
+            path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+            attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) return file;
+        if (::GetLastError() != ERROR_FILE_EXISTS) return INVALID_HANDLE_VALUE;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+// The replace errors that can leave the old file open for writing: another
+// program holds it open sharing reading and writing but not deletion.
+bool ReplaceRefused(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
+// Copies the finished file at from into the file at to, which is truncated
+// first, as the tool always wrote it.
+void CopyInPlace(const std::string& from, const std::string& to) {
+    Handle source(::CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!source.IsOpen()) throw IoError(LastError(), "open " + from);
+    Handle target(OpenInPlace(to));
+    if (!target.IsOpen()) throw IoError(LastError(), "open " + to);
+    std::vector<char> block(IoBlockSize);
+    while (const size_t n = ReadSome(source.Get(), block)) {
+        WriteAll(target.Get(), std::string_view(block.data(), n), "write " + to);
+    }
+    if (!::FlushFileBuffers(target.Get())) throw IoError(LastError(), "flush " + to);
+    target.Close("close " + to);
 }
 
 }  // namespace
@@ -151,40 +211,77 @@ void ReadableFile::Close() {
     File->File.Close("close");
 }
 
-struct WritableFile::Native {
-    explicit Native(HANDLE handle)
+struct ReplacementFile::Native {
+    Native(HANDLE handle, std::string target, std::string temporary)
         : File(handle),
+          Target(std::move(target)),
+          Temporary(std::move(temporary)),
           Writer([this](std::string_view data) { WriteAll(File.Get(), data, "write"); }) {}
+    ~Native() {
+        if (Temporary.empty()) return;
+        // A file still open cannot be deleted.
+        if (File.IsOpen()) ::CloseHandle(File.Release());
+        ::DeleteFileA(Temporary.c_str());
+    }
+    Native(const Native&) = delete;
+    Native& operator=(const Native&) = delete;
+
     Handle File;
+    std::string Target;
+    std::string Temporary;  // the new file until it is in place; empty when written in place
     LineWriter Writer;
 };
 
-WritableFile::WritableFile(const std::string& path) {
-    // Readable by others while it is written, writable by nobody else.
-    const HANDLE handle = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw IoError(LastError(), "create " + path);
-    File = std::make_unique<Native>(handle);
-}
-
-WritableFile::~WritableFile() {
-    if (!File->File.IsOpen()) return;
-    try {
-        File->Writer.Flush();
-    } catch (const IoError&) {
-        // Silent by contract: what reached the file stays, the rest is lost.
+ReplacementFile::ReplacementFile(const std::string& path) {
+    const DWORD attributes = ::GetFileAttributesA(path.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    // As creating the file would: a folder is no file to write.
+    if (exists && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw IoError(ERROR_ACCESS_DENIED, "create " + path);
     }
+    // A symbolic link or junction is written through in place: renaming over it
+    // would replace the link itself.
+    if (!exists || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        std::string temporary;
+        const HANDLE handle =
+            CreateTemporary(path, exists ? attributes & KeptAttributes : 0, temporary);
+        if (handle != INVALID_HANDLE_VALUE) {
+            File = std::make_unique<Native>(handle, path, std::move(temporary));
+            return;
+        }
+    }
+    const HANDLE handle = OpenInPlace(path);
+    if (handle == INVALID_HANDLE_VALUE) throw IoError(LastError(), "create " + path);
+    File = std::make_unique<Native>(handle, path, std::string());
 }
 
-void WritableFile::WriteLine(std::string_view line) {
+ReplacementFile::~ReplacementFile() = default;
+
+void ReplacementFile::WriteLine(std::string_view line) {
     if (!File->File.IsOpen()) throw IoError(FileNotOpen, "write");
     File->Writer.WriteLine(line);
 }
 
-void WritableFile::Close() {
-    if (!File->File.IsOpen()) throw IoError(FileNotOpen, "close");
-    File->Writer.Flush();
-    File->File.Close("close");
+void ReplacementFile::Commit() {
+    Native& file = *File;
+    if (!file.File.IsOpen()) throw IoError(FileNotOpen, "close");
+    file.Writer.Flush();
+    if (file.Temporary.empty()) {
+        file.File.Close("close");
+        return;
+    }
+    if (!::FlushFileBuffers(file.File.Get())) {
+        throw IoError(LastError(), "flush " + file.Temporary);
+    }
+    file.File.Close("close " + file.Temporary);
+    if (::MoveFileExA(file.Temporary.c_str(), file.Target.c_str(), ReplaceFlags)) {
+        file.Temporary.clear();
+        return;
+    }
+    const DWORD error = ::GetLastError();
+    if (!ReplaceRefused(error)) throw IoError(static_cast<int>(error), "replace " + file.Target);
+    CopyInPlace(file.Temporary, file.Target);
+    ::DeleteFileA(std::exchange(file.Temporary, std::string()).c_str());
 }
 
 void WriteStandardOutput(std::string_view text) {

@@ -30,16 +30,15 @@ std::string_view LineRewriter::RewriteLine(std::string_view line) {
 
 void RewriteTemplate(const std::string& templatePath, const std::string& outputPath,
                      std::string_view expression, std::string_view replacement) {
-    // Declared in this order so that unwinding closes the output first.
     platform::ReadableFile TemplateFile(templatePath);
-    platform::WritableFile OutputFile(outputPath);
+    platform::ReplacementFile OutputFile(outputPath);
     LineRewriter rewriter(expression, replacement);
     std::string line;
     while (!TemplateFile.AtEnd()) {
         TemplateFile.ReadLine(line);
         OutputFile.WriteLine(rewriter.RewriteLine(line));
     }
-    OutputFile.Close();
+    OutputFile.Commit();
     TemplateFile.Close();
 }
 

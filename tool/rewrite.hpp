@@ -33,9 +33,9 @@ class LineRewriter {
 };
 
 // Copies the template to the output line by line through RewriteLine, with
-// replacement as the text put in place of every match. The output is created
-// only once the template is open. Both files are closed however the loop ends:
-// the output first, so that every line completed before a failure reaches it.
+// replacement as the text put in place of every match. The output is begun
+// only once the template is open, and takes the old output's place only once
+// every line is written: after a failure the old output is left as it was.
 // Failures are thrown (platform::IoError); the caller decides to be silent.
 void RewriteTemplate(const std::string& templatePath, const std::string& outputPath,
                      std::string_view expression, std::string_view replacement);

@@ -34,11 +34,16 @@ class SpawnActions {
 }  // namespace
 
 int RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
-               int standardOutput, int standardError) {
+               int standardOutput, int standardError, const std::vector<std::string>& environment) {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) envp.push_back(*entry);
+    for (const auto& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
 
     SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.Get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -47,7 +52,7 @@ int RunProcess(const std::string& executable, const std::vector<std::string>& ar
 
     pid_t pid = 0;
     if (const int rc =
-            posix_spawn(&pid, executable.c_str(), actions.Get(), nullptr, argv.data(), environ);
+            posix_spawn(&pid, executable.c_str(), actions.Get(), nullptr, argv.data(), envp.data());
         rc != 0) {
         throw std::system_error(rc, std::generic_category(), "posix_spawn " + executable);
     }

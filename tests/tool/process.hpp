@@ -8,9 +8,12 @@
 namespace mirev::test {
 
 // Runs executable with arguments (argv[0] is the executable's path), standard
-// input from /dev/null and the given descriptors as standard output and error.
-// Returns the exit code, or 128 + the signal number when a signal ended it.
+// input from /dev/null and the given descriptors as standard output and error,
+// in this process's environment with the NAME=VALUE entries of environment
+// added. Returns the exit code, or 128 + the signal number when a signal ended
+// it.
 int RunProcess(const std::string& executable, const std::vector<std::string>& arguments,
-               int standardOutput, int standardError);
+               int standardOutput, int standardError,
+               const std::vector<std::string>& environment = {});
 
 }  // namespace mirev::test
