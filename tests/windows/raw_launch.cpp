@@ -2,14 +2,16 @@
 // program with a command line given as raw bytes, which no shell and no wine
 // argv conversion can pass on unchanged, and ends with the child's exit code.
 //
-// Usage: raw-launch COMMAND-LINE-FILE DIRECTORY [read|write HELD-FILE]
+// Usage: raw-launch COMMAND-LINE-FILE DIRECTORY [HOLD-MODE HELD-FILE]
 //   COMMAND-LINE-FILE  holds the child's whole command line, byte for byte
 //                      (program name included; a NUL would end it early).
 //   DIRECTORY          the current directory for the launcher and the child,
 //                      so that a program name without a path is found there.
-//   HELD-FILE          kept open for reading or for writing while the child
-//                      runs, as another program might; the launcher shares
-//                      it for both, so only the child's sharing decides.
+//   HELD-FILE          kept open while the child runs, as another program
+//                      might, in one of the HoldModes below. A file held for
+//                      reading is read through the held handle once the child
+//                      has ended, into DIRECTORY\held-view: what the holder
+//                      sees then.
 // The child shares the launcher's standard handles. A failure of the launcher
 // itself is reported on standard error with exit code LauncherFailed.
 #define WIN32_LEAN_AND_MEAN
@@ -19,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -40,9 +43,24 @@ void Inherit(DWORD which) {
     }
 }
 
-HANDLE Hold(const char* path, DWORD access) {
-    return CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+struct HoldMode {
+    std::string_view Name;
+    DWORD Access;
+    DWORD Sharing;
+};
+
+// None shares deletion, as most programs open files.
+constexpr HoldMode HoldModes[] = {
+    {"read", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE},
+    {"write", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE},
+    {"read-sharing-read", GENERIC_READ, FILE_SHARE_READ},
+};
+
+const HoldMode* FindHoldMode(std::string_view name) {
+    for (const HoldMode& mode : HoldModes) {
+        if (mode.Name == name) return &mode;
+    }
+    return nullptr;
 }
 
 class OwnedHandle {
@@ -59,14 +77,26 @@ class OwnedHandle {
     HANDLE Value;
 };
 
+// Writes what the held handle reads from its start to path.
+bool SaveHeldView(HANDLE held, const std::string& path) {
+    if (SetFilePointer(held, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER) return false;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    char block[4096];
+    DWORD count = 0;
+    while (ReadFile(held, block, sizeof block, &count, nullptr) && count > 0) {
+        out.write(block, count);
+    }
+    return out.good();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool holding = argc == 5;
-    const std::string holdMode = holding ? argv[3] : "";
-    if ((argc != 3 && !holding) || (holding && holdMode != "read" && holdMode != "write")) {
+    const HoldMode* hold = holding ? FindHoldMode(argv[3]) : nullptr;
+    if ((argc != 3 && !holding) || (holding && hold == nullptr)) {
         std::fprintf(stderr,
-                     "usage: raw-launch COMMAND-LINE-FILE DIRECTORY [read|write HELD-FILE]\n");
+                     "usage: raw-launch COMMAND-LINE-FILE DIRECTORY [HOLD-MODE HELD-FILE]\n");
         return LauncherFailed;
     }
     std::ifstream file(argv[1], std::ios::binary);
@@ -77,8 +107,9 @@ int main(int argc, char** argv) {
 
     if (!SetCurrentDirectoryA(argv[2])) return Fail("SetCurrentDirectoryA");
 
-    const DWORD holdAccess = holdMode == "read" ? GENERIC_READ : GENERIC_WRITE;
-    const OwnedHandle held(holding ? Hold(argv[4], holdAccess) : INVALID_HANDLE_VALUE);
+    const OwnedHandle held(holding ? CreateFileA(argv[4], hold->Access, hold->Sharing, nullptr,
+                                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+                                   : INVALID_HANDLE_VALUE);
     if (holding && held.Get() == INVALID_HANDLE_VALUE) return Fail("holding the file open");
 
     Inherit(STD_INPUT_HANDLE);
@@ -102,5 +133,9 @@ int main(int argc, char** argv) {
     }
     DWORD exitCode = 0;
     if (!GetExitCodeProcess(child.Get(), &exitCode)) return Fail("GetExitCodeProcess");
+    if (holding && (hold->Access & GENERIC_READ) != 0 &&
+        !SaveHeldView(held.Get(), std::string(argv[2]) + "\\held-view")) {
+        return Fail("reading the held file");
+    }
     return static_cast<int>(exitCode);
 }
