@@ -1,8 +1,11 @@
 // tests/tool/mirev_local_test.cpp: runs the built mirev-local as a process from
 // a fresh installation folder (the executable, its template, config/) and
-// compares the output file byte for byte, the console and the exit code.
+// compares the output file byte for byte, the console and the exit code; some
+// runs have one system call fail (fault_injection.cpp), to show that a failed
+// run leaves the previous output as it was.
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -27,6 +31,9 @@ namespace fs = std::filesystem;
 
 // The executable under test, as the build placed it.
 constexpr std::string_view BuiltTool = MIREV_LOCAL_EXECUTABLE;
+
+// The library preloaded to make one system call fail.
+constexpr std::string_view FaultInjection = MIREV_FAULT_INJECTION;
 
 // Stands for the installation folder in expected output.
 constexpr std::string_view DirectoryMark = "{DIR}";
@@ -46,6 +53,33 @@ std::optional<std::string> ReadFile(const fs::path& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// The names in a folder.
+std::set<std::string> Entries(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// The environment that makes the count-th call of call in the tool fail with
+// error (see fault_injection.cpp). The sanitizers' runtime would insist on
+// being loaded first.
+std::vector<std::string> Fault(std::string_view call, int count, int error) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    return {
+        "LD_PRELOAD=" + std::string(FaultInjection),
+        "MIREV_FAULT=" + std::string(call) + ":" + std::to_string(count) + ":" +
+            std::to_string(error),
+        "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") + ":verify_asan_link_order=0"};
+}
+
+struct stat Status(const fs::path& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
 }
 
 // Owns one descriptor of a test's own.
@@ -97,20 +131,22 @@ class InstalledTool : public ::testing::Test {
         fs::create_directory(Config);
     }
 
-    Outcome RunWithStandardOutput(const Arguments& arguments, int standardOutput) {
+    Outcome RunWithStandardOutput(const Arguments& arguments, int standardOutput,
+                                  const std::vector<std::string>& environment = {}) {
         Fd err(::open((Root / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
         Outcome outcome;
-        outcome.ExitCode = RunProcess(Tool.string(), arguments, standardOutput, err.Get());
+        outcome.ExitCode =
+            RunProcess(Tool.string(), arguments, standardOutput, err.Get(), environment);
         outcome.StandardError = ReadFile(Root / "stderr").value_or("?");
         return outcome;
     }
 
-    Outcome Run(const Arguments& arguments) {
+    Outcome Run(const Arguments& arguments, const std::vector<std::string>& environment = {}) {
         const fs::path console = Root / "stdout";
         Outcome outcome;
         {
             Fd out(::open(console.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-            outcome = RunWithStandardOutput(arguments, out.Get());
+            outcome = RunWithStandardOutput(arguments, out.Get(), environment);
         }
         outcome.StandardOutput = ReadFile(console).value_or("?");
         return outcome;
@@ -224,11 +260,152 @@ TEST_F(InstalledTool, ExpressionThatDoesNotCompileCopiesTheTemplate) {
     EXPECT_EQ(ReadFile(Output), "a\nb\r\nc(\r\n%ROOT%\r\n");
 }
 
-TEST_F(InstalledTool, ExistingOutputIsTruncated) {
+TEST_F(InstalledTool, ExistingOutputIsReplacedInOneStep) {
     Install("%ROOT%");
-    WriteFile(Output, std::string(1000, 'o'));
+    const std::string previous(1000, 'o');
+    WriteFile(Output, previous);
+    // A reader that opened the old file before the run still reads it whole:
+    // the new file took its name, nothing was written into it.
+    Fd reader(::open(Output.c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_GE(reader.Get(), 0);
     ExpectSilentSuccess(Run({"%ROOT%"}));
     EXPECT_EQ(ReadFile(Output), Expand("{DIR}\r\n"));
+    std::string seen(previous.size() + 1, '\0');
+    EXPECT_EQ(::pread(reader.Get(), seen.data(), seen.size(), 0),
+              static_cast<ssize_t>(previous.size()));
+    EXPECT_EQ(seen.substr(0, previous.size()), previous);
+    EXPECT_EQ(Entries(Config), std::set<std::string>{"mirev_local.zvk"});
+}
+
+// A template of several I/O blocks, so that the failures below come halfway.
+std::string LongTemplate() {
+    std::string bytes;
+    for (int i = 0; i < 20'000; ++i) bytes += "key" + std::to_string(i) + "=%ROOT%/etc\r\n";
+    return bytes;
+}
+
+TEST_F(InstalledTool, FailedRunLeavesThePreviousOutputAndNoTemporaryFile) {
+    struct Case {
+        std::string Name;
+        std::string Call;
+        int Count;
+        int Error;
+    };
+    const Case cases[] = {
+        {"template read error halfway", "read", 2, EIO},
+        {"write error halfway (a full disk)", "write", 2, ENOSPC},
+        {"flush to the disk fails", "fsync", 1, EIO},
+        {"the replace fails", "rename", 1, EIO},
+    };
+    Install(LongTemplate());
+    for (const auto& c : cases) {
+        for (const bool hadOutput : {true, false}) {
+            const std::string previous = "previous\r\n";
+            std::error_code ignored;
+            fs::remove(Output, ignored);
+            if (hadOutput) WriteFile(Output, previous);
+            ExpectSilentSuccess(Run({"%ROOT%"}, Fault(c.Call, c.Count, c.Error)));
+            if (hadOutput) {
+                EXPECT_EQ(ReadFile(Output), previous) << c.Name;
+            } else {
+                EXPECT_FALSE(fs::exists(Output)) << c.Name;
+            }
+            EXPECT_EQ(Entries(Config).size(), hadOutput ? 1u : 0u) << c.Name;
+        }
+    }
+}
+
+// The two cases where the tool writes into the old file as it always did:
+// the folder takes no new file, or the old file cannot be renamed over (here
+// EBUSY: a file mounted into a container) while it can still be written.
+TEST_F(InstalledTool, OutputThatCannotBeReplacedIsRewrittenInPlace) {
+    struct Case {
+        std::string Name;
+        std::string Call;
+        int Error;
+    };
+    const Case cases[] = {
+        {"no new file in the folder", "create", EACCES},
+        {"the replace refused", "rename", EBUSY},
+    };
+    Install("%ROOT%\r\n");
+    for (const auto& c : cases) {
+        WriteFile(Output, "previous\r\n");
+        const ino_t inode = Status(Output).st_ino;
+        ExpectSilentSuccess(Run({"%ROOT%"}, Fault(c.Call, 1, c.Error)));
+        EXPECT_EQ(ReadFile(Output), Expand("{DIR}\r\n")) << c.Name;
+        EXPECT_EQ(Status(Output).st_ino, inode) << c.Name;
+        EXPECT_EQ(Entries(Config), std::set<std::string>{"mirev_local.zvk"}) << c.Name;
+    }
+}
+
+TEST_F(InstalledTool, OutputThatIsAFolderIsLeftAlone) {
+    Install("%ROOT%\r\n");
+    fs::create_directory(Output);
+    WriteFile(Output / "inside", "kept");
+    ExpectSilentSuccess(Run({"%ROOT%"}));
+    EXPECT_TRUE(fs::is_directory(Output));
+    EXPECT_EQ(ReadFile(Output / "inside"), "kept");
+    EXPECT_EQ(Entries(Config), std::set<std::string>{"mirev_local.zvk"});
+}
+
+TEST_F(InstalledTool, ReplacementKeepsThePermissionsAndTheOwner) {
+    Install("%ROOT%\r\n");
+    WriteFile(Output, "previous\r\n");
+    constexpr mode_t Mode = 0604;
+    ASSERT_EQ(::chmod(Output.c_str(), Mode), 0);
+    // Only root may give a file away, and only when the tool runs as root
+    // does the new file keep the owner.
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t OtherUser = 4321;
+    constexpr gid_t OtherGroup = 8765;
+    if (root) {
+        ASSERT_EQ(::chown(Output.c_str(), OtherUser, OtherGroup), 0);
+    }
+    ExpectSilentSuccess(Run({"%ROOT%"}));
+    EXPECT_EQ(ReadFile(Output), Expand("{DIR}\r\n"));
+    const struct stat status = Status(Output);
+    EXPECT_EQ(status.st_mode & 07777, Mode);
+    if (root) {
+        EXPECT_EQ(status.st_uid, OtherUser);
+        EXPECT_EQ(status.st_gid, OtherGroup);
+    }
+}
+
+// A symbolic link at the output path stays a link: the file it leads to is
+// replaced, beside which the temporary file is made and removed.
+TEST_F(InstalledTool, SymbolicLinkIsFollowedToTheFileItNames) {
+    struct Case {
+        std::string Name;
+        std::vector<std::pair<std::string, std::string>> Links;  // link in config/, target
+        bool TargetExists;
+    };
+    const Case cases[] = {
+        {"relative link", {{"mirev_local.zvk", "../../shared/real.zvk"}}, true},
+        {"dangling link", {{"mirev_local.zvk", "../../shared/real.zvk"}}, false},
+        {"chain of links",
+         {{"mirev_local.zvk", "step.zvk"}, {"step.zvk", (Root / "shared/real.zvk").string()}},
+         true},
+    };
+    Install("%ROOT%\r\n");
+    const fs::path shared = Root / "shared";
+    for (const auto& c : cases) {
+        fs::remove_all(Config);
+        fs::remove_all(shared);
+        fs::create_directory(Config);
+        fs::create_directory(shared);
+        std::set<std::string> links;
+        for (const auto& [link, target] : c.Links) {
+            fs::create_symlink(target, Config / link);
+            links.insert(link);
+        }
+        if (c.TargetExists) WriteFile(shared / "real.zvk", "previous\r\n");
+        ExpectSilentSuccess(Run({"%ROOT%"}));
+        EXPECT_TRUE(fs::is_symlink(Output)) << c.Name;
+        EXPECT_EQ(ReadFile(shared / "real.zvk"), Expand("{DIR}\r\n")) << c.Name;
+        EXPECT_EQ(Entries(Config), links) << c.Name;
+        EXPECT_EQ(Entries(shared), std::set<std::string>{"real.zvk"}) << c.Name;
+    }
 }
 
 TEST_F(InstalledTool, MissingTemplateLeavesTheOutputAlone) {
@@ -254,8 +431,11 @@ TEST_F(InstalledTool, TemplateThatIsADirectoryCannotBeOpened) {
 TEST_F(InstalledTool, OutputThatCannotBeWrittenIsSilent) {
     Install("%ROOT%\r\nsecond\r\n");
     fs::create_symlink("/dev/full", Output);
+    const std::set<std::string> devices = Entries("/dev");
     ExpectSilentSuccess(Run({"%ROOT%"}));
     EXPECT_TRUE(fs::is_symlink(Output));
+    // A device is written where it stands: nothing was made beside it.
+    EXPECT_EQ(Entries("/dev"), devices);
 }
 
 TEST_F(InstalledTool, LineBeyondTheBacktrackLimitIsWrittenUnchanged) {
