@@ -1,6 +1,7 @@
 // tests/hostile/tool_faults_test.cpp: mirev-local as a real process under faults: a
-// template that is missing or no file, an output on a full disk, and a gigabyte
-// template with a 100 MiB line, whose peak memory must not grow with the template.
+// template that is missing or no file, an output on a full disk (which must leave
+// the previous output as it was), and a gigabyte template with a 100 MiB line,
+// whose peak memory must not grow with the template.
 // Exports only the tests.
 #include <gtest/gtest.h>
 
@@ -138,24 +139,23 @@ INSTANTIATE_TEST_SUITE_P(Tool, TemplateAbsent,
 constexpr size_t FullDiskLines = 20'000;
 constexpr size_t SmallFilesystemBytes = 256 * KiB;
 
-TEST(ToolUnderFaults, OutputOnAFullFilesystemKeepsWhatFitted) {
+TEST(ToolUnderFaults, OutputOnAFullFilesystemLeavesThePreviousOutput) {
     ToolSandbox box(ToolBinary);
     if (!box.MountSmallFilesystemOnConfig(SmallFilesystemBytes)) {
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
     }
-    const TemplatePlan plan{FullDiskLines, 0, 0};
-    WriteTemplate(box.Template(), plan);
-    ExpectSilentSuccess(box.Run(Expression));
-
-    std::string expected;
-    ForEachLine(plan, [&](const std::string& line) {
-        expected += Rewritten(line, box.Directory().string()) + std::string(CrLf);
-    });
-    const std::string written = ReadFile(box.Output());
-    EXPECT_GT(written.size(), 0u);
-    EXPECT_LT(written.size(), expected.size());
-    // Nothing but the beginning of the right output reached the file.
-    EXPECT_TRUE(expected.starts_with(written));
+    WriteTemplate(box.Template(), {FullDiskLines, 0, 0});
+    for (const bool hadOutput : {true, false}) {
+        const std::string previous = "previous output\r\n";
+        if (hadOutput) std::ofstream(box.Output(), std::ios::binary) << previous;
+        ExpectSilentSuccess(box.Run(Expression));
+        if (hadOutput) {
+            EXPECT_EQ(ReadFile(box.Output()), previous);
+            std::filesystem::remove(box.Output());
+        }
+        // No temporary file is left.
+        EXPECT_TRUE(std::filesystem::is_empty(box.Config()));
+    }
 }
 
 TEST(ToolUnderFaults, OutputOnDevFullEndsSilently) {
