@@ -258,6 +258,11 @@ ReplacementFile::ReplacementFile(const std::string& path) {
     std::optional<struct stat> old;
     if (::stat(target.c_str(), &status) == 0) old = status;
     if (old && S_ISDIR(old->st_mode)) throw IoError(EISDIR, "create " + path);
+    // Renaming needs only the folder's permission; a file this process may not
+    // write stays protected as it always was.
+    if (old && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        throw IoError(errno, "create " + path);
+    }
     if (!old || S_ISREG(old->st_mode)) {
         std::string temporary;
         const int fd = CreateTemporary(target, old, temporary);

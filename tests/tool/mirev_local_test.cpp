@@ -35,6 +35,11 @@ constexpr std::string_view BuiltTool = MIREV_LOCAL_EXECUTABLE;
 // The library preloaded to make one system call fail.
 constexpr std::string_view FaultInjection = MIREV_FAULT_INJECTION;
 
+// Runs a program as another user (util-linux).
+constexpr std::string_view SetPriv = "/usr/bin/setpriv";
+// The unprivileged user and group of Debian and most systems: "nobody".
+constexpr uid_t Nobody = 65534;
+
 // Stands for the installation folder in expected output.
 constexpr std::string_view DirectoryMark = "{DIR}";
 
@@ -335,6 +340,42 @@ TEST_F(InstalledTool, OutputThatCannotBeReplacedIsRewrittenInPlace) {
         ExpectSilentSuccess(Run({"%ROOT%"}, Fault(c.Call, 1, c.Error)));
         EXPECT_EQ(ReadFile(Output), Expand("{DIR}\r\n")) << c.Name;
         EXPECT_EQ(Status(Output).st_ino, inode) << c.Name;
+        EXPECT_EQ(Entries(Config), std::set<std::string>{"mirev_local.zvk"}) << c.Name;
+    }
+}
+
+// As an unprivileged user, where permissions count (root passes them all):
+// a folder that takes no new file gets its writable output rewritten in
+// place, and an output the user may not write is left alone, although the
+// folder would let a new file take its name.
+TEST_F(InstalledTool, UnprivilegedRunRespectsPermissions) {
+    if (::geteuid() != 0 || !fs::exists(SetPriv)) {
+        GTEST_SKIP() << "running the tool as another user needs root and setpriv";
+    }
+    struct Case {
+        std::string Name;
+        bool FolderWritable;
+        fs::perms OutputMode;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"no new file in the folder", false, fs::perms::owner_read | fs::perms::owner_write,
+         "{DIR}\r\n"},
+        {"output not writable", true, fs::perms::owner_read, "previous\r\n"},
+    };
+    fs::permissions(Root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    Install("%ROOT%\r\n");
+    const std::string user = std::to_string(Nobody);
+    const Arguments asNobody = {"--reuid=" + user, "--regid=" + user, "--clear-groups", "--",
+                                Tool.string(),     "%ROOT%"};
+    for (const auto& c : cases) {
+        WriteFile(Output, "previous\r\n");
+        ASSERT_EQ(::chown(Output.c_str(), Nobody, Nobody), 0);
+        fs::permissions(Output, c.OutputMode);
+        ASSERT_EQ(::chown(Config.c_str(), c.FolderWritable ? Nobody : 0, 0), 0);
+        Fd out(::open("/dev/null", O_WRONLY | O_CLOEXEC));
+        EXPECT_EQ(RunProcess(std::string(SetPriv), asNobody, out.Get(), out.Get()), 0) << c.Name;
+        EXPECT_EQ(ReadFile(Output), Expand(c.Expected)) << c.Name;
         EXPECT_EQ(Entries(Config), std::set<std::string>{"mirev_local.zvk"}) << c.Name;
     }
 }
