@@ -64,7 +64,9 @@ std::string HintsText(const SearchHints& hints) {
 
 int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
     Regex regex;
-    if (!PrepareRegex(regex, options.Engine, err)) return ExitError;
+    if (!CompileReporting(options.Engine, err, [&] { ConfigureRegex(regex, options.Engine); })) {
+        return ExitError;
+    }
     out << regex.Dump() << HintsText(regex.Hints());
     out.flush();
     return ExitMatched;

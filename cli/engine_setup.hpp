@@ -1,8 +1,10 @@
-// cli/engine_setup.hpp: turns command-line settings into a ready Regex.
-// Exports EngineSettings, PrepareRegex and GroupCount.
+// cli/engine_setup.hpp: turns command-line settings into a compiled expression and
+// reports what went wrong, or what may surprise, on the way.
+// Exports EngineSettings, ConfigureRegex and CompileReporting.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,11 +24,13 @@ struct EngineSettings {
     std::string Expression;
 };
 
-// Applies the settings and compiles the expression. On an error, writes the report
-// (see RenderRegexError) to `err` and returns false.
-bool PrepareRegex(Regex& regex, const EngineSettings& settings, std::ostream& err);
+// Applies the settings and compiles the expression; throws RegexError.
+void ConfigureRegex(Regex& regex, const EngineSettings& settings);
 
-// The number of capture groups in the compiled program, read from its listing.
-int32_t GroupCount(const Regex& regex);
+// Runs `compile`. A RegexError it throws is written to `err` as a report (see
+// RenderRegexError) and gives false; on success, the warnings for constructs that
+// mean something else here than in other dialects go to `err`.
+bool CompileReporting(const EngineSettings& settings, std::ostream& err,
+                      const std::function<void()>& compile);
 
 }  // namespace regexpr::cli

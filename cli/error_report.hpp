@@ -12,7 +12,10 @@ namespace regexpr::cli {
 // "regexpr: " and the engine's message on one line. A compilation error (code
 // below 1000) adds two lines: the expression, shown with DisplayBytes and indented
 // by two blanks, and a caret under the character at ErrorPos, aligned with its
-// shown form (under the backslash of \xHH; one past the text for an error at its end).
+// shown form (under the backslash of \xHH; one past the text for an error at its
+// end). Under them, "help: " and one line of plain words for the codes people
+// meet, and "note: " where the expression holds another dialect's construct that
+// explains the error (see DialectNote).
 std::string RenderRegexError(std::string_view expression, const RegexError& error);
 
 }  // namespace regexpr::cli

@@ -1,8 +1,9 @@
-// cli/line_reader.cpp: implements LineReader.
+// cli/line_reader.cpp: implements LineReader and LineEndBytes.
 // Private: the read size and the line-end byte values.
 #include "line_reader.hpp"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace regexpr::cli {
 
@@ -18,7 +19,22 @@ constexpr int EndOfText = 26;  // Ctrl-Z
 
 }  // namespace
 
-LineReader::LineReader(std::FILE* file) : File(file), Buffer(ReadChunkSize) {}
+std::string_view LineEndBytes(LineEnd end) {
+    switch (end) {
+        case LineEnd::Lf:
+            return "\n";
+        case LineEnd::CrLf:
+            return "\r\n";
+        case LineEnd::Cr:
+            return "\r";
+        case LineEnd::None:
+            break;
+    }
+    return {};
+}
+
+LineReader::LineReader(std::FILE* file, LineRules rules)
+    : File(file), Rules(rules), Buffer(ReadChunkSize) {}
 
 int LineReader::Peek() {
     if (Pos == Filled) {
@@ -27,29 +43,50 @@ int LineReader::Peek() {
         Pos = 0;
         if (Filled == 0) {
             ReadError = std::ferror(File) != 0;
+            if (ReadError) ReadErrno = errno;
             return -1;
         }
     }
     return static_cast<unsigned char>(Buffer[Pos]);
 }
 
-bool LineReader::Next(std::string& line) {
-    line.clear();
+const char* LineReader::FindLineEnd(const char* begin, const char* end) const {
+    if (Rules == LineRules::Text) {
+        return std::find_if(begin, end,
+                            [](char c) { return c == LineFeed || c == CarriageReturn; });
+    }
+    return std::find_if(begin, end, [](char c) { return c == CarriageReturn || c == EndOfText; });
+}
+
+bool LineReader::Next(std::string& text, LineEnd& end) {
+    text.clear();
+    end = LineEnd::None;
     const int first = Peek();
-    if (first < 0 || first == EndOfText) return false;
+    if (first < 0 || (Rules == LineRules::Template && first == EndOfText)) return false;
     for (;;) {
         if (Peek() < 0) break;
         const char* begin = Buffer.data() + Pos;
-        const char* end = Buffer.data() + Filled;
-        const char* stop =
-            std::find_if(begin, end, [](char c) { return c == CarriageReturn || c == EndOfText; });
-        line.append(begin, stop);
+        const char* stop = FindLineEnd(begin, Buffer.data() + Filled);
+        text.append(begin, stop);
         Pos += static_cast<size_t>(stop - begin);
-        if (stop != end) break;
+        if (Pos != Filled) break;
     }
-    if (Peek() == CarriageReturn) {
-        ++Pos;
-        if (Peek() == LineFeed) ++Pos;
+    // A Ctrl-Z is left unread, so the next call sees it and ends the input.
+    switch (Peek()) {
+        case LineFeed:
+            ++Pos;
+            end = LineEnd::Lf;
+            break;
+        case CarriageReturn:
+            ++Pos;
+            end = LineEnd::Cr;
+            if (Peek() == LineFeed) {
+                ++Pos;
+                end = LineEnd::CrLf;
+            }
+            break;
+        default:
+            break;
     }
     return !ReadError;
 }
