@@ -86,6 +86,11 @@ std::string ScratchDir::Write(const std::string& name, std::string_view bytes) c
 }
 
 Outcome RunCli(const std::vector<std::string>& args, std::string_view input) {
+    return RunCliIn({}, args, input);
+}
+
+Outcome RunCliIn(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                 std::string_view input) {
     const ScratchDir streams;
     const std::string inPath = streams.Write("stdin", input);
     const std::string outPath = (streams.Path() / "stdout").string();
@@ -98,6 +103,7 @@ Outcome RunCli(const std::vector<std::string>& args, std::string_view input) {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     std::vector<std::string> argv = Argv(args);
     std::vector<std::string> env = ChildEnvironment(nullptr);
     pid_t pid = 0;

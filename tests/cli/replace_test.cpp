@@ -1,5 +1,5 @@
-// tests/cli/replace_test.cpp: `regexpr replace` rewrites every line as mirev-local
-// does, with CR LF after each line and the replacement taken literally.
+// tests/cli/replace_test.cpp: `regexpr replace` rewrites every line, keeping the line
+// end it had, or as mirev-local does (CR LF after each line) with --template-lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -22,29 +22,31 @@ void PrintTo(const ReplaceCase& c, std::ostream* os) {
 }
 
 const ReplaceCase ReplaceCases[] = {
-    {"EveryMatch", {"b", "X"}, "abcabc", "aXcaXc\r\n"},
+    {"EveryMatch", {"b", "X"}, "abcabc", "aXcaXc"},
     {"NoMatchKeepsTheLine", {"z", "X"}, "abc\r\n", "abc\r\n"},
-    {"EachLineOnItsOwn", {"b", "X"}, "a\nb\r\nbc", "a\nX\r\nXc\r\n"},
-    {"ReplacementIsLiteral", {"(b)", "<\\1$0&>"}, "abc", "a<\\1$0&>c\r\n"},
-    {"EmptyReplacement", {"b+", ""}, "abbbc", "ac\r\n"},
-    {"CaretPrefixesEveryLine", {"^", ">"}, "ab\r\n\r\ncd", ">ab\r\n>\r\n>cd\r\n"},
-    {"DollarAloneChangesNothing", {"$", "!"}, "ab", "ab\r\n"},
-    {"StarOnlyWhereItsCharacterStands", {"x*", "-"}, "axxbx", "a-b-\r\n"},
-    {"TextAfterNulCopiedUnchanged",
-     {"a", "X"},
+    {"EachLineOnItsOwnWithItsEnd", {"b", "X"}, "a\nb\r\nbc\rb", "a\nX\r\nXc\rX"},
+    {"ReplacementIsLiteral", {"(b)", "<\\1$0&>"}, "abc", "a<\\1$0&>c"},
+    {"EmptyReplacement", {"b+", ""}, "abbbc\n", "ac\n"},
+    {"CaretPrefixesEveryLine", {"^", ">"}, "ab\r\n\r\ncd", ">ab\r\n>\r\n>cd"},
+    {"DollarAloneChangesNothing", {"$", "!"}, "ab", "ab"},
+    {"StarOnlyWhereItsCharacterStands", {"x*", "-"}, "axxbx\n", "a-b-\n"},
+    {"IgnoreCase", {"-i", "B", "X"}, "abBc", "aXXc"},
+    // --template-lines: mirev-local's rewrite, CR LF after every line.
+    {"TemplateLfStaysInside", {"--template-lines", "b", "X"}, "a\nb\r\nbc", "a\nX\r\nXc\r\n"},
+    {"TemplateTextAfterNulCopiedUnchanged",
+     {"--template-lines", "a", "X"},
      std::string("a\0a\r\n", 5),
      std::string("X\0a\r\n", 5)},
-    {"IgnoreCase", {"-i", "B", "X"}, "abBc", "aXXc\r\n"},
-    {"DotWithoutLineFeed", {"--no-s", "a.", "X"}, "a\na-", "a\nX\r\n"},
-    {"CtrlZEndsTheInput",
-     {"b", "X"},
+    {"TemplateDotWithoutLineFeed", {"--template-lines", "--no-s", "a.", "X"}, "a\na-", "a\nX\r\n"},
+    {"TemplateCtrlZEndsTheInput",
+     {"--template-lines", "b", "X"},
      "ab\x1A"
      "b",
      "aX\r\n"},
     {"TemplateRewrite",
-     {"%ROOT%", "C:\\Tools\\App"},
-     "root=%ROOT%;log=%ROOT%\\log\r\nplain\r\n",
-     "root=C:\\Tools\\App;log=C:\\Tools\\App\\log\r\nplain\r\n"},
+     {"--template-lines", "%ROOT%", "C:\\Tools\\App"},
+     "root=%ROOT%;log=%ROOT%\\log\r\nplain\n",
+     "root=C:\\Tools\\App;log=C:\\Tools\\App\\log\r\nplain\n\r\n"},
 };
 
 class Replace : public testing::TestWithParam<ReplaceCase> {};
@@ -67,7 +69,7 @@ TEST(Replace, SeveralFilesOneAfterTheOther) {
     const Outcome result =
         RunCli({"replace", "o", "0", dir.Write("a.txt", "foo\r\n"), dir.Write("b.txt", "bo")});
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Out, "f00\r\nb0\r\n");
+    EXPECT_EQ(result.Out, "f00\r\nb0");
 }
 
 // A line whose search fails is reported and written unchanged; the other lines are
@@ -77,7 +79,7 @@ TEST(Replace, SearchErrorKeepsTheLine) {
     const Outcome result = RunCli({"replace", "--backtrack-limit", "16", "(a|b)*$", "X"},
                                   "ab\r\n" + longLine + "\r\nb");
     EXPECT_EQ(result.ExitCode, 2);
-    EXPECT_EQ(result.Out, "X\r\n" + longLine + "\r\nX\r\n");
+    EXPECT_EQ(result.Out, "X\r\n" + longLine + "\r\nX");
     EXPECT_EQ(result.Err, "regexpr: (standard input):2: regex(exec): Loop Stack Exceeded\n");
 }
 
