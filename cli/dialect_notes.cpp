@@ -32,6 +32,7 @@ bool IsLetter(char c) {
 // the text when it has none). A ']' right after '[' or "[^" is a member, as the
 // compiler takes it, and so is an escaped one.
 size_t WalkBracket(std::string_view e, size_t at, std::vector<Construct>& found) {
+    const size_t first = found.size();
     size_t i = at + 1;
     if (i < e.size() && e[i] == '^') ++i;
     if (i < e.size() && e[i] == ']') ++i;
@@ -49,6 +50,15 @@ size_t WalkBracket(std::string_view e, size_t at, std::vector<Construct>& found)
             }
         }
         ++i;
+    }
+    // [\w\d] is the way to write word characters with digits here: nothing to say.
+    const auto escape = [&](char letter) {
+        return [letter](const Construct& c) {
+            return c.Kind == ConstructKind::BracketEscape && c.Text.front() == letter;
+        };
+    };
+    if (std::any_of(found.begin() + first, found.end(), escape('d'))) {
+        found.erase(std::remove_if(found.begin() + first, found.end(), escape('w')), found.end());
     }
     return std::min(i + 1, e.size());
 }
