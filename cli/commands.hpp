@@ -8,6 +8,7 @@
 
 #include "engine_setup.hpp"
 #include "input_files.hpp"
+#include "searcher.hpp"
 
 namespace regexpr::cli {
 
@@ -48,6 +49,7 @@ struct ReplaceOptions {
     EngineSettings Engine;
     InputOptions Input;
     std::string Replacement;
+    ReplaceMode Mode = ReplaceMode::References;
     std::vector<std::string> Files;
 };
 

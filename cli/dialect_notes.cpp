@@ -145,9 +145,6 @@ std::string PosixClassWarning(std::string_view name) {
     return text;
 }
 
-constexpr int32_t NestedQuantifier = 107;
-constexpr int32_t UnrecognizedModifier = 127;
-
 constexpr std::string_view GroupsHere =
     "; this syntax has only capturing groups, (?i)-style modifiers and (?#...) comments";
 
@@ -190,13 +187,13 @@ std::vector<std::string> DialectWarnings(std::string_view expression) {
     return warnings;
 }
 
-std::optional<std::string> DialectNote(std::string_view expression, int32_t code,
+std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code,
                                        int32_t position) {
     if (expression.empty()) {
         return std::string("empty expression: write at least one character; ^ matches every line");
     }
     const auto at = static_cast<size_t>(std::max(position, 0));
-    if (code == NestedQuantifier && at < expression.size()) {
+    if (code == ErrorCode::NestedQuantifier && at < expression.size()) {
         if (expression[at] == '?')
             return std::string("no lazy quantifiers: every quantifier is greedy");
         if (expression[at] == '+') {
@@ -205,7 +202,7 @@ std::optional<std::string> DialectNote(std::string_view expression, int32_t code
         }
         return std::nullopt;
     }
-    if (code != UnrecognizedModifier) return std::nullopt;
+    if (code != ErrorCode::UnknownModifier) return std::nullopt;
     // The compiler stands somewhere inside the group that it could not read: the
     // last "(?" at or before that place is the one.
     std::optional<Construct> group;

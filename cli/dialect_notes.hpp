@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "regexpr/errors.hpp"
+
 namespace regexpr::cli {
 
 // One line for each kind of construct the expression holds that compiles but means
@@ -19,6 +21,6 @@ std::vector<std::string> DialectWarnings(std::string_view expression);
 // For a compile error (code, position) or an empty expression that comes from
 // another dialect's construct ((?:, (?<name>, look-around, lazy and possessive
 // quantifiers), one line on what this syntax has instead.
-std::optional<std::string> DialectNote(std::string_view expression, int32_t code, int32_t position);
+std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code, int32_t position);
 
 }  // namespace regexpr::cli

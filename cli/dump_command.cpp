@@ -2,6 +2,7 @@
 // Private: how the hints are written.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "byte_text.hpp"
@@ -63,11 +64,13 @@ std::string HintsText(const SearchHints& hints) {
 }  // namespace
 
 int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
-    Regex regex;
-    if (!CompileReporting(options.Engine, err, [&] { ConfigureRegex(regex, options.Engine); })) {
+    std::optional<Pattern> pattern;
+    if (!CompileReporting(options.Engine, err, [&] {
+            pattern.emplace(options.Engine.Expression, PatternOptionsOf(options.Engine));
+        })) {
         return ExitError;
     }
-    out << regex.Dump() << HintsText(regex.Hints());
+    out << pattern->Dump() << HintsText(pattern->Hints());
     out.flush();
     return ExitMatched;
 }

@@ -1,4 +1,4 @@
-// cli/engine_setup.cpp: implements ConfigureRegex and CompileReporting.
+// cli/engine_setup.cpp: implements PatternOptionsOf and CompileReporting.
 #include "engine_setup.hpp"
 
 #include "dialect_notes.hpp"
@@ -6,22 +6,24 @@
 
 namespace regexpr::cli {
 
-void ConfigureRegex(Regex& regex, const EngineSettings& settings) {
-    // Modifiers first, so that the expression is compiled once, with them.
-    regex.SetModifier(ModifierI, settings.IgnoreCase);
-    regex.SetModifier(ModifierR, !settings.NoCyrillicRanges);
-    regex.SetModifier(ModifierS, !settings.NoDotMatchesLineFeed);
-    if (settings.BacktrackLimit) regex.SetBacktrackLimit(*settings.BacktrackLimit);
-    if (settings.StepLimit) regex.SetMatchStepLimit(*settings.StepLimit);
-    regex.SetExpression(settings.Expression);
-    // An empty expression leaves no program; the engine refuses it only at the
-    // first search, so search once now to report it before any input is read.
-    regex.Exec("");
+PatternOptions PatternOptionsOf(const EngineSettings& settings) {
+    PatternOptions options;
+    options.IgnoreCase = settings.IgnoreCase;
+    options.CyrillicRanges = !settings.NoCyrillicRanges;
+    options.DotMatchesNewline = !settings.NoDotMatchesLineFeed;
+    if (settings.BacktrackLimit) options.BacktrackLimit = *settings.BacktrackLimit;
+    if (settings.StepLimit) options.MatchStepLimit = *settings.StepLimit;
+    return options;
 }
 
 bool CompileReporting(const EngineSettings& settings, std::ostream& err,
                       const std::function<void()>& compile) {
     try {
+        // An empty expression compiles to a program that can begin nowhere, so it
+        // would select nothing, silently; mirev-local's engine object refuses it at
+        // its first search. Say so as that object does.
+        if (settings.Expression.empty())
+            throw RegexError::FromCode(CodeOf(ErrorCode::NoExpression));
         compile();
     } catch (const RegexError& error) {
         err << RenderRegexError(settings.Expression, error);

@@ -1,6 +1,6 @@
 // cli/engine_setup.hpp: turns command-line settings into a compiled expression and
 // reports what went wrong, or what may surprise, on the way.
-// Exports EngineSettings, ConfigureRegex and CompileReporting.
+// Exports EngineSettings, PatternOptionsOf and CompileReporting.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "regexpr/regex.hpp"
+#include "regexpr/pattern.hpp"
 
 namespace regexpr::cli {
 
@@ -24,12 +24,13 @@ struct EngineSettings {
     std::string Expression;
 };
 
-// Applies the settings and compiles the expression; throws RegexError.
-void ConfigureRegex(Regex& regex, const EngineSettings& settings);
+// The options a Pattern is compiled and searched with.
+PatternOptions PatternOptionsOf(const EngineSettings& settings);
 
 // Runs `compile`. A RegexError it throws is written to `err` as a report (see
-// RenderRegexError) and gives false; on success, the warnings for constructs that
-// mean something else here than in other dialects go to `err`.
+// RenderRegexError) and gives false, and so does an empty expression, reported as
+// error 1003 as the engine object reports it; on success, the warnings for
+// constructs that mean something else here than in other dialects go to `err`.
 bool CompileReporting(const EngineSettings& settings, std::ostream& err,
                       const std::function<void()>& compile);
 

@@ -1,11 +1,11 @@
 // cli/error_report.hpp: renders an engine error for a person.
-// Exports RenderRegexError.
+// Exports RenderRegexError and RenderReplacementError.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "regexpr/regex.hpp"
+#include "regexpr/errors.hpp"
 
 namespace regexpr::cli {
 
@@ -17,5 +17,9 @@ namespace regexpr::cli {
 // meet, and "note: " where the expression holds another dialect's construct that
 // explains the error (see DialectNote).
 std::string RenderRegexError(std::string_view expression, const RegexError& error);
+
+// The same for an error in the references of a replacement text: the message, the
+// replacement with a caret under the position, and a line of help.
+std::string RenderReplacementError(std::string_view replacement, const RegexError& error);
 
 }  // namespace regexpr::cli

@@ -156,7 +156,13 @@ int main(int argc, char** argv) {
     AddLineRules(*replaceCommand, replace.Input);
     AddLimitOptions(*replaceCommand, replace.Engine);
     AddExpression(*replaceCommand, replace.Engine);
-    replaceCommand->add_option("REPLACEMENT", replace.Replacement, "Inserted literally")
+    replaceCommand->add_flag_callback(
+        "--literal", [&replace] { replace.Mode = ReplaceMode::Literal; },
+        "Insert REPLACEMENT as it stands, as mirev-local does");
+    replaceCommand
+        ->add_option("REPLACEMENT", replace.Replacement,
+                     "The text for each match: $0 or $& the whole match, $1 to $9 and ${n} a "
+                     "group, $$ a dollar sign")
         ->required();
     AddFiles(*replaceCommand, replace.Files);
 

@@ -1,10 +1,11 @@
 // cli/replace_command.cpp: implements RunReplace, which rewrites every line with
-// each match replaced, as sed 's/EXPR/REPLACEMENT/g' would.
+// each match replaced, as sed 's/EXPR/REPLACEMENT/g' would, with $ references.
 #include <optional>
 #include <string>
 
 #include "buffered_output.hpp"
 #include "commands.hpp"
+#include "error_report.hpp"
 #include "input_files.hpp"
 #include "searcher.hpp"
 
@@ -23,6 +24,12 @@ int RunReplace(const ReplaceOptions& options, std::ostream& out, std::ostream& e
                           [&] { searcher.emplace(options.Engine, options.Input.Rules); })) {
         return ExitError;
     }
+    try {
+        searcher->CheckReplacement(options.Replacement, options.Mode);
+    } catch (const RegexError& error) {
+        err << RenderReplacementError(options.Replacement, error);
+        return ExitError;
+    }
     const bool templateLines = options.Input.Rules == LineRules::Template;
     bool failed = false;
     std::string text;
@@ -34,7 +41,7 @@ int RunReplace(const ReplaceOptions& options, std::ostream& out, std::ostream& e
             LineEnd end = LineEnd::None;
             for (int64_t number = 1; reader.Next(text, end); ++number) {
                 try {
-                    searcher->Replace(text, options.Replacement, replaced);
+                    searcher->Replace(text, options.Replacement, options.Mode, replaced);
                     buffer += replaced;
                 } catch (const RegexError& error) {
                     // The line goes out unchanged, so the output keeps every line.

@@ -1,59 +1,38 @@
-// cli/searcher.cpp: implements Searcher on the engine object.
+// cli/searcher.cpp: implements Searcher on Pattern.
 #include "searcher.hpp"
-
-#include <algorithm>
 
 namespace regexpr::cli {
 
-namespace {
+Searcher::Searcher(const EngineSettings& settings, LineRules rules)
+    : Engine(settings.Expression, PatternOptionsOf(settings)), Rules(rules) {}
 
-// The number of capture groups in the compiled program: every group has one
-// "GROUPOPEN n" line in the listing.
-int CountGroups(const Regex& regex) {
-    constexpr std::string_view Marker = "GROUPOPEN ";
-    const std::string listing = regex.Dump();
-    int count = 0;
-    for (size_t at = listing.find(Marker); at != std::string::npos;
-         at = listing.find(Marker, at + 1)) {
-        int number = 0;
-        for (size_t i = at + Marker.size();
-             i < listing.size() && listing[i] >= '0' && listing[i] <= '9'; ++i) {
-            number = number * 10 + (listing[i] - '0');
-        }
-        count = std::max(count, number);
-    }
-    return count;
+std::string_view Searcher::Subject(std::string_view line) const {
+    return Rules == LineRules::Template ? line.substr(0, line.find('\0')) : line;
 }
 
-}  // namespace
-
-Searcher::Searcher(const EngineSettings& settings, LineRules /*rules*/) {
-    ConfigureRegex(Engine, settings);
-    Groups = CountGroups(Engine);
-}
-
-Span Searcher::SpanOf(int n) const {
-    const auto start = static_cast<size_t>(Engine.MatchPosition(n) - 1);
-    return {start, start + static_cast<size_t>(Engine.MatchLength(n))};
-}
-
-void Searcher::FindAll(std::string_view line, std::vector<Found>& found) {
+void Searcher::FindAll(std::string_view line, std::vector<Found>& found) const {
     found.clear();
-    for (bool more = Engine.Exec(line); more; more = Engine.ExecNext()) {
-        Found match{SpanOf(0), {}};
-        for (int n = 1; n <= Groups; ++n) {
-            if (Engine.MatchPosition(n) > 0) {
-                match.Groups.emplace_back(SpanOf(n));
-            } else {
-                match.Groups.emplace_back();
-            }
-        }
-        found.push_back(std::move(match));
+    for (const Match& match : Engine.FindAll(Subject(line))) {
+        Found& next = found.emplace_back();
+        next.Whole = {match.Start(), match.End()};
+        for (int n = 1; n <= Engine.GroupCount(); ++n) next.Groups.push_back(match.GroupSpan(n));
     }
 }
 
-void Searcher::Replace(std::string_view line, std::string_view replacement, std::string& out) {
-    Engine.ReplaceAll(line, replacement, out);
+void Searcher::CheckReplacement(std::string_view replacement, ReplaceMode mode) const {
+    // The references are read before any search, so an empty text checks them alone.
+    if (mode == ReplaceMode::References) Engine.Substitute({}, replacement);
+}
+
+void Searcher::Replace(std::string_view line, std::string_view replacement, ReplaceMode mode,
+                       std::string& out) {
+    const std::string_view subject = Subject(line);
+    if (mode == ReplaceMode::Literal) {
+        Engine.ReplaceAll(subject, replacement, out, Cache);
+    } else {
+        out = Engine.Substitute(subject, replacement);
+    }
+    out.append(line.substr(subject.size()));
 }
 
 }  // namespace regexpr::cli

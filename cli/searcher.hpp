@@ -1,8 +1,7 @@
 // cli/searcher.hpp: the compiled expression as the commands use it, line by line,
-// with 0-based spans. Exports Span, Found and Searcher.
+// with 0-based spans. Exports Found, ReplaceMode and Searcher.
 #pragma once
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,16 +9,9 @@
 
 #include "engine_setup.hpp"
 #include "line_reader.hpp"
-#include "regexpr/regex.hpp"
+#include "regexpr/pattern.hpp"
 
 namespace regexpr::cli {
-
-// A byte range of a line, 0-based, End excluded.
-struct Span {
-    size_t Start = 0;
-    size_t End = 0;
-    size_t Length() const { return End - Start; }
-};
 
 // One match: the whole of it and every group of the expression, group 1 first;
 // nothing for a group that took no part.
@@ -28,27 +20,37 @@ struct Found {
     std::vector<std::optional<Span>> Groups;
 };
 
+enum class ReplaceMode {
+    References,  // $0 $& $1..$9 ${n} $$ are expanded
+    Literal,     // inserted as it stands, as mirev-local does
+};
+
 class Searcher {
   public:
     // Compiles the expression with the settings; throws RegexError. Under Template
-    // rules the engine sees a line as mirev-local's does: up to its first NUL byte.
+    // rules the engine sees a line as mirev-local's engine object does: up to its
+    // first NUL byte. Otherwise the whole line is the subject.
     Searcher(const EngineSettings& settings, LineRules rules);
-
-    int GroupCount() const { return Groups; }
 
     // Every match in the line, left to right, into `found` (emptied first); throws
     // RegexError when a search passes a limit of the settings.
-    void FindAll(std::string_view line, std::vector<Found>& found);
+    void FindAll(std::string_view line, std::vector<Found>& found) const;
 
-    // The line with every match replaced by `replacement`, inserted literally, into
-    // `out`; throws RegexError as FindAll does.
-    void Replace(std::string_view line, std::string_view replacement, std::string& out);
+    // Throws RegexError (code and position in `replacement`) for a reference to a
+    // group the expression does not have, or a '$' that begins no reference.
+    void CheckReplacement(std::string_view replacement, ReplaceMode mode) const;
+
+    // The line with every match replaced, into `out`; the part of a template line
+    // after its NUL is copied unchanged. Throws RegexError as FindAll does.
+    void Replace(std::string_view line, std::string_view replacement, ReplaceMode mode,
+                 std::string& out);
 
   private:
-    Span SpanOf(int n) const;
+    std::string_view Subject(std::string_view line) const;
 
-    Regex Engine;
-    int Groups = 0;
+    Pattern Engine;
+    LineRules Rules;
+    SearchCache Cache;
 };
 
 }  // namespace regexpr::cli

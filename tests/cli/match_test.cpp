@@ -182,13 +182,15 @@ TEST(MatchJson, GroupsAndFileNamesFollowTheSameRule) {
                               "\n");
 }
 
-// Under --template-lines the engine sees a line only up to a NUL byte, as the
-// engine object of mirev-local does.
-TEST(MatchJson, TemplateLinesStopAtNul) {
-    const Outcome result =
-        RunCli({"match", "--json", "--template-lines", "b"}, std::string("b\0b", 3));
-    const std::string match = R"("position":1,"length":1,"text":"b","groups":[]})";
-    EXPECT_EQ(result.Out, StdinLine1 + match + "\n");
+// A NUL byte is an ordinary byte of a line; under --template-lines the engine sees
+// a line only up to it, as the engine object of mirev-local does.
+TEST(MatchJson, NulOrdinaryUnlessTemplateLines) {
+    const std::string first = R"("position":1,"length":1,"text":"b","groups":[]})";
+    const std::string second = R"("position":3,"length":1,"text":"b","groups":[]})";
+    EXPECT_EQ(RunCli({"match", "--json", "b"}, std::string("b\0b", 3)).Out,
+              StdinLine1 + first + "\n" + StdinLine1 + second + "\n");
+    EXPECT_EQ(RunCli({"match", "--json", "--template-lines", "b"}, std::string("b\0b", 3)).Out,
+              StdinLine1 + first + "\n");
 }
 
 struct FlagCase {
