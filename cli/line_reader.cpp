@@ -3,7 +3,9 @@
 #include "line_reader.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 
 namespace regexpr::cli {
 
@@ -41,6 +43,7 @@ int LineReader::Peek() {
         if (ReadError) return -1;
         Filled = std::fread(Buffer.data(), 1, Buffer.size(), File);
         Pos = 0;
+        NextStop = {UnknownStop, UnknownStop};
         if (Filled == 0) {
             ReadError = std::ferror(File) != 0;
             if (ReadError) ReadErrno = errno;
@@ -50,12 +53,22 @@ int LineReader::Peek() {
     return static_cast<unsigned char>(Buffer[Pos]);
 }
 
-const char* LineReader::FindLineEnd(const char* begin, const char* end) const {
-    if (Rules == LineRules::Text) {
-        return std::find_if(begin, end,
-                            [](char c) { return c == LineFeed || c == CarriageReturn; });
+size_t LineReader::FindLineEnd() {
+    // The two bytes that end a line are each looked up with memchr, which scans many
+    // bytes at a time, and the place found is kept until the line end passes it: a
+    // scan for a byte the data lacks (CR in a Unix file) is then done once a buffer
+    // instead of once a line.
+    const std::array<char, 2> stops = Rules == LineRules::Text
+                                          ? std::array<char, 2>{LineFeed, CarriageReturn}
+                                          : std::array<char, 2>{CarriageReturn, EndOfText};
+    for (size_t k = 0; k < stops.size(); ++k) {
+        if (NextStop[k] != UnknownStop && NextStop[k] >= Pos) continue;
+        const void* found = std::memchr(Buffer.data() + Pos, stops[k], Filled - Pos);
+        NextStop[k] = found == nullptr
+                          ? Filled
+                          : static_cast<size_t>(static_cast<const char*>(found) - Buffer.data());
     }
-    return std::find_if(begin, end, [](char c) { return c == CarriageReturn || c == EndOfText; });
+    return std::min(NextStop[0], NextStop[1]);
 }
 
 bool LineReader::Next(std::string& text, LineEnd& end) {
@@ -65,10 +78,9 @@ bool LineReader::Next(std::string& text, LineEnd& end) {
     if (first < 0 || (Rules == LineRules::Template && first == EndOfText)) return false;
     for (;;) {
         if (Peek() < 0) break;
-        const char* begin = Buffer.data() + Pos;
-        const char* stop = FindLineEnd(begin, Buffer.data() + Filled);
-        text.append(begin, stop);
-        Pos += static_cast<size_t>(stop - begin);
+        const size_t stop = FindLineEnd();
+        text.append(Buffer.data() + Pos, stop - Pos);
+        Pos = stop;
         if (Pos != Filled) break;
     }
     // A Ctrl-Z is left unread, so the next call sees it and ends the input.

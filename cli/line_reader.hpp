@@ -3,6 +3,7 @@
 // LineEnd, LineEndBytes and LineReader; buffering stays private.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -44,14 +45,19 @@ class LineReader {
   private:
     // The next byte without consuming it, or -1 at the end of the file.
     int Peek();
-    // The first byte in [begin, end) that ends a line under the rules, or `end`.
-    const char* FindLineEnd(const char* begin, const char* end) const;
+    // The offset of the first byte from Pos on that ends a line under the rules, or
+    // Filled.
+    size_t FindLineEnd();
 
     std::FILE* File;
     LineRules Rules;
     std::vector<char> Buffer;
     size_t Pos = 0;
     size_t Filled = 0;
+    // Where each of the rules' two line-end bytes next stands in Buffer (Filled for
+    // nowhere), as far as already looked up.
+    static constexpr size_t UnknownStop = static_cast<size_t>(-1);
+    std::array<size_t, 2> NextStop{UnknownStop, UnknownStop};
     bool ReadError = false;
     int ReadErrno = 0;
 };
