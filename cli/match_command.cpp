@@ -71,6 +71,7 @@ class MatchRun {
   private:
     // Whether the line is selected; std::nullopt when its search failed.
     std::optional<bool> Select(std::string_view name, int64_t number, std::string_view text);
+
     const MatchOptions& Options;
     Searcher& Engine;
     BufferedOutput Output;
