@@ -109,7 +109,7 @@ void AddMatchOptions(CLI::App& command, MatchOptions& match, std::string& colour
         "position and length");
     CLI::Option* json = command.add_flag_callback(
         "--json", [&match] { match.Output = MatchOutput::Json; },
-        "One JSON object per match (see docs/syntax.md)");
+        "One JSON object per match (see docs/workbench.md)");
     details->excludes(only);
     json->excludes(only)->excludes(details);
     command
