@@ -1,5 +1,5 @@
-// cli/byte_text.cpp: implements DisplayBytes, AppendDisplayByte and JsonString.
-// Private: the digit tables.
+// cli/byte_text.cpp: implements DisplayBytes, AppendDisplayByte and AppendHexEscape.
+// Private: the digit table.
 #include "byte_text.hpp"
 
 namespace regexpr::cli {
@@ -7,7 +7,6 @@ namespace regexpr::cli {
 namespace {
 
 constexpr std::string_view HexDigits = "0123456789ABCDEF";
-constexpr std::string_view LowerHexDigits = "0123456789abcdef";
 
 bool IsPrintableAscii(unsigned char byte) {
     return byte >= 0x20 && byte <= 0x7E;
@@ -33,46 +32,6 @@ std::string DisplayBytes(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
     for (char c : bytes) AppendDisplayByte(out, static_cast<unsigned char>(c));
-    return out;
-}
-
-std::string JsonString(std::string_view bytes) {
-    std::string out = "\"";
-    for (char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (byte) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\b':
-                out += "\\b";
-                break;
-            case '\f':
-                out += "\\f";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (IsPrintableAscii(byte)) {
-                    out += c;
-                } else {
-                    out += "\\u00";
-                    out += LowerHexDigits[byte >> 4];
-                    out += LowerHexDigits[byte & 0x0F];
-                }
-        }
-    }
-    out += '"';
     return out;
 }
 

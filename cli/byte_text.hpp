@@ -1,5 +1,5 @@
-// cli/byte_text.hpp: shows byte strings to people and to JSON readers.
-// Exports DisplayBytes, AppendDisplayByte, AppendHexEscape and JsonString.
+// cli/byte_text.hpp: shows byte strings to people, one line of input on one line.
+// Exports DisplayBytes, AppendDisplayByte and AppendHexEscape.
 #pragma once
 
 #include <string>
@@ -14,11 +14,5 @@ void AppendDisplayByte(std::string& out, unsigned char byte);
 
 // Appends \xHH, upper-case digits.
 void AppendHexEscape(std::string& out, unsigned char byte);
-
-// A JSON string literal, quotes included. The subject is bytes, not UTF-8, so each
-// byte stands for the code point of the same number (U+0000 to U+00FF): printable
-// ASCII is written as is, every other byte as an escape, and a reader gets the
-// original bytes back by taking each code point as one byte.
-std::string JsonString(std::string_view bytes);
 
 }  // namespace regexpr::cli

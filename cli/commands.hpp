@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine_setup.hpp"
+#include "input_files.hpp"
+#include "searcher.hpp"
 
 namespace regexpr::cli {
 
@@ -17,16 +19,37 @@ inline constexpr int ExitError = 2;
 
 enum class ColourMode { Auto, Always, Never };
 
+// What `match` prints for each selected line.
+enum class MatchOutput {
+    Lines,         // the line as it is, as grep prints it
+    OnlyMatching,  // -o: each matched text on a line of its own
+    Details,       // --details: the line shown escaped, every match and group with its place
+    Json,          // --json: one object per match
+};
+
+// Whether lines and counts carry their file's name: -H, -h, or as grep decides.
+enum class FileNames { Auto, Always, Never };
+
 struct MatchOptions {
     EngineSettings Engine;
-    bool Json = false;
+    InputOptions Input;
+    MatchOutput Output = MatchOutput::Lines;
+    bool Invert = false;             // -v: select the lines without a match
+    bool LineNumbers = false;        // -n
+    bool CountOnly = false;          // -c
+    bool FilesWithMatches = false;   // -l
+    bool FilesWithoutMatch = false;  // -L
+    bool Quiet = false;              // -q
+    FileNames Names = FileNames::Auto;
     ColourMode Colour = ColourMode::Auto;
     std::vector<std::string> Files;
 };
 
 struct ReplaceOptions {
     EngineSettings Engine;
+    InputOptions Input;
     std::string Replacement;
+    ReplaceMode Mode = ReplaceMode::References;
     std::vector<std::string> Files;
 };
 

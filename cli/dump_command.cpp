@@ -2,6 +2,7 @@
 // Private: how the hints are written.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "byte_text.hpp"
@@ -63,9 +64,13 @@ std::string HintsText(const SearchHints& hints) {
 }  // namespace
 
 int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
-    Regex regex;
-    if (!PrepareRegex(regex, options.Engine, err)) return ExitError;
-    out << regex.Dump() << HintsText(regex.Hints());
+    std::optional<Pattern> pattern;
+    if (!CompileReporting(options.Engine, err, [&] {
+            pattern.emplace(options.Engine.Expression, PatternOptionsOf(options.Engine));
+        })) {
+        return ExitError;
+    }
+    out << pattern->Dump() << HintsText(pattern->Hints());
     out.flush();
     return ExitMatched;
 }

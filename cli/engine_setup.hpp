@@ -1,13 +1,15 @@
-// cli/engine_setup.hpp: turns command-line settings into a ready Regex.
-// Exports EngineSettings, PrepareRegex and GroupCount.
+// cli/engine_setup.hpp: turns command-line settings into a compiled expression and
+// reports what went wrong, or what may surprise, on the way.
+// Exports EngineSettings, PatternOptionsOf and CompileReporting.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 
-#include "regexpr/regex.hpp"
+#include "regexpr/pattern.hpp"
 
 namespace regexpr::cli {
 
@@ -22,11 +24,14 @@ struct EngineSettings {
     std::string Expression;
 };
 
-// Applies the settings and compiles the expression. On an error, writes the report
-// (see RenderRegexError) to `err` and returns false.
-bool PrepareRegex(Regex& regex, const EngineSettings& settings, std::ostream& err);
+// The options a Pattern is compiled and searched with.
+PatternOptions PatternOptionsOf(const EngineSettings& settings);
 
-// The number of capture groups in the compiled program, read from its listing.
-int32_t GroupCount(const Regex& regex);
+// Runs `compile`. A RegexError it throws is written to `err` as a report (see
+// RenderRegexError) and gives false, and so does an empty expression, reported as
+// error 1003 as the engine object reports it; on success, the warnings for
+// constructs that mean something else here than in other dialects go to `err`.
+bool CompileReporting(const EngineSettings& settings, std::ostream& err,
+                      const std::function<void()>& compile);
 
 }  // namespace regexpr::cli

@@ -1,18 +1,25 @@
 // cli/error_report.hpp: renders an engine error for a person.
-// Exports RenderRegexError.
+// Exports RenderRegexError and RenderReplacementError.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "regexpr/regex.hpp"
+#include "regexpr/errors.hpp"
 
 namespace regexpr::cli {
 
 // "regexpr: " and the engine's message on one line. A compilation error (code
 // below 1000) adds two lines: the expression, shown with DisplayBytes and indented
 // by two blanks, and a caret under the character at ErrorPos, aligned with its
-// shown form (under the backslash of \xHH; one past the text for an error at its end).
+// shown form (under the backslash of \xHH; one past the text for an error at its
+// end). Under them, "help: " and one line of plain words for the codes people
+// meet, and "note: " where the expression holds another dialect's construct that
+// explains the error (see DialectNote).
 std::string RenderRegexError(std::string_view expression, const RegexError& error);
+
+// The same for an error in the references of a replacement text: the message, the
+// replacement with a caret under the position, and a line of help.
+std::string RenderReplacementError(std::string_view replacement, const RegexError& error);
 
 }  // namespace regexpr::cli

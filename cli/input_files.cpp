@@ -1,60 +1,143 @@
-// cli/input_files.cpp: implements ForEachLine.
-// Private: the file handle owner and the error report.
+// cli/input_files.cpp: implements ForEachInput and ShowsFileNames.
+// Private: the file handle owner, the folder walk and the error report.
 #include "input_files.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
-
-#include "line_reader.hpp"
+#include <system_error>
 
 namespace regexpr::cli {
 
 namespace {
+
+namespace fs = std::filesystem;
+
+// The folder searched by -r when no name is given; grep shows the files in it
+// without a leading "./".
+constexpr std::string_view CurrentFolder = ".";
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 
-void Report(std::ostream& err, std::string_view name, int error) {
-    err << "regexpr: " << name << ": " << std::strerror(error) << '\n';
+void Report(std::ostream& err, std::string_view name, std::string_view reason) {
+    err << "regexpr: " << name << ": " << reason << '\n';
 }
 
-// Reads one input to its end; false after a read error.
-bool ReadLines(std::FILE* file, std::string_view name, std::ostream& err,
-               const LineHandler& handler) {
-    LineReader reader(file);
-    std::string line;
-    int64_t number = 0;
-    while (reader.Next(line)) handler(name, ++number, line);
-    if (!reader.Failed()) return true;
-    Report(err, name, errno);
-    return false;
+class InputWalk {
+  public:
+    InputWalk(const InputOptions& options, std::ostream& err, const InputHandler& handler)
+        : Options(options), Err(err), Handler(handler) {}
+
+    // Each returns false once the handler has asked to stop.
+    bool Read(std::FILE* file, std::string_view name);
+    bool OpenAndRead(const std::string& name);
+    bool Walk(const std::string& folder, std::string_view prefix);
+
+    bool AllRead = true;
+
+  private:
+    void Fail(std::string_view name, std::string_view reason) {
+        Report(Err, name, reason);
+        AllRead = false;
+    }
+
+    const InputOptions& Options;
+    std::ostream& Err;
+    const InputHandler& Handler;
+};
+
+bool InputWalk::Read(std::FILE* file, std::string_view name) {
+    LineReader reader(file, Options.Rules);
+    const bool goOn = Handler(name, reader);
+    if (reader.Failed()) Fail(name, std::strerror(reader.ErrorNumber()));
+    return goOn;
+}
+
+bool InputWalk::OpenAndRead(const std::string& name) {
+    if (Options.Recursive) {
+        std::error_code error;
+        if (fs::is_directory(name, error)) return Walk(name, name);
+    }
+    errno = 0;
+    const OwnedFile file(std::fopen(name.c_str(), "rb"));
+    if (!file) {
+        Fail(name, std::strerror(errno));
+        return true;
+    }
+    return Read(file.get(), name);
+}
+
+// `prefix` is how the folder's own name shows before its entries' names.
+bool InputWalk::Walk(const std::string& folder, std::string_view prefix) {
+    struct Entry {
+        std::string Name;
+        fs::file_type Type;
+    };
+    std::vector<Entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        entries.push_back({it->path().filename().string(), it->symlink_status(typeError).type()});
+    }
+    if (error) {
+        Fail(folder, error.message());
+        return true;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.Name < b.Name; });
+    const std::string_view separator = prefix.empty() || prefix.back() == '/' ? "" : "/";
+    for (const Entry& entry : entries) {
+        const std::string name = std::string(prefix).append(separator).append(entry.Name);
+        const std::string path = (fs::path(folder) / entry.Name).string();
+        bool goOn = true;
+        if (entry.Type == fs::file_type::directory) {
+            goOn = Walk(path, name);
+        } else if (entry.Type == fs::file_type::regular) {
+            errno = 0;
+            const OwnedFile file(std::fopen(path.c_str(), "rb"));
+            if (file) {
+                goOn = Read(file.get(), name);
+            } else {
+                Fail(name, std::strerror(errno));
+            }
+        }
+        if (!goOn) return false;
+    }
+    return true;
 }
 
 }  // namespace
 
-bool ForEachLine(const std::vector<std::string>& names, std::ostream& err,
-                 const LineHandler& handler) {
-    if (names.empty()) return ReadLines(stdin, StandardInputName, err, handler);
-    bool allRead = true;
-    for (const std::string& name : names) {
-        if (name == StandardInputArgument) {
-            allRead = ReadLines(stdin, StandardInputName, err, handler) && allRead;
-            continue;
+bool ForEachInput(const std::vector<std::string>& names, const InputOptions& options,
+                  std::ostream& err, const InputHandler& handler) {
+    InputWalk walk(options, err, handler);
+    if (names.empty()) {
+        if (options.Recursive) {
+            walk.Walk(std::string(CurrentFolder), "");
+        } else {
+            walk.Read(stdin, StandardInputName);
         }
-        errno = 0;
-        const OwnedFile file(std::fopen(name.c_str(), "rb"));
-        if (!file) {
-            Report(err, name, errno);
-            allRead = false;
-            continue;
-        }
-        allRead = ReadLines(file.get(), name, err, handler) && allRead;
+        return walk.AllRead;
     }
-    return allRead;
+    for (const std::string& name : names) {
+        const bool goOn = name == StandardInputArgument ? walk.Read(stdin, StandardInputName)
+                                                        : walk.OpenAndRead(name);
+        if (!goOn) break;
+    }
+    return walk.AllRead;
+}
+
+bool ShowsFileNames(const std::vector<std::string>& names, const InputOptions& options) {
+    if (names.size() > 1) return true;
+    if (!options.Recursive) return false;
+    std::error_code error;
+    return names.empty() || fs::is_directory(names.front(), error);
 }
 
 }  // namespace regexpr::cli

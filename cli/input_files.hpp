@@ -1,13 +1,15 @@
-// cli/input_files.hpp: walks the lines of the named inputs.
-// Exports ForEachLine and StandardInputName; opening, closing and error texts stay private.
+// cli/input_files.hpp: opens the named inputs one after another, walking folders
+// when asked to. Exports InputOptions, InputHandler, ForEachInput, ShowsFileNames
+// and the names of standard input; opening, walking and error texts stay private.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "line_reader.hpp"
 
 namespace regexpr::cli {
 
@@ -17,14 +19,28 @@ inline constexpr std::string_view StandardInputName = "(standard input)";
 // Names standard input on the command line.
 inline constexpr std::string_view StandardInputArgument = "-";
 
-using LineHandler =
-    std::function<void(std::string_view name, int64_t number, const std::string& line)>;
+struct InputOptions {
+    LineRules Rules = LineRules::Text;
+    // Folders are searched file by file, as grep -r does: no names means the
+    // current folder, entries go in name order, and symbolic links and special
+    // files met inside a folder are skipped.
+    bool Recursive = false;
+};
 
-// Reads each named file (standard input for "-", or when `names` is empty) with
-// LineReader and calls `handler` for every line, numbered from 1 in each file.
-// A file that cannot be opened or read is reported on `err` as
-// "regexpr: NAME: REASON" and skipped; the result is false when that happened.
-bool ForEachLine(const std::vector<std::string>& names, std::ostream& err,
-                 const LineHandler& handler);
+// Called with each input's name as reports show it and a reader at its first line.
+// Returns false to stop the walk, leaving the remaining inputs unopened.
+using InputHandler = std::function<bool(std::string_view name, LineReader& reader)>;
+
+// Hands every input to `handler`: the named files in order, standard input when
+// there are none (and no recursion) or for "-". An input that cannot be opened or
+// read is reported on `err` as "regexpr: NAME: REASON" and skipped (a folder
+// without recursion too); the result is false when that happened.
+bool ForEachInput(const std::vector<std::string>& names, const InputOptions& options,
+                  std::ostream& err, const InputHandler& handler);
+
+// Whether lines should carry their file's name when neither -H nor -h decides: as
+// with grep, when more than one file can be read, that is for several names or
+// for a folder walked.
+bool ShowsFileNames(const std::vector<std::string>& names, const InputOptions& options);
 
 }  // namespace regexpr::cli

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <map>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -20,12 +22,23 @@ namespace {
 using namespace regexpr::cli;
 
 constexpr const char* ExitStatusText =
-    "Exit status: 0 when something matched (match) or the work is done (replace, dump),\n"
-    "1 when nothing matched, 2 on an error.\n"
+    "Exit status: 0 when a line was selected (match) or the work is done (replace, dump),\n"
+    "1 when no line was selected, 2 on an error (for match -q: only when nothing was selected).\n"
     "Put -- before an expression that begins with '-'.";
 
 const std::map<std::string, ColourMode> ColourModes{
     {"auto", ColourMode::Auto}, {"always", ColourMode::Always}, {"never", ColourMode::Never}};
+
+// grep takes --color alone as --color=auto, and a value only after '='; CLI11 would
+// take the next argument as the value, so the lone forms are given theirs here.
+std::vector<std::string> WithColourDefault(int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    for (std::string& arg : args) {
+        if (arg == "--") break;
+        if (arg == "--color" || arg == "--colour") arg += "=auto";
+    }
+    return args;
+}
 
 void AddEngineOptions(CLI::App& command, EngineSettings& settings) {
     command.add_flag("-i,--ignore-case", settings.IgnoreCase, "Turn modifier i on");
@@ -46,8 +59,67 @@ void AddLimitOptions(CLI::App& command, EngineSettings& settings) {
         ->check(CLI::NonNegativeNumber);
 }
 
+void AddLineRules(CLI::App& command, InputOptions& input) {
+    command.add_flag_callback(
+        "--template-lines", [&input] { input.Rules = LineRules::Template; },
+        "Read lines as mirev-local reads its template: CR or CR LF ends a line, LF stays "
+        "inside, Ctrl-Z ends the input, the engine sees a line up to its first NUL; replace "
+        "ends every line with CR LF");
+}
+
 void AddExpression(CLI::App& command, EngineSettings& settings) {
     command.add_option("EXPR", settings.Expression, "The regular expression")->required();
+}
+
+void AddFiles(CLI::App& command, std::vector<std::string>& files) {
+    command.add_option("FILE", files, "Input files; standard input when none or -");
+}
+
+void AddMatchOptions(CLI::App& command, MatchOptions& match, std::string& colour) {
+    AddEngineOptions(command, match.Engine);
+    AddLineRules(command, match.Input);
+    command.add_flag("-v,--invert-match", match.Invert, "Select the lines without a match");
+    command.add_flag("-c,--count", match.CountOnly, "Print the number of selected lines per file");
+    command.add_flag("-l,--files-with-matches", match.FilesWithMatches,
+                     "Print the names of the files with a selected line");
+    command.add_flag("-L,--files-without-match", match.FilesWithoutMatch,
+                     "Print the names of the files without a selected line");
+    command.add_flag("-q,--quiet,--silent", match.Quiet,
+                     "Print nothing; the exit status tells whether a line was selected");
+    command.add_flag("-n,--line-number", match.LineNumbers, "Prefix each line with its number");
+    // As with grep, the last of -H and -h wins.
+    command
+        .add_flag_callback(
+            "-H,--with-filename", [&match] { match.Names = FileNames::Always; },
+            "Prefix each line with its file's name")
+        ->trigger_on_parse();
+    command
+        .add_flag_callback(
+            "-h,--no-filename", [&match] { match.Names = FileNames::Never; },
+            "Never prefix lines with file names")
+        ->trigger_on_parse();
+    command.add_flag("-r,--recursive", match.Input.Recursive,
+                     "Search the files in folders and below; the current folder when no FILE");
+    CLI::Option* only = command.add_flag_callback(
+        "-o,--only-matching", [&match] { match.Output = MatchOutput::OnlyMatching; },
+        "Print each matched text on a line of its own");
+    CLI::Option* details = command.add_flag_callback(
+        "--details", [&match] { match.Output = MatchOutput::Details; },
+        "Print each selected line escaped, then every match and capture group with its "
+        "position and length");
+    CLI::Option* json = command.add_flag_callback(
+        "--json", [&match] { match.Output = MatchOutput::Json; },
+        "One JSON object per match (see docs/workbench.md)");
+    details->excludes(only);
+    json->excludes(only)->excludes(details);
+    command
+        .add_option("--color,--colour", colour,
+                    "auto (on a terminal, unless NO_COLOR is set; also --color alone), always "
+                    "or never")
+        ->check(CLI::IsMember(ColourModes));
+    AddLimitOptions(command, match.Engine);
+    AddExpression(command, match.Engine);
+    AddFiles(command, match.Files);
 }
 
 // Lines of mirev-local templates end with CR or CR LF and must pass unchanged.
@@ -66,32 +138,33 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Workbench for the regexpr regular-expression engine", "regexpr"};
     app.set_version_flag("--version", std::string("regexpr ") + REGEXPR_VERSION);
+    // -h is grep's "no file names", so help is --help alone, here and below.
+    app.set_help_flag("--help", "Print this help message and exit");
     app.require_subcommand(1);
     app.footer(ExitStatusText);
 
     MatchOptions match;
-    CLI::App* matchCommand =
-        app.add_subcommand("match", "Print the lines that match, with every match and its groups");
-    AddEngineOptions(*matchCommand, match.Engine);
-    matchCommand->add_flag("--json", match.Json, "One JSON object per match");
     std::string colour = "auto";
-    matchCommand
-        ->add_option("--color,--colour", colour,
-                     "auto (on a terminal, unless NO_COLOR is set), always or never")
-        ->check(CLI::IsMember(ColourModes));
-    AddLimitOptions(*matchCommand, match.Engine);
-    AddExpression(*matchCommand, match.Engine);
-    matchCommand->add_option("FILE", match.Files, "Input files; standard input when none or -");
+    CLI::App* matchCommand = app.add_subcommand(
+        "match", "Print the lines that match, as grep does (--details: every match and group)");
+    AddMatchOptions(*matchCommand, match, colour);
 
     ReplaceOptions replace;
-    CLI::App* replaceCommand =
-        app.add_subcommand("replace", "Replace every match in every line; lines end with CR LF");
+    CLI::App* replaceCommand = app.add_subcommand(
+        "replace", "Replace every match in every line; each line keeps its line end");
     AddEngineOptions(*replaceCommand, replace.Engine);
+    AddLineRules(*replaceCommand, replace.Input);
     AddLimitOptions(*replaceCommand, replace.Engine);
     AddExpression(*replaceCommand, replace.Engine);
-    replaceCommand->add_option("REPLACEMENT", replace.Replacement, "Inserted literally")
+    replaceCommand->add_flag_callback(
+        "--literal", [&replace] { replace.Mode = ReplaceMode::Literal; },
+        "Insert REPLACEMENT as it stands, as mirev-local does");
+    replaceCommand
+        ->add_option("REPLACEMENT", replace.Replacement,
+                     "The text for each match: $0 or $& the whole match, $1 to $9 and ${n} a "
+                     "group, $$ a dollar sign")
         ->required();
-    replaceCommand->add_option("FILE", replace.Files, "Input files; standard input when none or -");
+    AddFiles(*replaceCommand, replace.Files);
 
     DumpOptions dump;
     CLI::App* dumpCommand =
@@ -99,8 +172,11 @@ int main(int argc, char** argv) {
     AddEngineOptions(*dumpCommand, dump.Engine);
     AddExpression(*dumpCommand, dump.Engine);
 
+    std::vector<std::string> args = WithColourDefault(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
     try {
-        app.parse(argc, argv);
+        app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::ParseError& error) {
         // --help and --version exit 0; a command line that makes no sense is an error.
         return app.exit(error) == 0 ? ExitMatched : ExitError;

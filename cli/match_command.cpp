@@ -1,13 +1,17 @@
 // cli/match_command.cpp: implements RunMatch, the grep-like subcommand.
-// Private: the terminal test, the match collection and the two output forms.
+// Private: the terminal test, the per-file selection and the summary forms
+// (-c, -l, -L, -q).
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "byte_text.hpp"
+#include "buffered_output.hpp"
 #include "commands.hpp"
 #include "input_files.hpp"
+#include "match_output.hpp"
+#include "searcher.hpp"
 
 #ifdef _WIN32
 #include <io.h>
@@ -18,22 +22,6 @@
 namespace regexpr::cli {
 
 namespace {
-
-// Bold red around matched text, as grep shows it; then back to normal.
-constexpr std::string_view HighlightOn = "\x1b[1;31m";
-constexpr std::string_view HighlightOff = "\x1b[0m";
-
-// Where and how long, 1-based as the engine reports it; Position -1 when unset.
-struct Span {
-    int32_t Position = -1;
-    int32_t Length = -1;
-    bool IsSet() const { return Position > 0; }
-};
-
-struct Match {
-    Span Whole;
-    std::vector<Span> Groups;  // group 1 first
-};
 
 bool StdoutIsTerminal() {
 #ifdef _WIN32
@@ -51,124 +39,109 @@ bool UseColour(ColourMode mode) {
     return StdoutIsTerminal();
 }
 
-Span SpanOf(const Regex& regex, int32_t n) {
-    return {regex.MatchPosition(n), regex.MatchLength(n)};
+bool ShowNames(const MatchOptions& options) {
+    if (options.Names != FileNames::Auto) return options.Names == FileNames::Always;
+    return ShowsFileNames(options.Files, options.Input);
 }
 
-std::string_view TextOf(std::string_view line, Span span) {
-    return line.substr(static_cast<size_t>(span.Position - 1), static_cast<size_t>(span.Length));
+// Whether the lines themselves are printed, or only a summary per file or run.
+bool PrintsLines(const MatchOptions& options) {
+    return !options.Quiet && !options.FilesWithMatches && !options.FilesWithoutMatch &&
+           !options.CountOnly;
 }
 
-// Every match in the line, left to right; passes RegexError on.
-std::vector<Match> FindMatches(Regex& regex, const std::string& line, int32_t groups) {
-    std::vector<Match> matches;
-    for (bool found = regex.Exec(line); found; found = regex.ExecNext()) {
-        Match match;
-        match.Whole = SpanOf(regex, 0);
-        for (int32_t n = 1; n <= groups; ++n) match.Groups.push_back(SpanOf(regex, n));
-        matches.push_back(std::move(match));
+class MatchRun {
+  public:
+    MatchRun(const MatchOptions& options, Searcher& searcher, std::ostream& out, std::ostream& err)
+        : Options(options), Engine(searcher), Output(out), Err(err) {
+        Style.Form = options.Output;
+        Style.FileNames = ShowNames(options);
+        Style.LineNumbers = options.LineNumbers;
+        Style.Colour = options.Output != MatchOutput::Json && UseColour(options.Colour);
     }
-    return matches;
-}
 
-std::string HighlightedLine(std::string_view line, const std::vector<Match>& matches, bool colour) {
-    if (!colour) return DisplayBytes(line);
-    std::string out;
-    size_t from = 0;
-    for (const Match& match : matches) {
-        if (match.Whole.Length == 0) continue;
-        const auto start = static_cast<size_t>(match.Whole.Position - 1);
-        out += DisplayBytes(line.substr(from, start - from));
-        out += HighlightOn;
-        out += DisplayBytes(TextOf(line, match.Whole));
-        out += HighlightOff;
-        from = start + static_cast<size_t>(match.Whole.Length);
+    // Reads one input; false once the run can stop (-q has seen a selected line).
+    bool ReadInput(std::string_view name, LineReader& reader);
+
+    void Finish() { Output.Flush(); }
+
+    bool AnySelected = false;
+    bool SearchFailed = false;
+
+  private:
+    // Whether the line is selected; std::nullopt when its search failed.
+    std::optional<bool> Select(std::string_view name, int64_t number, std::string_view text);
+
+    const MatchOptions& Options;
+    Searcher& Engine;
+    BufferedOutput Output;
+    std::ostream& Err;
+    OutputStyle Style;
+    std::vector<Found> Matches;
+    std::string Text;
+};
+
+std::optional<bool> MatchRun::Select(std::string_view name, int64_t number, std::string_view text) {
+    try {
+        Engine.FindAll(text, Matches);
+    } catch (const RegexError& error) {
+        Output.Flush();
+        Err << "regexpr: " << name << ':' << number << ": " << error.what() << '\n';
+        SearchFailed = true;
+        return std::nullopt;
     }
-    out += DisplayBytes(line.substr(from));
-    return out;
+    return Matches.empty() == Options.Invert;
 }
 
-void AppendSpan(std::string& out, std::string_view line, Span span) {
-    out += " at " + std::to_string(span.Position) + ", length " + std::to_string(span.Length) +
-           ": \"" + DisplayBytes(TextOf(line, span)) + "\"\n";
-}
-
-// NAME:N: line, then one line per match and one per group under it.
-std::string HumanReport(std::string_view prefix, int64_t number, std::string_view line,
-                        const std::vector<Match>& matches, bool colour) {
-    std::string out(prefix);
-    out += std::to_string(number) + ": " + HighlightedLine(line, matches, colour) + '\n';
-    for (const Match& match : matches) {
-        out += "  match";
-        AppendSpan(out, line, match.Whole);
-        for (size_t g = 0; g < match.Groups.size(); ++g) {
-            out += "    group " + std::to_string(g + 1);
-            if (match.Groups[g].IsSet()) {
-                AppendSpan(out, line, match.Groups[g]);
-            } else {
-                out += " unset\n";
-            }
-        }
+bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
+    const bool printLines = PrintsLines(Options);
+    // A file name alone, for -l and -L, needs only the first selected line.
+    const bool stopAtFirst = Options.Quiet || Options.FilesWithMatches || Options.FilesWithoutMatch;
+    int64_t number = 0;
+    int64_t selected = 0;
+    LineEnd end = LineEnd::None;
+    while (reader.Next(Text, end)) {
+        ++number;
+        if (Select(name, number, Text) != true) continue;
+        ++selected;
+        AnySelected = true;
+        if (stopAtFirst) break;
+        if (!printLines) continue;
+        if (Options.Invert) Matches.clear();
+        AppendSelectedLine(Output.Text(), Style, {name, number, Text, end, &Matches});
+        Output.LineDone();
     }
-    return out;
-}
-
-std::string JsonSpanFields(std::string_view line, Span span) {
-    return "\"position\":" + std::to_string(span.Position) +
-           ",\"length\":" + std::to_string(span.Length) +
-           ",\"text\":" + JsonString(TextOf(line, span));
-}
-
-// One JSON object per match, one per output line.
-std::string JsonReport(std::string_view name, int64_t number, std::string_view line,
-                       const std::vector<Match>& matches) {
-    std::string out;
-    for (const Match& match : matches) {
-        out += "{\"file\":" + JsonString(name) + ",\"line\":" + std::to_string(number) + ',' +
-               JsonSpanFields(line, match.Whole) + ",\"groups\":[";
-        for (size_t g = 0; g < match.Groups.size(); ++g) {
-            if (g > 0) out += ',';
-            out += match.Groups[g].IsSet() ? '{' + JsonSpanFields(line, match.Groups[g]) + '}'
-                                           : std::string("null");
-        }
-        out += "]}\n";
+    if (Options.Quiet) return selected == 0;
+    std::string& summary = Output.Text();
+    if (Options.FilesWithMatches && selected > 0) summary.append(name).append("\n");
+    if (Options.FilesWithoutMatch && selected == 0) summary.append(name).append("\n");
+    if (Options.CountOnly && !Options.FilesWithMatches && !Options.FilesWithoutMatch) {
+        if (Style.FileNames) summary.append(name).append(":");
+        summary.append(std::to_string(selected)).append("\n");
     }
-    return out;
+    // Open and read errors of the next input go to the other stream: keep the order.
+    Output.Flush();
+    return true;
 }
 
 }  // namespace
 
 int RunMatch(const MatchOptions& options, std::ostream& out, std::ostream& err) {
-    Regex regex;
-    if (!PrepareRegex(regex, options.Engine, err)) return ExitError;
-    const int32_t groups = GroupCount(regex);
-    const bool colour = !options.Json && UseColour(options.Colour);
-    const bool namePrefix = options.Files.size() > 1;
-    bool matched = false;
-    bool failed = false;
-
-    const bool allRead = ForEachLine(
-        options.Files, err, [&](std::string_view name, int64_t number, const std::string& line) {
-            std::vector<Match> matches;
-            try {
-                matches = FindMatches(regex, line, groups);
-            } catch (const RegexError& error) {
-                err << "regexpr: " << name << ':' << number << ": " << error.what() << '\n';
-                failed = true;
-                return;
-            }
-            if (matches.empty()) return;
-            matched = true;
-            if (options.Json) {
-                out << JsonReport(name, number, line, matches);
-            } else {
-                const std::string prefix = namePrefix ? std::string(name) + ':' : std::string();
-                out << HumanReport(prefix, number, line, matches, colour);
-            }
-        });
+    std::optional<Searcher> searcher;
+    if (!CompileReporting(options.Engine, err,
+                          [&] { searcher.emplace(options.Engine, options.Input.Rules); })) {
+        return ExitError;
+    }
+    MatchRun run(options, *searcher, out, err);
+    const bool allRead = ForEachInput(
+        options.Files, options.Input, err,
+        [&](std::string_view name, LineReader& reader) { return run.ReadInput(name, reader); });
+    run.Finish();
     out.flush();
-    if (failed || !allRead) return ExitError;
-    return matched ? ExitMatched : ExitNoMatch;
+    // As with grep, -q that found a line succeeds whatever else went wrong.
+    if (options.Quiet && run.AnySelected) return ExitMatched;
+    if (run.SearchFailed || !allRead) return ExitError;
+    return run.AnySelected ? ExitMatched : ExitNoMatch;
 }
 
 }  // namespace regexpr::cli

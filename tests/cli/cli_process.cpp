@@ -86,6 +86,16 @@ std::string ScratchDir::Write(const std::string& name, std::string_view bytes) c
 }
 
 Outcome RunCli(const std::vector<std::string>& args, std::string_view input) {
+    return RunCliIn({}, args, input);
+}
+
+namespace {
+
+// Runs `program` in `folder` (the current one when empty) with standard input from
+// `inPath` and standard output and error into files; `mergeErr` sends standard
+// error to the same file as standard output, in the order written.
+Outcome Spawn(const char* program, std::vector<std::string> argv, std::vector<std::string> env,
+              const std::filesystem::path& folder, std::string_view input, bool mergeErr) {
     const ScratchDir streams;
     const std::string inPath = streams.Write("stdin", input);
     const std::string outPath = (streams.Path() / "stdout").string();
@@ -96,13 +106,16 @@ Outcome RunCli(const std::vector<std::string>& args, std::string_view input) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> argv = Argv(args);
-    std::vector<std::string> env = ChildEnvironment(nullptr);
+    if (mergeErr) {
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, REGEXPR_CLI_EXECUTABLE, &actions, nullptr,
-                                    Pointers(argv).data(), Pointers(env).data());
+    const int spawned =
+        posix_spawn(&pid, program, &actions, nullptr, Pointers(argv).data(), Pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("posix_spawn failed: " + std::string(std::strerror(spawned)));
@@ -110,8 +123,31 @@ Outcome RunCli(const std::vector<std::string>& args, std::string_view input) {
     Outcome outcome;
     outcome.ExitCode = ExitCodeOf(pid);
     outcome.Out = ReadFile(outPath);
-    outcome.Err = ReadFile(errPath);
+    if (!mergeErr) outcome.Err = ReadFile(errPath);
     return outcome;
+}
+
+}  // namespace
+
+Outcome RunCliIn(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                 std::string_view input) {
+    return Spawn(REGEXPR_CLI_EXECUTABLE, Argv(args), ChildEnvironment(nullptr), folder, input,
+                 false);
+}
+
+Outcome RunShell(const std::filesystem::path& folder, const std::string& command) {
+    constexpr std::string_view PathPrefix = "PATH=";
+    std::vector<std::string> env = ChildEnvironment(nullptr);
+    const std::string programFolder =
+        std::filesystem::path(REGEXPR_CLI_EXECUTABLE).parent_path().string();
+    bool pathSet = false;
+    for (std::string& entry : env) {
+        if (entry.substr(0, PathPrefix.size()) != PathPrefix) continue;
+        entry.insert(PathPrefix.size(), programFolder + ':');
+        pathSet = true;
+    }
+    if (!pathSet) env.push_back(std::string(PathPrefix) + programFolder + ":/usr/bin:/bin");
+    return Spawn("/bin/sh", {"/bin/sh", "-c", command}, std::move(env), folder, {}, true);
 }
 
 Outcome RunCliOnTerminal(const std::vector<std::string>& args, const char* noColour) {

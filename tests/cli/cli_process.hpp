@@ -1,5 +1,5 @@
 // tests/cli/cli_process.hpp: runs the built `regexpr` executable for the tests.
-// Exports Outcome, RunCli, RunCliOnTerminal, ScratchDir and Printable.
+// Exports Outcome, RunCli, RunCliIn, RunShell, RunCliOnTerminal, ScratchDir and Printable.
 #pragma once
 
 #include <filesystem>
@@ -19,6 +19,15 @@ struct Outcome {
 // and error captured in files, so neither is a terminal. NO_COLOR is removed from
 // the environment.
 Outcome RunCli(const std::vector<std::string>& args, std::string_view input = {});
+
+// The same, with `folder` as the working folder.
+Outcome RunCliIn(const std::filesystem::path& folder, const std::vector<std::string>& args,
+                 std::string_view input = {});
+
+// Runs `command` with /bin/sh in `folder`, with the folder of the regexpr
+// executable first on PATH and standard input empty. Out holds standard output and
+// error together, in the order written.
+Outcome RunShell(const std::filesystem::path& folder, const std::string& command);
 
 // Runs regexpr with standard output on a pseudo-terminal in raw mode (no newline
 // translation); `noColour`, when not null, is the value NO_COLOR gets, otherwise it

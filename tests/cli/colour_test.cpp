@@ -10,12 +10,8 @@
 namespace cli_test {
 namespace {
 
-constexpr const char* Plain =
-    "1: abcb\n  match at 2, length 1: \"b\"\n  match at 4, length 1: \"b\"\n";
-constexpr const char* Coloured =
-    "1: a\x1b[1;31mb\x1b[0mc\x1b[1;31mb\x1b[0m\n"
-    "  match at 2, length 1: \"b\"\n"
-    "  match at 4, length 1: \"b\"\n";
+constexpr const char* Plain = "abcb\n";
+constexpr const char* Coloured = "a\x1b[1;31mb\x1b[0mc\x1b[1;31mb\x1b[0m\n";
 
 TEST(Colour, ForcedByAlways) {
     EXPECT_EQ(RunCli({"match", "--color=always", "b"}, "abcb").Out, Coloured);
@@ -25,14 +21,29 @@ TEST(Colour, NoneInAPipeByDefault) {
     EXPECT_EQ(RunCli({"match", "b"}, "abcb").Out, Plain);
 }
 
-// The highlight wraps the shown form of the bytes; an empty match has nothing to wrap.
-TEST(Colour, HighlightsEscapedBytesAndSkipsEmptyMatches) {
-    EXPECT_EQ(RunCli({"match", "--colour", "always", "\\xE9|^"}, "\xE9x\xE9").Out,
+// Each form highlights what it shows of a match: the raw bytes, each -o text, or
+// the escaped form of --details; an empty match has nothing to wrap.
+TEST(Colour, EveryFormHighlightsWhatItShows) {
+    EXPECT_EQ(RunCli({"match", "-o", "--colour=always", "b+"}, "abbcb").Out,
+              "\x1b[1;31mbb\x1b[0m\n\x1b[1;31mb\x1b[0m\n");
+    EXPECT_EQ(RunCli({"match", "-n", "--colour=always", "\\xE9"}, "\xE9x").Out,
+              "1:\x1b[1;31m\xE9\x1b[0mx\n");
+    EXPECT_EQ(RunCli({"match", "--details", "--colour=always", "\\xE9|^"}, "\xE9x\xE9").Out,
               "1: \x1b[1;31m\\xE9\x1b[0mx\x1b[1;31m\\xE9\x1b[0m\n"
               "  match at 1, length 1: \"\\xE9\"\n"
               "  match at 3, length 1: \"\\xE9\"\n");
-    EXPECT_EQ(RunCli({"match", "--color=always", "^"}, "ab").Out,
-              "1: ab\n  match at 1, length 0: \"\"\n");
+    EXPECT_EQ(RunCli({"match", "--color=always", "^"}, "ab").Out, "ab\n");
+}
+
+// As in grep, --color alone means auto and takes no value from the next argument.
+TEST(Colour, AloneMeansAuto) {
+    const Outcome piped = RunCli({"match", "--color", "b"}, "abc");
+    EXPECT_EQ(piped.ExitCode, 0);
+    EXPECT_EQ(piped.Out, "abc\n");
+    const ScratchDir dir;
+    const Outcome onTerminal =
+        RunCliOnTerminal({"match", "--colour", "b", dir.Write("in.txt", "abcb")}, nullptr);
+    EXPECT_EQ(onTerminal.Out, Coloured);
 }
 
 struct TerminalCase {

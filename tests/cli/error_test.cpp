@@ -28,17 +28,20 @@ const CompileErrorCase CompileErrorCases[] = {
      {"dump", "*a"},
      "regexpr: regex(comp): ?+*{ Follows Nothing (pos 1)\n"
      "  *a\n"
-     "   ^\n"},
+     "   ^\n"
+     "  help: a quantifier needs an item before it; write \\*, \\+ or \\? for the character\n"},
     {"HighByteBeforeErrorAtEnd",
      {"dump", "\xE9("},
      "regexpr: regex(comp): ParseReg Unmatched () (pos 2)\n"
      "  \\xE9(\n"
-     "       ^\n"},
+     "       ^\n"
+     "  help: a group opened before here is never closed: add a ')'\n"},
     {"HighByteBeforeReversedRange",
      {"match", "\xE9[z-a]"},
      "regexpr: regex(comp): Invalid [] Range (pos 4)\n"
      "  \\xE9[z-a]\n"
-     "         ^\n"},
+     "         ^\n"
+     "  help: a range goes from the lower byte to the higher, as in [a-z]\n"},
     {"ControlByteBeforeBadBraces",
      {"replace",
       "\x01"
@@ -46,39 +49,50 @@ const CompileErrorCase CompileErrorCases[] = {
       "X"},
      "regexpr: regex(comp): BRACE Min Param Greater Than Max (pos 6)\n"
      "  \\x01a{3,2}\n"
-     "           ^\n"},
+     "           ^\n"
+     "  help: in {n,m} the first bound cannot be greater than the second\n"},
     {"TabBeforeUnmatchedParenthesis",
      {"dump", "\t)"},
      "regexpr: regex(comp): ParseReg Unmatched () (pos 1)\n"
      "  \\x09)\n"
-     "      ^\n"},
+     "      ^\n"
+     "  help: this ')' closes no group; write \\) for the character\n"},
     {"BackslashShownAsWritten",
      {"dump", "\\xg1"},
      "regexpr: regex(comp): Bad Hex Digit (pos 2)\n"
      "  \\xg1\n"
-     "    ^\n"},
+     "    ^\n"
+     "  help: \\x takes hexadecimal digits (0-9, a-f, A-F): \\x41 or \\x{41}\n"},
     {"UnclosedBracketAtEnd",
      {"dump", "[ab"},
      "regexpr: regex(comp): Unmatched [] (pos 3)\n"
      "  [ab\n"
-     "     ^\n"},
+     "     ^\n"
+     "  help: the bracket expression is never closed: add a ']'\n"},
     {"EmptyOperand",
      {"match", "^*"},
      "regexpr: regex(comp): *+ Operand Could Be Empty (pos 1)\n"
      "  ^*\n"
-     "   ^\n"},
+     "   ^\n"
+     "  help: the item repeated here can match the empty text, so it could repeat for ever\n"},
     {"UnknownModifier",
      {"dump", "(?x)"},
      "regexpr: regex(comp): Unrecognized Modifier (pos 3)\n"
      "  (?x)\n"
-     "     ^\n"},
+     "     ^\n"
+     "  help: after '(?' come only the modifiers i, r, s (with '-' to turn them off) and ')', "
+     "or '#' and a comment\n"},
     {"ErrorAtFirstCharacter",
      {"dump", ")"},
      "regexpr: regex(comp): ParseReg Unmatched () (pos 0)\n"
      "  )\n"
-     "  ^\n"},
+     "  ^\n"
+     "  help: this ')' closes no group; write \\) for the character\n"},
     // No expression, no program: the engine's search error, without a caret.
-    {"EmptyExpression", {"match", ""}, "regexpr: regex(exec): Not Assigned Expression Property\n"},
+    {"EmptyExpression",
+     {"match", ""},
+     "regexpr: regex(exec): Not Assigned Expression Property\n"
+     "  note: empty expression: write at least one character; ^ matches every line\n"},
 };
 
 class CompileErrors : public testing::TestWithParam<CompileErrorCase> {};
@@ -99,7 +113,7 @@ TEST(SearchErrors, StepLimitReportedPerLine) {
     std::string alternating;
     for (int i = 0; i < 100; ++i) alternating += "ab";
     const Outcome result =
-        RunCli({"match", "--step-limit", "50", "(a|b)*[c]"}, alternating + "\r\nc");
+        RunCli({"match", "--details", "--step-limit", "50", "(a|b)*[c]"}, alternating + "\r\nc");
     EXPECT_EQ(result.Err, "regexpr: (standard input):1: regex(exec): Match Step Limit Exceeded\n");
     EXPECT_EQ(result.Out, "2: c\n  match at 1, length 1: \"c\"\n    group 1 unset\n");
     EXPECT_EQ(result.ExitCode, 2);
@@ -119,7 +133,7 @@ TEST(InputErrors, MissingFileReportedOthersRead) {
     const std::string missing = (dir.Path() / "missing.txt").string();
     const Outcome result = RunCli({"match", "b", missing, good});
     EXPECT_EQ(result.Err, "regexpr: " + missing + ": No such file or directory\n");
-    EXPECT_EQ(result.Out, good + ":1: abc\n  match at 2, length 1: \"b\"\n");
+    EXPECT_EQ(result.Out, good + ":abc\n");
     EXPECT_EQ(result.ExitCode, 2);
 }
 

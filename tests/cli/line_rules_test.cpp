@@ -1,6 +1,9 @@
-// tests/cli/line_rules_test.cpp: the command line splits its input into lines as
-// mirev-local reads a template. `replace` with an expression that never matches
-// writes each line back followed by CR LF, which makes the split visible.
+// tests/cli/line_rules_test.cpp: how the command line splits its input into lines.
+// By default LF, CR LF and CR each end a line and a line is written back with the
+// end it had: `replace ^ >` marks where each line starts and shows the ends kept.
+// With --template-lines the input is split as mirev-local reads a template:
+// `replace` with an expression that never matches writes each line followed by
+// CR LF, which makes that split visible.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,12 +17,15 @@ namespace {
 struct LineCase {
     const char* Name;
     std::string Input;
-    std::vector<std::string> Lines;
+    std::string Output;
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
     *os << c.Name;
 }
+
+// The reader fetches 64 KiB at a time; these put a line end across that boundary.
+const std::string LongLine(65535, 'x');
 
 std::string WithCrLf(const std::vector<std::string>& lines) {
     std::string out;
@@ -27,65 +33,116 @@ std::string WithCrLf(const std::vector<std::string>& lines) {
     return out;
 }
 
-// The reader fetches 64 KiB at a time; these put a line end across that boundary.
-const std::string LongLine(65535, 'x');
+const LineCase TextCases[] = {
+    {"LfEndsALine", "one\ntwo\n", ">one\n>two\n"},
+    {"CrLfEndsALine", "one\r\ntwo", ">one\r\n>two"},
+    {"CrEndsALine", "one\rtwo\r", ">one\r>two\r"},
+    {"MixedEndsKeptOneByOne", "a\nb\r\nc\rd", ">a\n>b\r\n>c\r>d"},
+    {"EmptyLines", "\n\r\n\r", ">\n>\r\n>\r"},
+    {"CrCrLfIsTwoLineEnds", "a\r\r\nb", ">a\r>\r\n>b"},
+    {"LfCrIsTwoLineEnds", "a\n\rb", ">a\n>\r>b"},
+    {"CtrlZIsAnOrdinaryByte",
+     "a\x1A"
+     "b\n\x1A",
+     ">a\x1A"
+     "b\n>\x1A"},
+    {"EmptyInput", "", ""},
+    {"HighBytesPass", "\xE0\xFF\x80\n", ">\xE0\xFF\x80\n"},
+    {"CrLfSplitAcrossReads", LongLine + "\r\nyz", ">" + LongLine + "\r\n>yz"},
+    {"LfAtReadBoundary", LongLine + "\nq", ">" + LongLine + "\n>q"},
+};
 
-const LineCase LineCases[] = {
-    {"CrLfEndsALine", "one\r\ntwo", {"one", "two"}},
-    {"LoneCrEndsALine", "one\rtwo", {"one", "two"}},
-    {"LoneLfStaysInside", "one\ntwo\n", {"one\ntwo\n"}},
-    {"FinalCrLfAddsNoEmptyLine", "one\r\n", {"one"}},
-    {"EmptyLines", "\r\n\r\n", {"", ""}},
-    {"CrCrLfIsTwoLineEnds", "a\r\r\nb", {"a", "", "b"}},
-    {"LfCrIsLfInsideThenLineEnd", "a\n\rb", {"a\n", "b"}},
+class TextLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(TextLines, FromStandardInput) {
+    const LineCase& c = GetParam();
+    const Outcome result = RunCli({"replace", "^", ">"}, c.Input);
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, c.Output);
+}
+
+TEST_P(TextLines, FromAFile) {
+    const LineCase& c = GetParam();
+    const ScratchDir dir;
+    const Outcome result = RunCli({"replace", "^", ">", dir.Write("in.txt", c.Input)});
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out, c.Output);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, TextLines, testing::ValuesIn(TextCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+const LineCase TemplateCases[] = {
+    {"CrLfEndsALine", "one\r\ntwo", WithCrLf({"one", "two"})},
+    {"LoneCrEndsALine", "one\rtwo", WithCrLf({"one", "two"})},
+    {"LoneLfStaysInside", "one\ntwo\n", WithCrLf({"one\ntwo\n"})},
+    {"FinalCrLfAddsNoEmptyLine", "one\r\n", WithCrLf({"one"})},
+    {"EmptyLines", "\r\n\r\n", WithCrLf({"", ""})},
+    {"CrCrLfIsTwoLineEnds", "a\r\r\nb", WithCrLf({"a", "", "b"})},
+    {"LfCrIsLfInsideThenLineEnd", "a\n\rb", WithCrLf({"a\n", "b"})},
     {"CtrlZEndsTheInput",
      "a\x1A"
      "b\r\nc",
-     {"a"}},
-    {"CtrlZAfterLineEnd", "a\r\n\x1A\r\nb", {"a"}},
+     WithCrLf({"a"})},
+    {"CtrlZAfterLineEnd", "a\r\n\x1A\r\nb", WithCrLf({"a"})},
     {"CtrlZFirst",
      "\x1A"
      "abc",
-     {}},
-    {"EmptyInput", "", {}},
-    {"NulStaysInTheLine", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
-    {"HighBytesPass", "\xE0\xFF\x80", {"\xE0\xFF\x80"}},
-    {"CrLfSplitAcrossReads", LongLine + "\r\nyz", {LongLine, "yz"}},
-    {"CrAtReadBoundaryThenText", LongLine + "\rq", {LongLine, "q"}},
+     ""},
+    {"EmptyInput", "", ""},
+    {"NulStaysInTheLine", std::string("a\0b\r\n", 5), WithCrLf({std::string("a\0b", 3)})},
+    {"HighBytesPass", "\xE0\xFF\x80", WithCrLf({"\xE0\xFF\x80"})},
+    {"CrLfSplitAcrossReads", LongLine + "\r\nyz", WithCrLf({LongLine, "yz"})},
+    {"CrAtReadBoundaryThenText", LongLine + "\rq", WithCrLf({LongLine, "q"})},
 };
 
-class LineRules : public testing::TestWithParam<LineCase> {};
+class TemplateLines : public testing::TestWithParam<LineCase> {};
 
-TEST_P(LineRules, FromStandardInput) {
+TEST_P(TemplateLines, FromStandardInput) {
     const LineCase& c = GetParam();
-    const Outcome result = RunCli({"replace", "QQQ", "unused"}, c.Input);
+    const Outcome result = RunCli({"replace", "--template-lines", "QQQ", "unused"}, c.Input);
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Out, WithCrLf(c.Lines));
+    EXPECT_EQ(result.Out, c.Output);
 }
 
-TEST_P(LineRules, FromAFile) {
+TEST_P(TemplateLines, FromAFile) {
     const LineCase& c = GetParam();
     const ScratchDir dir;
-    const Outcome result = RunCli({"replace", "QQQ", "unused", dir.Write("in.txt", c.Input)});
+    const Outcome result =
+        RunCli({"replace", "--template-lines", "QQQ", "unused", dir.Write("in.txt", c.Input)});
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Out, WithCrLf(c.Lines));
+    EXPECT_EQ(result.Out, c.Output);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cli, LineRules, testing::ValuesIn(LineCases),
+INSTANTIATE_TEST_SUITE_P(Cli, TemplateLines, testing::ValuesIn(TemplateCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
-// Line numbers count the lines as split above: LF does not start a line, CR does.
+// Line numbers count the lines as each set of rules splits them.
 TEST(LineNumbers, FollowTheLineRules) {
-    const Outcome result = RunCli({"match", "z"}, "a\nb\r\nc\rz\n\r\nz");
-    EXPECT_EQ(result.Err, "");
-    EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Out,
+    const std::string input = "a\nb\r\nc\rz\n\r\nz";
+    const Outcome text = RunCli({"match", "-n", "z"}, input);
+    EXPECT_EQ(text.Err, "");
+    EXPECT_EQ(text.ExitCode, 0);
+    EXPECT_EQ(text.Out, "4:z\n6:z\n");
+    const Outcome templated = RunCli({"match", "--template-lines", "--details", "z"}, input);
+    EXPECT_EQ(templated.Err, "");
+    EXPECT_EQ(templated.ExitCode, 0);
+    EXPECT_EQ(templated.Out,
               "3: z\\x0A\n"
               "  match at 1, length 1: \"z\"\n"
               "4: z\n"
               "  match at 1, length 1: \"z\"\n");
+}
+
+// The engine never sees a line end, so $ holds before it and . never takes it.
+TEST(LineEnds, AreNotPartOfTheSubject) {
+    const Outcome result = RunCli({"match", "-o", "o.?$"}, "foo\r\nno\nx\ro\r");
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Out, "oo\no\no\n");
 }
 
 }  // namespace

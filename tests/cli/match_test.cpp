@@ -1,5 +1,5 @@
-// tests/cli/match_test.cpp: what `regexpr match` prints, as text and as JSON, its
-// modifier flags and its exit codes.
+// tests/cli/match_test.cpp: what `regexpr match` prints as lines, in detail and as
+// JSON, its modifier flags and its exit codes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,12 +10,25 @@
 namespace cli_test {
 namespace {
 
-TEST(MatchText, LinesMatchesAndGroups) {
+TEST(MatchLines, PrintedAsTheyAreWithTheirLineEnds) {
     const ScratchDir dir;
     const std::string file = dir.Write("in.txt",
-                                       "say abc and abd\r\nnothing here\r\n\xE9"
-                                       "ab\tx\r\n");
-    const Outcome result = RunCli({"match", "a(b)(c)?", file});
+                                       "say abc\r\nnothing\n\xE9"
+                                       "ab\tx\rlast ab");
+    const Outcome result = RunCli({"match", "ab", file});
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out,
+              "say abc\r\n\xE9"
+              "ab\tx\rlast ab\n");
+}
+
+TEST(MatchDetails, LinesMatchesAndGroups) {
+    const ScratchDir dir;
+    const std::string file = dir.Write("in.txt",
+                                       "say abc and abd\nnothing here\n\xE9"
+                                       "ab\tx\n");
+    const Outcome result = RunCli({"match", "--details", "a(b)(c)?", file});
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out,
@@ -34,8 +47,8 @@ TEST(MatchText, LinesMatchesAndGroups) {
 
 // Groups are listed by their number in the expression, also those that never take
 // part; comment and modifier groups have no number.
-TEST(MatchText, EveryGroupOfTheExpressionIsListed) {
-    const Outcome result = RunCli({"match", "(?#c)(?i)(x)|(y)|((z))"}, "Y");
+TEST(MatchDetails, EveryGroupOfTheExpressionIsListed) {
+    const Outcome result = RunCli({"match", "--details", "(?#c)(?i)(x)|(y)|((z))"}, "Y");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out,
               "1: Y\n"
@@ -46,19 +59,19 @@ TEST(MatchText, EveryGroupOfTheExpressionIsListed) {
               "    group 4 unset\n");
 }
 
-TEST(MatchText, EmptyMatch) {
-    const Outcome result = RunCli({"match", "^"}, "abc");
+TEST(MatchDetails, EmptyMatch) {
+    const Outcome result = RunCli({"match", "--details", "^"}, "abc");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, "1: abc\n  match at 1, length 0: \"\"\n");
 }
 
 // With several inputs every line is prefixed with its input's name; "-" is
 // standard input.
-TEST(MatchText, SeveralInputsAreNamed) {
+TEST(MatchDetails, SeveralInputsAreNamed) {
     const ScratchDir dir;
     const std::string first = dir.Write("first.txt", "ab");
-    const std::string last = dir.Write("last.txt", "none\r\nbb");
-    const Outcome result = RunCli({"match", "b", first, "-", last}, "xb");
+    const std::string last = dir.Write("last.txt", "none\nbb");
+    const Outcome result = RunCli({"match", "--details", "b", first, "-", last}, "xb");
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, first + ":1: ab\n  match at 2, length 1: \"b\"\n" +
@@ -67,18 +80,20 @@ TEST(MatchText, SeveralInputsAreNamed) {
                               "  match at 2, length 1: \"b\"\n");
 }
 
-TEST(MatchJson, OneObjectPerMatchWithEscapedBytes) {
+// Control characters, quote and backslash are escaped; everything else is text.
+TEST(MatchJson, OneObjectPerMatchWithEscapes) {
     const ScratchDir dir;
-    // k, quote, backslash, TAB, 01, E9, LF, form feed, DEL, =1
-    const std::string file = dir.Write("j.txt", "k\"\\\t\x01\xE9\n\f\x7F=1\r\nq=2");
-    const Outcome result = RunCli({"match", "--json", "(\\D+)=(\\d)(x)?", file});
+    // k, quote, backslash, TAB, 01, LF inside a CR line, form feed, DEL, =1
+    const std::string file = dir.Write("j.txt", "k\"\\\t\x01\n\f\x7F=1\rq=2");
+    const Outcome result =
+        RunCli({"match", "--json", "--template-lines", "(\\D+)=(\\d)(x)?", file});
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out,
               "{\"file\":\"" + file +
-                  R"(","line":1,"position":1,"length":11,"text":"k\"\\\t\u0001\u00e9\n\f\u007f=1",)"
-                  R"("groups":[{"position":1,"length":9,"text":"k\"\\\t\u0001\u00e9\n\f\u007f"},)"
-                  R"({"position":11,"length":1,"text":"1"},null]})"
+                  R"(","line":1,"position":1,"length":10,"text":"k\"\\\t\u0001\n\f\u007f=1",)"
+                  R"("groups":[{"position":1,"length":8,"text":"k\"\\\t\u0001\n\f\u007f"},)"
+                  R"({"position":10,"length":1,"text":"1"},null]})"
                   "\n"
                   "{\"file\":\"" +
                   file +
@@ -91,19 +106,91 @@ TEST(MatchJson, OneObjectPerMatchWithEscapedBytes) {
 // Standard input is named as in the text output.
 constexpr const char* StdinLine1 = R"json({"file":"(standard input)","line":1,)json";
 
-TEST(MatchJson, NoGroupsAndStandardInput) {
-    const Outcome result = RunCli({"match", "--json", "o"}, "foo");
-    EXPECT_EQ(result.ExitCode, 0);
-    const std::string first = R"("position":2,"length":1,"text":"o","groups":[]})";
-    const std::string second = R"("position":3,"length":1,"text":"o","groups":[]})";
-    EXPECT_EQ(result.Out, StdinLine1 + first + "\n" + StdinLine1 + second + "\n");
+struct JsonTextCase {
+    const char* Name;
+    std::string Expression;
+    std::string Input;
+    std::string Fields;  // of the whole match, after "line"
+};
+
+void PrintTo(const JsonTextCase& c, std::ostream* os) {
+    *os << c.Name;
 }
 
-// The matched text after a NUL byte is never seen by the engine.
-TEST(MatchJson, EngineStopsAtNul) {
-    const Outcome result = RunCli({"match", "--json", "b"}, std::string("b\0b", 3));
-    const std::string match = R"("position":1,"length":1,"text":"b","groups":[]})";
-    EXPECT_EQ(result.Out, StdinLine1 + match + "\n");
+// Valid UTF-8 stands as it is; anything else shows U+FFFD in "text" and every byte
+// in "text_bytes". Positions and lengths count bytes.
+const JsonTextCase JsonTextCases[] = {
+    {"Ascii", "o+", "foo", R"("position":2,"length":2,"text":"oo")"},
+    {"TwoByteUtf8", "caf.+", "caf\xC3\xA9!", R"("position":1,"length":6,"text":"café!")"},
+    {"ThreeAndFourByteUtf8", "x.+", "x\xE2\x82\xAC\xF0\x9F\x98\x80",
+     R"("position":1,"length":8,"text":"x€😀")"},
+    {"Latin1ByteIsNotUtf8", "caf.", "caf\xE9",
+     R"("position":1,"length":4,"text":"caf\uFFFD","text_bytes":"636166e9")"},
+    {"TruncatedSequence", "a.+", "a\xC3",
+     R"("position":1,"length":2,"text":"a\uFFFD","text_bytes":"61c3")"},
+    {"OverlongForm", "a.+", "a\xC0\xAF",
+     R"("position":1,"length":3,"text":"a\uFFFD\uFFFD","text_bytes":"61c0af")"},
+    {"Surrogate", "a.+", "a\xED\xA0\x80",
+     R"("position":1,"length":4,"text":"a\uFFFD\uFFFD\uFFFD","text_bytes":"61eda080")"},
+    {"AboveU10FFFF", "a.+", "a\xF4\x90\x80\x80",
+     R"("position":1,"length":5,"text":"a\uFFFD\uFFFD\uFFFD\uFFFD","text_bytes":"61f4908080")"},
+};
+
+std::string WithReplacementCharacter(std::string text) {
+    for (size_t at = text.find("\\uFFFD"); at != std::string::npos; at = text.find("\\uFFFD")) {
+        text.replace(at, 6, "\xEF\xBF\xBD");
+    }
+    return text;
+}
+
+class JsonText : public testing::TestWithParam<JsonTextCase> {};
+
+TEST_P(JsonText, Utf8AsTextOtherBytesInHex) {
+    const JsonTextCase& c = GetParam();
+    const Outcome result = RunCli({"match", "--json", c.Expression}, c.Input);
+    EXPECT_EQ(result.ExitCode, 0);
+    EXPECT_EQ(result.Out,
+              StdinLine1 + WithReplacementCharacter(c.Fields) + R"(,"groups":[]})" + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, JsonText, testing::ValuesIn(JsonTextCases),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+std::string LowerHex(std::string_view bytes) {
+    constexpr std::string_view Digits = "0123456789abcdef";
+    std::string hex;
+    for (const char c : bytes) {
+        hex += Digits[static_cast<unsigned char>(c) >> 4];
+        hex += Digits[static_cast<unsigned char>(c) & 15];
+    }
+    return hex;
+}
+
+constexpr const char* Fffd = "\xEF\xBF\xBD";
+
+TEST(MatchJson, GroupsAndFileNamesFollowTheSameRule) {
+    const ScratchDir dir;
+    const std::string file = dir.Write("caf\xE9.txt", "\xE9t\xC3\xA9");
+    const Outcome result = RunCli({"match", "--json", "(.)t(..)", file});
+    EXPECT_EQ(result.ExitCode, 0);
+    const std::string folder = dir.Path().string();
+    EXPECT_EQ(result.Out, R"({"file":")" + folder + "/caf" + Fffd + R"(.txt","file_bytes":")" +
+                              LowerHex(file) + R"(","line":1,"position":1,"length":4,"text":")" +
+                              Fffd + R"(té","text_bytes":"e974c3a9","groups":[)" +
+                              R"({"position":1,"length":1,"text":")" + Fffd +
+                              R"(","text_bytes":"e9"},{"position":3,"length":2,"text":"é"}]})" +
+                              "\n");
+}
+
+// A NUL byte is an ordinary byte of a line; under --template-lines the engine sees
+// a line only up to it, as the engine object of mirev-local does.
+TEST(MatchJson, NulOrdinaryUnlessTemplateLines) {
+    const std::string first = R"("position":1,"length":1,"text":"b","groups":[]})";
+    const std::string second = R"("position":3,"length":1,"text":"b","groups":[]})";
+    EXPECT_EQ(RunCli({"match", "--json", "b"}, std::string("b\0b", 3)).Out,
+              StdinLine1 + first + "\n" + StdinLine1 + second + "\n");
+    EXPECT_EQ(RunCli({"match", "--json", "--template-lines", "b"}, std::string("b\0b", 3)).Out,
+              StdinLine1 + first + "\n");
 }
 
 struct FlagCase {
@@ -117,18 +204,19 @@ void PrintTo(const FlagCase& c, std::ostream* os) {
 }
 
 // -i turns modifier i on, --no-r and --no-s turn r and s off; the defaults are i
-// off, r on (а-я takes ё, B8), s on (the dot takes LF).
+// off, r on (а-я takes ё, B8), s on (the dot takes LF, which only a template line
+// can hold).
 const FlagCase FlagCases[] = {
     {{"match", "ABC"}, "xabc", 1},
     {{"match", "-i", "ABC"}, "xabc", 0},
     {{"match", "--ignore-case", "ABC"}, "xabc", 0},
-    {{"match", "a.b"}, "a\nb", 0},
-    {{"match", "--no-s", "a.b"}, "a\nb", 1},
+    {{"match", "--template-lines", "a.b"}, "a\nb", 0},
+    {{"match", "--template-lines", "--no-s", "a.b"}, "a\nb", 1},
     {{"match", "--no-s", "a.b"}, "a-b", 0},
     {{"match", "[\\xE0-\\xFF]"}, "\xB8", 0},
     {{"match", "--no-r", "[\\xE0-\\xFF]"}, "\xB8", 1},
     {{"match", "--no-r", "[\\xE0-\\xFF]"}, "\xE0", 0},
-    {{"match", "-i", "--no-s", "A.B"}, "a\nb", 1},
+    {{"match", "--template-lines", "-i", "--no-s", "A.B"}, "a\nb", 1},
     {{"match", "-i", "--no-s", "A.B"}, "axb", 0},
     {{"match", "(?-i)a", "-i"}, "A", 1},
 };
@@ -168,6 +256,8 @@ const ExitCase ExitCases[] = {
     {"ReplaceNeedsReplacement", {"replace", "a"}, "a", 2},
     {"DumpTakesNoFile", {"dump", "a", "file"}, "", 2},
     {"ReplaceDone", {"replace", "z", "y"}, "abc", 0},
+    {"DetailsWithOnlyMatching", {"match", "--details", "-o", "a"}, "a", 2},
+    {"JsonWithDetails", {"match", "--json", "--details", "a"}, "a", 2},
     {"DumpDone", {"dump", "a"}, "", 0},
 };
 
@@ -193,7 +283,8 @@ TEST(Help, ListsTheSubcommands) {
 TEST(Help, EachSubcommandDescribesItsFlags) {
     const Outcome result = RunCli({"match", "--help"});
     EXPECT_EQ(result.ExitCode, 0);
-    for (const char* word : {"--ignore-case", "--no-r", "--no-s", "--json", "--color", "EXPR"}) {
+    for (const char* word : {"--ignore-case", "--no-r", "--no-s", "--json", "--color", "--details",
+                             "--template-lines", "--only-matching", "EXPR"}) {
         EXPECT_NE(result.Out.find(word), std::string::npos) << word;
     }
 }

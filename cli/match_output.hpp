@@ -1,0 +1,42 @@
+// cli/match_output.hpp: the forms in which `match` prints a selected line.
+// Exports SelectedLine and AppendSelectedLine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands.hpp"
+#include "line_reader.hpp"
+#include "searcher.hpp"
+
+namespace regexpr::cli {
+
+struct SelectedLine {
+    std::string_view FileName;
+    int64_t Number = 0;
+    std::string_view Text;  // without its line end
+    LineEnd End = LineEnd::None;
+    const std::vector<Found>* Matches = nullptr;  // empty for a line selected by -v
+};
+
+struct OutputStyle {
+    MatchOutput Form = MatchOutput::Lines;
+    bool FileNames = false;    // prefix "NAME:" (JSON always names the file)
+    bool LineNumbers = false;  // prefix "N:" (details and JSON always number)
+    bool Colour = false;       // highlight matched text (never in JSON)
+};
+
+// Appends the line in the style's form.
+// - Lines: [NAME:][N:] and the line's bytes as they are, highlighted, ended by the
+//   line end it had (LF for a last line that had none).
+// - OnlyMatching: [NAME:][N:] and the bytes of each non-empty match, each ended by LF.
+// - Details: [NAME:]N: and the line as DisplayBytes shows it, then under it each
+//   match as "  match at P, length L: "TEXT"" and each group of the expression as
+//   "    group G at P, length L: "TEXT"" or "    group G unset"; P is 1-based.
+// - Json: per match {"file","line","position","length","text","groups":[...]}
+//   with texts as AppendJsonText writes them and null for a group that took no part.
+void AppendSelectedLine(std::string& out, const OutputStyle& style, const SelectedLine& line);
+
+}  // namespace regexpr::cli
