@@ -1,5 +1,6 @@
-// tests/docs/doc_examples.cpp: implements ParseExamples, ParseErrorTable and
-// ReadDocument. Private: the quoted-string reader and the per-key parsers.
+// tests/docs/doc_examples.cpp: implements ParseExamples, ParseErrorTable,
+// ParseTableBelow and ReadDocument. Private: the quoted-string reader and the
+// per-key parsers.
 #include "doc_examples.hpp"
 
 #include <cctype>
@@ -228,6 +229,31 @@ std::vector<ErrorRow> ParseErrorTable(std::string_view markdown) {
         const size_t close = rest.find("` | ");
         if (close == std::string_view::npos) continue;
         row.Message = rest.substr(1, close - 1);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+std::vector<TableRow> ParseTableBelow(std::string_view markdown, std::string_view heading) {
+    std::vector<TableRow> rows;
+    const std::vector<std::string_view> lines = Lines(markdown);
+    size_t i = 0;
+    while (i < lines.size() && lines[i] != heading) ++i;
+    while (++i < lines.size() && lines[i].substr(0, 1) != "|") {
+        if (lines[i].substr(0, 1) == "#") return rows;
+    }
+    // The header row and the row of dashes under it are not body rows.
+    for (i += 2; i < lines.size() && lines[i].substr(0, 1) == "|"; ++i) {
+        std::string_view line = Trim(lines[i]);
+        line.remove_prefix(1);
+        if (!line.empty() && line.back() == '|') line.remove_suffix(1);
+        TableRow row;
+        row.Line = static_cast<int>(i + 1);
+        for (size_t bar; (bar = line.find('|')) != std::string_view::npos;) {
+            row.Cells.emplace_back(Trim(line.substr(0, bar)));
+            line.remove_prefix(bar + 1);
+        }
+        row.Cells.emplace_back(Trim(line));
         rows.push_back(std::move(row));
     }
     return rows;

@@ -1,7 +1,8 @@
 // tests/docs/doc_examples.hpp: reads the machine-checkable parts of a Markdown
-// document: the ```regexpr-example blocks and the table of error codes.
-// Exports DocExample, ExpectedMatch, ErrorRow, ParseExamples, ParseErrorTable and
-// ReadDocument; the line parsers stay private.
+// document: the ```regexpr-example blocks, the table of error codes and any table
+// below a given heading. Exports DocExample, ExpectedMatch, ErrorRow, TableRow,
+// ParseExamples, ParseErrorTable, ParseTableBelow and ReadDocument; the line
+// parsers stay private.
 #pragma once
 
 #include <map>
@@ -42,8 +43,18 @@ struct ErrorRow {
     std::string Message;
 };
 
+// A body row of a Markdown table, split into its cells with the blanks around
+// them removed.
+struct TableRow {
+    int Line = 0;
+    std::vector<std::string> Cells;
+};
+
 std::vector<DocExample> ParseExamples(std::string_view markdown);
 std::vector<ErrorRow> ParseErrorTable(std::string_view markdown);
+// The body rows of the first table below the line `heading` (before the next
+// heading); empty when there is none.
+std::vector<TableRow> ParseTableBelow(std::string_view markdown, std::string_view heading);
 
 // The whole file; an empty string when it cannot be read.
 std::string ReadDocument(const std::string& path);

@@ -107,5 +107,28 @@ TEST(ErrorTableRows, CodesMessagesAndTheOtherRow) {
     EXPECT_EQ(rows[1].Message, "Unknown error");
 }
 
+TEST(TablesBelowAHeading, TheFirstTableOfThatSectionOnly) {
+    const std::string markdown =
+        "| a | 1 |\n"
+        "### Wanted\n"
+        "text\n"
+        "| Situation | Code |\n"
+        "|---|---|\n"
+        "| one thing  |  7 |\n"
+        "|two|8\n"
+        "\n"
+        "| later | 9 |\n";
+    const std::vector<TableRow> rows = ParseTableBelow(markdown, "### Wanted");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Line, 6);
+    EXPECT_EQ(rows[0].Cells, (std::vector<std::string>{"one thing", "7"}));
+    EXPECT_EQ(rows[1].Cells, (std::vector<std::string>{"two", "8"}));
+
+    EXPECT_TRUE(ParseTableBelow(markdown, "### Missing").empty());
+    EXPECT_TRUE(
+        ParseTableBelow("### Wanted\ntext\n## Next\n| a | b |\n|-|-|\n| c | d |\n", "### Wanted")
+            .empty());
+}
+
 }  // namespace
 }  // namespace doc_test
