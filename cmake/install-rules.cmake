@@ -1,7 +1,7 @@
 # cmake/install-rules.cmake: what `cmake --install` and the packages put where, in
-# three components: `development` (the library, its public headers, the CMake package
-# and the pkg-config file), `programs` (mirev-local and the regexpr command line) and
-# `documentation`.
+# three components: `development` (the library, its public headers, the CMake package,
+# the pkg-config file and the API guide), `programs` (mirev-local and the regexpr
+# command line) and `documentation` (for users of either).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -58,5 +58,6 @@ foreach(program IN ITEMS mirev-local regexpr_cli)
     install(TARGETS ${program} RUNTIME DESTINATION ${REGEXPR_PROGRAMS_DIR} COMPONENT programs)
   endif()
 endforeach()
-install(FILES README.md CHANGELOG.md docs/syntax.md docs/api.md
+install(FILES README.md CHANGELOG.md docs/syntax.md
   DESTINATION ${REGEXPR_DOCS_DIR} COMPONENT documentation)
+install(FILES docs/api.md DESTINATION ${REGEXPR_DOCS_DIR} COMPONENT development)

@@ -5,10 +5,10 @@ set(CPACK_PACKAGE_NAME regexpr)
 set(CPACK_PACKAGE_VENDOR "The regexpr developers")
 set(CPACK_PACKAGE_CONTACT "The regexpr developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION} and the tools built on it")
-set(CPACK_PACKAGE_DESCRIPTION
-  "The regexpr static library and its C++ headers, CMake package and pkg-config \
-file; mirev-local, which turns a configuration template into a configuration \
-file; and the regexpr command line for trying expressions on files.")
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "The regexpr static library and its C++ headers, CMake package and pkg-config"
+  "file; mirev-local, which turns a configuration template into a configuration"
+  "file; and the regexpr command line for trying expressions on files.")
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_SOURCE_GENERATOR "")
 
@@ -17,6 +17,7 @@ if(WIN32)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
   set(CPACK_COMPONENTS_ALL programs documentation)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
   set(CPACK_GENERATOR TGZ DEB)
   set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_NAME}-${CMAKE_SYSTEM_PROCESSOR})
