@@ -2,7 +2,7 @@
 // together: its newest release section is the version CMake builds and packages.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 
 #include "doc_examples.hpp"
@@ -10,14 +10,27 @@
 namespace doc_test {
 namespace {
 
+// The version of the first release heading, "## [1.2.3] - 2026-12-16"; the
+// [Unreleased] section above it, whose name starts with no digit, is passed over.
+std::string NewestRelease(const std::string& changelog) {
+    constexpr std::string_view Heading = "\n## [";
+    for (size_t at = changelog.find(Heading); at != std::string::npos;
+         at = changelog.find(Heading, at + 1)) {
+        const size_t begin = at + Heading.size();
+        const size_t end = changelog.find("] - ", begin);
+        if (begin < changelog.size() &&
+            std::isdigit(static_cast<unsigned char>(changelog[begin])) &&
+            end != std::string::npos && changelog.find('\n', begin) > end) {
+            return changelog.substr(begin, end - begin);
+        }
+    }
+    return {};
+}
+
 TEST(Changelog, NewestReleaseIsTheProjectVersion) {
     const std::string changelog = ReadDocument(REGEXPR_CHANGELOG);
     ASSERT_FALSE(changelog.empty()) << REGEXPR_CHANGELOG;
-    // "## [1.2.3] - 2026-12-16"; the [Unreleased] section above it has no number.
-    const std::regex release(R"(\n## \[(\d+\.\d+\.\d+)\] - \d{4}-\d{2}-\d{2}\n)");
-    std::smatch newest;
-    ASSERT_TRUE(std::regex_search(changelog, newest, release)) << "no release section";
-    EXPECT_EQ(newest[1].str(), REGEXPR_PROJECT_VERSION);
+    EXPECT_EQ(NewestRelease(changelog), REGEXPR_PROJECT_VERSION);
 }
 
 }  // namespace
