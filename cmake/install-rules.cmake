@@ -58,6 +58,6 @@ foreach(program IN ITEMS mirev-local regexpr_cli)
     install(TARGETS ${program} RUNTIME DESTINATION ${REGEXPR_PROGRAMS_DIR} COMPONENT programs)
   endif()
 endforeach()
-install(FILES README.md CHANGELOG.md docs/syntax.md
+install(FILES README.md CHANGELOG.md docs/syntax.md docs/workbench.md
   DESTINATION ${REGEXPR_DOCS_DIR} COMPONENT documentation)
 install(FILES docs/api.md DESTINATION ${REGEXPR_DOCS_DIR} COMPONENT development)
