@@ -55,7 +55,7 @@ void AddLimitOptions(CLI::App& command, EngineSettings& settings) {
         ->check(CLI::PositiveNumber);
     command
         .add_option("--step-limit", settings.StepLimit,
-                    "Bound on the matcher's steps per search, 0 = none (error 1016)")
+                    "Bound on the matcher's steps per search (error 1016); 0 = the default rule")
         ->check(CLI::NonNegativeNumber);
 }
 

@@ -51,6 +51,7 @@ constexpr int32_t OffsetError = 1006;
 struct Match {
     std::array<int32_t, NSUBEXP> Position{};
     std::array<int32_t, NSUBEXP> Length{};
+    bool operator==(const Match&) const = default;
 };
 
 // A case flip unlike any real one: c XOR the key, which maps the key itself to 0
@@ -234,6 +235,20 @@ void CheckPatternAgrees(const Regex& regex, std::string_view expression,
     Require(failure.has_value() || index == sequence.Matches.size(), "Pattern found fewer matches");
 }
 
+// The failure memo changes no result: the whole sequence of matches, every capture
+// included, is the same without it and with it from the first step, unless a limit
+// ended either run.
+void CheckMemoChangesNothing(Regex& regex, std::string_view subject) {
+    regex.SetMemoBudget(0);
+    const Sequence without = RunSequence(regex, subject);
+    regex.SetMemoBudget(regexpr::DefaultMemoBudget);
+    regex.SetMemoStart(0);
+    const Sequence with = RunSequence(regex, subject);
+    regex.SetMemoStart(regexpr::AutoMemoStart);
+    if (without.FailureCode || with.FailureCode) return;
+    Require(without.Matches == with.Matches, "the failure memo changed a match or a capture");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -305,6 +320,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "a search from the first match's position found another match");
     }
     CheckSearchFrom(regex, subject, data[size - 1]);
+    CheckMemoChangesNothing(regex, subject);
     CheckReplaceAll(regex, subject, sequence, "");
     CheckReplaceAll(regex, subject, sequence, "<\x01>");
     return 0;

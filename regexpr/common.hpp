@@ -33,6 +33,29 @@ inline constexpr std::string_view DefaultWordChars =
 // megabytes, small enough that a runaway search stops near 256 MiB.
 inline constexpr int64_t DefaultBacktrackLimit = int64_t{1} << 23;
 
+// Step limits with a meaning of their own. The default bounds every search that runs
+// without the failure memo (see DefaultMemoBudget) by DefaultStepsPerProgramByte steps
+// per program byte and subject position (from the start offset, plus one): an ordinary
+// search takes a few steps per position and never comes near it, while a search that
+// backtracks exponentially (possible only with back-references, or when the memo would
+// outgrow its budget) ends with error 1016 in time proportional to its input.
+inline constexpr int64_t AutoMatchStepLimit = 0;
+inline constexpr int64_t NoMatchStepLimit = -1;
+inline constexpr int64_t DefaultStepsPerProgramByte = 8;
+
+// The failure memo keeps a search without back-references linear: it remembers the
+// (choice point or repeat, position) pairs the search has entered and never enters one
+// twice, which changes no result. Its default budget in bytes is a bit per recorded
+// node and position: 32 MiB hold 20 recorded nodes over a 12 MB subject. A search whose
+// memo would need more runs without it, under the step limit.
+inline constexpr int64_t DefaultMemoBudget = int64_t{32} << 20;
+// When recording starts: AutoMemoStart waits until a search has taken
+// MemoStartStepsPerBit steps per bit the memo would need (its recorded nodes, plus
+// one, times the positions). An ordinary search never gets there; one that does has
+// already done several times the work of clearing the table.
+inline constexpr int64_t AutoMemoStart = -1;
+inline constexpr int64_t MemoStartStepsPerBit = 4;
+
 // Search hints the compiler derived from a program (read-only view).
 struct SearchHints {
     std::array<uint8_t, 32> FirstChars{};  // bit c % 8 of byte c / 8 marks character c

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "regexpr/common.hpp"
+#include "regexpr/memo_rows.hpp"
 #include "regexpr/program.hpp"
 
 namespace regexpr::detail {
@@ -64,6 +65,7 @@ struct CompiledPattern {
 
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
     std::vector<RepeatFollow> Follows;  // sorted by offset
+    MemoRows Memo;                      // the nodes the failure memo records
 
     const uint8_t* Program() const { return Bytes.get(); }
     const uint8_t* At(uint32_t offset) const { return Bytes.get() + offset; }

@@ -92,6 +92,7 @@ std::unique_ptr<CompiledPattern> Compiler::Run() {
 
     Out->Groups = NextGroup - 1;
     if (!ComputeHints(flags)) return nullptr;
+    Out->Memo = ChooseMemoRows(Out->Bytes.get(), Out->Size);
     return std::move(Out);
 }
 

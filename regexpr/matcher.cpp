@@ -57,6 +57,10 @@ const uint8_t* ViableAlternative(const uint8_t* alternative, const char* scan, c
     return nullptr;
 }
 
+// Characters a simple repeat counts per step it adds to the search's step count: a
+// count costs about as much per 16 characters as a node visit.
+constexpr int32_t RepeatCharsPerStep = 16;
+
 bool IsDigit(uint8_t c) {
     return c >= '0' && c <= '9';
 }
@@ -102,10 +106,7 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                 Raise(ErrorCode::CorruptedPointers);
                 return false;
             }
-            if (Limits.Steps != 0 && ++Scratch.Steps > Limits.Steps) {
-                Raise(ErrorCode::StepLimitExceeded);
-                return false;
-            }
+            if (++Scratch.Steps > Scratch.StepCheckpoint && !PassStepCheckpoint()) return false;
             const uint8_t op = OpOf(node);
             const uint8_t* next = Successor(node);
             const bool atEnd = scan == end;
@@ -228,6 +229,14 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                         node = OperandOf(node);
                         continue;
                     }
+                    // A chain entered before at this position has failed, or is still
+                    // running on a path that would have consumed nothing since.
+                    if (Scratch.Failures.IsActive() &&
+                        Scratch.Failures.TestAndMark(
+                            MemoRow(node), static_cast<size_t>(scan - Scratch.MemoBase))) {
+                        failed = true;
+                        break;
+                    }
                     {
                         const uint8_t* chosen = ViableAlternative(node, scan, end);
                         if (chosen == nullptr) {
@@ -254,8 +263,16 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                     const uint8_t* operand = RepeatOperand(node);
                     const char* start = scan;
                     ScanPos = scan;
-                    int32_t count = RegRepeat(operand, max);
-                    if (count < 0) return false;
+                    int32_t count = 0;
+                    if (Scratch.Failures.IsActive()) {
+                        if (!MemoRepeat(node, operand, min, max, count)) return false;
+                    } else {
+                        count = RegRepeat(operand, max);
+                        if (count < 0) return false;
+                    }
+                    // A long count is work too: it weighs in the step count, so that the
+                    // step limit bounds time and the memo starts where counts repeat.
+                    Scratch.Steps += (ScanPos - start) / RepeatCharsPerStep;
                     if (count < min) {
                         failed = true;
                         break;
@@ -323,10 +340,7 @@ bool Matcher::MatchPrim(const uint8_t* node) {
         node = nullptr;
         while (node == nullptr) {
             if (stack.size() == base) return false;
-            if (Limits.Steps != 0 && ++Scratch.Steps > Limits.Steps) {
-                Raise(ErrorCode::StepLimitExceeded);
-                return false;
-            }
+            if (++Scratch.Steps > Scratch.StepCheckpoint && !PassStepCheckpoint()) return false;
             MatchScratch::Backtrack& entry = stack.back();
             switch (entry.Kind) {
                 case RestoreSlot:
@@ -383,6 +397,61 @@ bool Matcher::MatchPrim(const uint8_t* node) {
             }
         }
     }
+}
+
+// The greedy count of a simple repeat while the failure memo records, from ScanPos;
+// false after an error. A count below min means that no count is worth a try.
+//
+// A repeat that its max cannot cut short in this subject is recorded per end position:
+// the bit at p says that a visit of this repeat has already tried (or is trying) the
+// successor at p and at every later position the same run reaches. So the count stops
+// below the first marked end, and every end this visit takes is marked. Each position
+// is then counted over at most once per repeat and search, instead of once per visit.
+// A repeat with a smaller max is recorded per start position instead.
+bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t min, int32_t max,
+                         int32_t& count) {
+    FailureMemo& memo = Scratch.Failures;
+    const char* const base = Scratch.MemoBase;
+    const size_t row = MemoRow(repeat);
+    const char* start = ScanPos;
+    if (max < InputEnd - InputBegin) {
+        if (memo.TestAndMark(row, static_cast<size_t>(start - base))) {
+            count = min - 1;
+            return true;
+        }
+        count = RegRepeat(operand, max);
+        return count >= 0;
+    }
+
+    const int32_t needed = RegRepeat(operand, min);
+    if (needed < min) {
+        count = needed < 0 ? needed : min - 1;
+        return needed >= 0;
+    }
+    const auto from = static_cast<size_t>(ScanPos - base);
+    const auto last = static_cast<size_t>(InputEnd - base);
+    size_t at = from;
+    for (;;) {
+        const size_t wordEnd = std::min(last + 1, (at | (FailureMemo::WordBits - 1)) + 1);
+        const size_t marked = memo.FirstMarkedInWord(row, at, wordEnd);
+        ScanPos = base + at;
+        const int32_t run = RegRepeat(operand, static_cast<int32_t>(marked - at));
+        if (run < 0) return false;
+        at += static_cast<size_t>(run);
+        if (at < marked) break;  // the run ends on an end not tried yet
+        if (marked < wordEnd) {  // the run reaches ends another visit has taken
+            if (at == from) {
+                count = min - 1;
+                return true;
+            }
+            --at;
+            break;
+        }
+    }
+    memo.MarkRange(row, from, at + 1);
+    ScanPos = base + at;
+    count = static_cast<int32_t>((base + at) - start);
+    return true;
 }
 
 int32_t Matcher::RegRepeat(const uint8_t* operand, int32_t max) {

@@ -9,14 +9,19 @@
 #include "regexpr/common.hpp"
 #include "regexpr/compiled.hpp"
 #include "regexpr/error_sink.hpp"
+#include "regexpr/memo.hpp"
 
 namespace regexpr::detail {
 
 // Bounds on a single search. BacktrackEntries caps the matcher's stack (error 1014);
-// Steps caps the nodes it visits (error 1016; 0 = no limit).
+// Steps caps its steps (error 1016): a positive count, AutoMatchStepLimit or
+// NoMatchStepLimit. MemoBudget caps the failure memo in bytes (0: none), MemoStart is
+// the step at which it starts recording (AutoMemoStart or a count).
 struct SearchLimits {
     int64_t BacktrackEntries = DefaultBacktrackLimit;
-    int64_t Steps = 0;
+    int64_t Steps = AutoMatchStepLimit;
+    int64_t MemoBudget = DefaultMemoBudget;
+    int64_t MemoStart = AutoMemoStart;
 };
 
 // Everything a search writes: the capture slots, the backtracking stack, the loop
@@ -52,6 +57,17 @@ class MatchScratch {
     std::vector<Backtrack> Stack;
     std::vector<const char*> LoopMarks;  // last pass position of each LOOPBACK
     int64_t Steps = 0;
+
+    // The failure memo and, per search, the position of its column 0 and the step
+    // counts at which the search next checks its budget, starts the memo or ends
+    // with 1016.
+    FailureMemo Failures;
+    const char* MemoBase = nullptr;
+    bool MemoPending = false;
+    int64_t MemoAfterSteps = 0;
+    int64_t StepBudget = 0;
+    int64_t StepBudgetWithMemo = 0;
+    int64_t StepCheckpoint = 0;
 };
 
 // One search of one pattern over the subject [begin, end). The subject needs no
@@ -73,6 +89,13 @@ class Matcher {
     bool MatchPrim(const uint8_t* node);
     int32_t RegRepeat(const uint8_t* operand, int32_t max);
     bool PushBacktrack(const MatchScratch::Backtrack& entry);
+    bool MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t min, int32_t max,
+                    int32_t& count);
+    size_t MemoRow(const uint8_t* node) const { return Pattern.Memo.RowOf(Pattern.OffsetOf(node)); }
+
+    // search_budget.cpp: the step limit and when the memo starts, per search.
+    void BeginSearchBudget(const char* start);
+    bool PassStepCheckpoint();
     void Raise(ErrorCode code) { Errors.Raise(code, 0); }
 
     const CompiledPattern& Pattern;

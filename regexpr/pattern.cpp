@@ -109,7 +109,9 @@ Pattern::Pattern(std::string_view expression, PatternOptions options) {
     data->Compiled = detail::Compile(expression, settings, errors);
     data->Expression.assign(expression);
     data->Limits = {std::max<int64_t>(options.BacktrackLimit, 1),
-                    std::max<int64_t>(options.MatchStepLimit, 0)};
+                    options.MatchStepLimit < 0 ? NoMatchStepLimit : options.MatchStepLimit,
+                    std::max<int64_t>(options.MemoBudget, 0),
+                    options.MemoStart < 0 ? AutoMemoStart : options.MemoStart};
     data->Options = std::move(options);
     Data = std::move(data);
 }

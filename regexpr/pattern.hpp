@@ -37,9 +37,13 @@ struct PatternOptions {
     CaseFlipFunction CaseFlip = FlipCase;       // null means FlipCase
     void* CaseFlipContext = nullptr;
     // Bounds on one search: the backtracking stack in entries (error 1014), and the
-    // nodes visited (error 1016; 0 = no limit).
+    // steps (error 1016; AutoMatchStepLimit, NoMatchStepLimit or a count).
     int64_t BacktrackLimit = DefaultBacktrackLimit;
-    int64_t MatchStepLimit = 0;
+    int64_t MatchStepLimit = AutoMatchStepLimit;
+    // The failure memo: its budget in bytes (0: none) and the step at which a search
+    // starts recording (AutoMemoStart, or a count); no result depends on them.
+    int64_t MemoBudget = DefaultMemoBudget;
+    int64_t MemoStart = AutoMemoStart;
 };
 
 // A byte range of the subject, 0-based, End excluded.

@@ -171,7 +171,13 @@ void Regex::SetBacktrackLimit(int64_t entries) {
     BacktrackLimitEntries = std::max<int64_t>(entries, 1);
 }
 void Regex::SetMatchStepLimit(int64_t steps) {
-    MatchStepLimitSteps = std::max<int64_t>(steps, 0);
+    MatchStepLimitSteps = steps < 0 ? NoMatchStepLimit : steps;
+}
+void Regex::SetMemoBudget(int64_t bytes) {
+    MemoBudgetBytes = std::max<int64_t>(bytes, 0);
+}
+void Regex::SetMemoStart(int64_t steps) {
+    MemoStartSteps = steps < 0 ? AutoMemoStart : steps;
 }
 
 void Regex::RecompileIfNeeded() {
@@ -228,7 +234,8 @@ bool Regex::ExecFrom(int32_t offset) {
     if (offset > length + 1) return false;
 
     ErrorBridge errors(*this);
-    const detail::SearchLimits limits{BacktrackLimitEntries, MatchStepLimitSteps};
+    const detail::SearchLimits limits{BacktrackLimitEntries, MatchStepLimitSteps, MemoBudgetBytes,
+                                      MemoStartSteps};
     const char* begin = InputText.get();
     detail::Matcher matcher(*Program, Scratch(), limits, errors, begin, begin + length);
     return matcher.Search(begin + (offset - 1));

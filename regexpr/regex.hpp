@@ -73,12 +73,22 @@ class Regex {
     void ReplaceAll(std::string_view input, std::string_view replacement, std::string& result);
 
     // Bounds on a single search. BacktrackLimit caps the matcher's stack
-    // (error 1014 when exceeded); MatchStepLimit caps the nodes it visits per
-    // search (error 1016; 0 = no limit, the default).
+    // (error 1014 when exceeded); MatchStepLimit caps its steps per search (error
+    // 1016): a positive count; AutoMatchStepLimit (0, the default) for the rule in
+    // common.hpp; NoMatchStepLimit (any negative value) for none.
     void SetBacktrackLimit(int64_t entries);
     int64_t BacktrackLimit() const { return BacktrackLimitEntries; }
     void SetMatchStepLimit(int64_t steps);
     int64_t MatchStepLimit() const { return MatchStepLimitSteps; }
+
+    // The failure memo that keeps searches without back-references linear: the most
+    // bytes it may take (0 turns it off), and the step at which a search starts
+    // recording (AutoMemoStart, or a count; 0 records from the first step). Results
+    // are the same either way; only the time a search can take differs.
+    void SetMemoBudget(int64_t bytes);
+    int64_t MemoBudget() const { return MemoBudgetBytes; }
+    void SetMemoStart(int64_t steps);
+    int64_t MemoStart() const { return MemoStartSteps; }
 
     // Errors.
     int32_t ErrorOffset() const;
@@ -121,7 +131,9 @@ class Regex {
     std::unique_ptr<detail::MatchScratch> Search;
 
     int64_t BacktrackLimitEntries = DefaultBacktrackLimit;
-    int64_t MatchStepLimitSteps = 0;
+    int64_t MatchStepLimitSteps = AutoMatchStepLimit;
+    int64_t MemoBudgetBytes = DefaultMemoBudget;
+    int64_t MemoStartSteps = AutoMemoStart;
     int32_t LastErrorCode = 0;
     int32_t ErrorPosition = 0;  // of the compilation error being raised; else 0
 };

@@ -74,7 +74,7 @@ bool Matcher::Search(const char* start) {
         const std::string_view rest(start, static_cast<size_t>(end - start));
         if (rest.find(Pattern.MustLiteral()) == std::string_view::npos) return false;
     }
-    Scratch.Steps = 0;
+    BeginSearchBudget(start);
     Scratch.LoopMarks.resize(Pattern.LoopOffsets.size());
 
     if (Pattern.Anchored) return TryMatchAt(start);
@@ -123,6 +123,7 @@ void MatchScratch::ClearSlots() {
 
 void MatchScratch::ReleaseAbove(size_t entries) {
     if (Stack.capacity() > entries) std::vector<Backtrack>().swap(Stack);
+    Failures.ReleaseAbove(entries * sizeof(Backtrack));
 }
 
 bool Matcher::TryMatchAt(const char* position) {

@@ -85,6 +85,7 @@ TEST(BacktrackLimit, AlsoBoundsReplaceAll) {
 TEST(MatchStepLimit, ExponentialSearchRaises1016) {
     Regex regex;
     regex.SetExpression("(a|aa)*b");
+    regex.SetMemoBudget(0);  // the memo would make this search linear
     regex.SetMatchStepLimit(1'000'000);
     EXPECT_EQ(regex.MatchStepLimit(), 1'000'000);
     // Without a b the required literal rejects the subject before any try.
@@ -103,7 +104,8 @@ TEST(MatchStepLimit, CountsEachSearchOnItsOwn) {
     regex.SetExpression("a");
     regex.SetMatchStepLimit(10);
     EXPECT_EQ(regex.ReplaceAll(std::string(1000, 'a'), "b"), std::string(1000, 'b'));
-    regex.SetMatchStepLimit(0);
+    regex.SetMatchStepLimit(NoMatchStepLimit);
+    regex.SetMemoBudget(0);
     regex.SetExpression("(a|aa)*b");
     // No limit: every way of splitting the a's fails at c before the b matches alone.
     ASSERT_TRUE(regex.Exec(std::string(16, 'a') + "cb"));

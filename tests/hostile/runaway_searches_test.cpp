@@ -29,6 +29,7 @@ std::string Repeat(std::string_view unit, size_t times) {
 TEST(RunawaySearch, CatastrophicBacktrackingEndsWith1016UnderAStepLimit) {
     Regex regex;
     regex.SetMatchStepLimit(StepLimit);
+    regex.SetMemoBudget(0);  // without the failure memo, which makes it linear
     regex.SetExpression("(a|aa)*b");
     // The b after the run is what every split fails to reach.
     const std::string subject = std::string(40, 'a') + "!b";

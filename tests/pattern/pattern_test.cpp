@@ -102,7 +102,8 @@ TEST(PatternErrors, CompilationCarriesCodeAndPosition) {
 TEST(PatternErrors, LimitsStopASearch) {
     // The b the expressions require stands at the end, out of reach of the a's.
     const std::string subject = std::string(40, 'a') + "cb";
-    const Pattern steps("(a|aa)*b", {.MatchStepLimit = 1000});
+    // Without the failure memo, which would make the first search linear.
+    const Pattern steps("(a|aa)*b", {.MatchStepLimit = 1000, .MemoBudget = 0});
     try {
         (void)steps.Search(subject);
         ADD_FAILURE() << "no error";

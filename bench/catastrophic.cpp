@@ -1,0 +1,217 @@
+// bench/catastrophic.cpp: regexpr_catastrophic, the classic runaway expressions on
+// subjects of 1 KB to 1 MB, for this engine, the PCRE2 interpreter and std::regex.
+// Exports only main. Every search runs in a child process with a deadline, so that an
+// engine that overflows its stack or runs for ages is reported as such ("crash
+// (signal 11)", "timeout") instead of ending the run; an engine is not run on larger
+// subjects once it has failed that way. Writes one JSON object per line:
+//   {"case": ..., "expression": ..., "engine": ..., "bytes": N, "seconds": S,
+//    "outcome": "match" | "no match" | "error: ..." | "timeout" | "crash (signal N)"}
+//
+//   regexpr_catastrophic [--timeout=SECONDS] [--max-bytes=N] [--filter=TEXT] > results.jsonl
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "regexpr/regex.hpp"
+#include "translate.hpp"
+
+namespace {
+
+struct Case {
+    const char* Name;
+    const char* Expression;  // this engine's syntax; translated for the peers
+    char Fill;               // the subject is this character repeated...
+    const char* Tail;        // ...then this, which is what every path fails on
+};
+
+// The classic catastrophic expressions, then two of ours: a polynomial one (four
+// adjacent stars over the same class) and a back-reference, which the failure memo
+// cannot serve and the default step limit ends.
+constexpr Case Cases[] = {
+    {"alternation-loop", "(a|aa)*b", 'a', "!b"},
+    {"nested-plus", "(a+)+b", 'a', "!b"},
+    {"double-plus-loop", "(x+x+)+y", 'x', "!y"},
+    {"words-to-end", "(\\w+\\s?)*$", 'a', "!"},
+    {"capitalised-tail", "^(([a-z])+.)+[A-Z]([a-z])+$", 'a', "!"},
+    {"e-mail", "^([a-zA-Z0-9]+[._-]?)*[a-zA-Z0-9]+@([a-zA-Z0-9]+\\.)+[a-z]{2,}$", 'a', "!"},
+    {"four-stars", "\\w*\\w*\\w*\\w*\\d", 'a', "!"},
+    {"back-reference", "(a|aa)+\\1c", 'a', "bc"},
+};
+
+constexpr size_t Sizes[] = {1'000, 10'000, 100'000, 1'000'000};
+
+// The default deadline per search: long enough to show growth, short enough that the
+// whole table takes minutes.
+constexpr double DefaultTimeoutSeconds = 10;
+
+std::string Subject(const Case& c, size_t bytes) {
+    const size_t tail = std::strlen(c.Tail);
+    return std::string(bytes - tail, c.Fill) + c.Tail;
+}
+
+// The outcome of one search, as the child reports it.
+using Search = std::function<std::string(const std::string& subject)>;
+
+std::string RunOurs(const std::string& expression, const std::string& subject) {
+    regexpr::Regex regex;
+    regex.SetExpression(expression);
+    try {
+        return regex.Exec(subject) ? "match" : "no match";
+    } catch (const regexpr::RegexError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+std::string RunPcre2(const std::string& pattern, const std::string& subject) {
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
+                                   PCRE2_DOTALL, &code, &offset, nullptr);
+    if (re == nullptr) return "error: does not compile";
+    pcre2_match_data* data = pcre2_match_data_create_from_pattern(re, nullptr);
+    const int rc = pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
+                               0, data, nullptr);
+    std::string outcome = rc >= 0 ? "match" : rc == PCRE2_ERROR_NOMATCH ? "no match" : "";
+    if (outcome.empty()) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(rc, message, sizeof message);
+        outcome = std::string("error: ") + reinterpret_cast<const char*>(message);
+    }
+    pcre2_match_data_free(data);
+    pcre2_code_free(re);
+    return outcome;
+}
+
+std::string RunStd(const std::string& pattern, const std::string& subject) {
+    try {
+        const std::regex re(pattern, std::regex::ECMAScript);
+        return std::regex_search(subject, re) ? "match" : "no match";
+    } catch (const std::regex_error& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+struct Outcome {
+    std::string Text;
+    double Seconds = 0;
+};
+
+// Runs one search in a child process; the child writes its outcome to a pipe.
+Outcome Measure(const Search& search, const std::string& subject, double timeout) {
+    int fds[2];
+    if (pipe(fds) != 0) return {"error: pipe", 0};
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const auto begin = std::chrono::steady_clock::now();
+        const std::string text = search(subject);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const std::string line = std::to_string(seconds) + " " + text;
+        (void)!write(fds[1], line.data(), line.size());
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string line;
+    pollfd wait{fds[0], POLLIN, 0};
+    bool timedOut = false;
+    for (;;) {
+        const double left =
+            timeout -
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (left <= 0) {
+            timedOut = true;
+            break;
+        }
+        if (poll(&wait, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        line.append(buffer, static_cast<size_t>(n));
+    }
+    close(fds[0]);
+    if (timedOut) kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (timedOut) return {"timeout", timeout};
+    if (WIFSIGNALED(status)) {
+        return {"crash (signal " + std::to_string(WTERMSIG(status)) + ")",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()};
+    }
+    const size_t space = line.find(' ');
+    if (space == std::string::npos) return {"error: no report", 0};
+    return {line.substr(space + 1), std::strtod(line.c_str(), nullptr)};
+}
+
+std::string Quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    double timeout = DefaultTimeoutSeconds;
+    size_t maxBytes = Sizes[std::size(Sizes) - 1];
+    std::string filter;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--timeout=")) {
+            timeout = std::strtod(argv[i] + 10, nullptr);
+        } else if (arg.starts_with("--max-bytes=")) {
+            maxBytes = std::strtoull(argv[i] + 12, nullptr, 10);
+        } else if (arg.starts_with("--filter=")) {
+            filter = arg.substr(9);
+        } else {
+            std::fprintf(stderr, "usage: %s [--timeout=S] [--max-bytes=N] [--filter=TEXT]\n",
+                         argv[0]);
+            return 2;
+        }
+    }
+    for (const Case& c : Cases) {
+        if (!filter.empty() && std::string_view(c.Name).find(filter) == std::string_view::npos) {
+            continue;
+        }
+        const std::string perl = bench::Translate(c.Expression, false, bench::Dialect::Perl).Text;
+        const std::string ecma = bench::Translate(c.Expression, false, bench::Dialect::Ecma).Text;
+        const std::pair<const char*, Search> engines[] = {
+            {"regexpr", [&](const std::string& s) { return RunOurs(c.Expression, s); }},
+            {"pcre2", [&](const std::string& s) { return RunPcre2(perl, s); }},
+            {"std::regex", [&](const std::string& s) { return RunStd(ecma, s); }},
+        };
+        for (const auto& [engine, search] : engines) {
+            bool gaveUp = false;
+            for (const size_t bytes : Sizes) {
+                if (bytes > maxBytes) break;
+                Outcome outcome{"skipped", 0};
+                if (!gaveUp) outcome = Measure(search, Subject(c, bytes), timeout);
+                gaveUp = gaveUp || outcome.Text == "timeout" || outcome.Text.starts_with("crash");
+                std::printf(
+                    "{\"case\": %s, \"expression\": %s, \"engine\": %s, \"bytes\": %zu, "
+                    "\"seconds\": %.6f, \"outcome\": %s}\n",
+                    Quoted(c.Name).c_str(), Quoted(c.Expression).c_str(), Quoted(engine).c_str(),
+                    bytes, outcome.Seconds, Quoted(outcome.Text).c_str());
+                std::fflush(stdout);
+            }
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,37 @@
+// regexpr/memo_rows.hpp: which nodes of a program the failure memo records.
+// Exports MemoRows and ChooseMemoRows. Works on program bytes alone: the compiler
+// chooses the rows once, the compiled pattern keeps them, the matcher reads them.
+//
+// In a program without back-references, whether the rest of the program matches from
+// a node at a position depends on that pair alone: capture slots are only read by
+// back-references, and the one other rule that looks back (a loop pass that consumed
+// nothing is not looped again) never fires, because every loop body consumes a
+// character on every pass (error 106 refuses the other bodies, and only a
+// back-reference can match empty while its piece claims otherwise). So once the
+// matcher has entered a pair, entering it again cannot succeed: either the first
+// visit failed, or it is still running, which would need a cycle through the program
+// that consumed nothing. Cutting such paths keeps the first-path result, every capture
+// included.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace regexpr::detail {
+
+// The recorded nodes, each a row of the memo: the head of every chain of alternatives
+// (every loop passes one, so every cycle of the program is cut) and every simple
+// repeat (where paths fan out over many positions).
+struct MemoRows {
+    std::vector<uint32_t> Offsets;  // sorted program offsets of the recorded nodes
+    bool Memoizable = false;        // false for a program with a back-reference
+
+    // The row of the recorded node at `offset`.
+    size_t RowOf(uint32_t offset) const;
+};
+
+// Chooses the recorded nodes of a compiled program (byte 0 is the magic byte).
+MemoRows ChooseMemoRows(const uint8_t* program, int32_t size);
+
+}  // namespace regexpr::detail

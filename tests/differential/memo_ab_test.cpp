@@ -1,0 +1,87 @@
+// tests/differential/memo_ab_test.cpp: the failure memo changes no result. Random
+// expressions without back-references run three ways over the same subjects: without
+// the memo, recording from the first step, and recording from a random step partway
+// through the search. Every match of a global search and every capture slot must agree.
+// Exports only the test. REGEXPR_MEMO_AB_PAIRS asks for more expression/subject pairs
+// than the quick default (the release check runs a million), REGEXPR_MEMO_AB_SEED for
+// another series.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "regexpr/regex.hpp"
+#include "tests/differential/pattern_generator.hpp"
+#include "tests/differential/pcre2_peer.hpp"
+
+namespace differential {
+namespace {
+
+// A few seconds in the sanitizer build; the environment asks for long runs.
+constexpr uint64_t DefaultPairs = 40'000;
+constexpr int SubjectsPerPattern = 8;
+// A late start still falls inside most searches of these short subjects.
+constexpr uint32_t LatestMemoStart = 64;
+constexpr int MaxReportedDisagreements = 10;
+
+uint64_t EnvOr(const char* name, uint64_t fallback) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != 0 ? std::strtoull(value, nullptr, 10) : fallback;
+}
+
+void Configure(regexpr::Regex& regex, const GeneratedPattern& pattern) {
+    regex.SetModifier(regexpr::ModifierI, pattern.Caseless);
+    regex.SetModifier(regexpr::ModifierR, pattern.Cyrillic);
+    regex.SetModifier(regexpr::ModifierS, pattern.DotAll);
+}
+
+TEST(FailureMemo, SameResultsWithAndWithoutIt) {
+    const uint64_t seed = EnvOr("REGEXPR_MEMO_AB_SEED", 1);
+    const uint64_t pairs = EnvOr("REGEXPR_MEMO_AB_PAIRS", DefaultPairs);
+    uint64_t compared = 0;
+    uint64_t matched = 0;
+    int disagreements = 0;
+    for (uint64_t index = 0; compared < pairs; ++index) {
+        Rng rng(seed * 0x100000001B3ULL + index);
+        const GeneratedPattern pattern = GeneratePattern(rng);
+        regexpr::Regex without;
+        regexpr::Regex fromStart;
+        regexpr::Regex partway;
+        for (regexpr::Regex* regex : {&without, &fromStart, &partway}) Configure(*regex, pattern);
+        try {
+            without.SetExpression(pattern.Ours);
+        } catch (const regexpr::RegexError&) {
+            continue;  // the PCRE2 differential test reports expressions that fail
+        }
+        // The memo never runs for a program with a back-reference.
+        if (without.Dump().find("BACKREF") != std::string::npos) continue;
+        fromStart.SetExpression(pattern.Ours);
+        partway.SetExpression(pattern.Ours);
+        without.SetMemoBudget(0);
+        fromStart.SetMemoStart(0);
+        for (int s = 0; s < SubjectsPerPattern; ++s) {
+            const std::string subject = GenerateSubject(rng, pattern);
+            partway.SetMemoStart(1 + rng.Below(LatestMemoStart));
+            const SearchResult reference = FindAll(without, subject);
+            if (!reference) continue;  // a limit ended the search without the memo
+            ++compared;
+            if (!reference->empty()) ++matched;
+            for (regexpr::Regex* memoized : {&fromStart, &partway}) {
+                const SearchResult result = FindAll(*memoized, subject);
+                if (result == reference) continue;
+                ADD_FAILURE() << "seed " << seed << " pattern " << index << ": " << pattern.Ours
+                              << "\n  subject \"" << subject << "\"\n  memo starting at step "
+                              << memoized->MemoStart() << ": " << Describe(result)
+                              << "\n  without the memo: " << Describe(reference);
+                if (++disagreements >= MaxReportedDisagreements) return;
+            }
+        }
+    }
+    // The generator must keep producing cases that match, or this would compare
+    // nothing but failures.
+    EXPECT_GT(matched, compared / 10);
+    RecordProperty("compared", std::to_string(compared));
+}
+
+}  // namespace
+}  // namespace differential
