@@ -32,8 +32,9 @@ bool LineReader::AtEnd() {
     return !Fill() || Buffer[Begin] == EndOfText;
 }
 
-void LineReader::ReadLine(std::string& line) {
-    line.clear();
+std::string_view LineReader::ReadLine(std::string& storage) {
+    storage.clear();
+    bool gathered = false;  // the line's start is in storage, not in Buffer
     while (Fill()) {
         const char* first = Buffer.data() + Begin;
         const size_t available = End - Begin;
@@ -41,18 +42,30 @@ void LineReader::ReadLine(std::string& line) {
         const size_t text = cr != nullptr ? static_cast<size_t>(cr - first) : available;
         if (Begin + text > Stop) {
             const size_t length = Stop - Begin;
-            line.append(first, length);
             Begin += length;
-            return;
+            if (!gathered) return {first, length};
+            storage.append(first, length);
+            return storage;
         }
-        line.append(first, text);
         Begin += text;
-        if (cr != nullptr) {
-            ++Begin;
-            if (Fill() && Buffer[Begin] == LineFeed) ++Begin;
-            return;
+        if (cr == nullptr) {
+            // The line goes on in the next block, which overwrites this one.
+            storage.append(first, text);
+            gathered = true;
+            continue;
         }
+        ++Begin;
+        // Looking for the LF after a CR that ends the block reads the next block
+        // into the buffer, so the line must be saved first.
+        if (!gathered && Begin < End) {
+            if (Buffer[Begin] == LineFeed) ++Begin;
+            return {first, text};
+        }
+        storage.append(first, text);
+        if (Fill() && Buffer[Begin] == LineFeed) ++Begin;
+        return storage;
     }
+    return storage;
 }
 
 LineWriter::LineWriter(WriteBlock write, size_t blockSize)

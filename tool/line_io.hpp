@@ -37,10 +37,13 @@ class LineReader {
     // True when no byte is left or the next byte is Ctrl-Z.
     bool AtEnd();
 
-    // Replaces line by the bytes up to the next CR, Ctrl-Z or end of data and
-    // consumes the line end. line keeps its capacity, so a reused string costs
-    // no allocation once it has grown to the longest line.
-    void ReadLine(std::string& line);
+    // The bytes up to the next CR, Ctrl-Z or end of data; consumes the line
+    // end. The view is valid until the next call. It points into the read
+    // buffer when the line lies within one block, so most lines are never
+    // copied; a line that crosses a block is gathered in storage, which keeps
+    // its capacity, so a reused string costs no allocation once it has grown
+    // to the longest line.
+    std::string_view ReadLine(std::string& storage);
 
   private:
     // True when at least one unread byte is buffered, reading a block if needed.

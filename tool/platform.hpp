@@ -49,7 +49,8 @@ class ReadableFile {
     ReadableFile& operator=(const ReadableFile&) = delete;
 
     bool AtEnd();
-    void ReadLine(std::string& line);
+    // The next line, valid until the next call (see LineReader::ReadLine).
+    std::string_view ReadLine(std::string& storage);
     // Throws when the file is already closed or closing fails; the destructor
     // closes a file still open and stays silent.
     void Close();

@@ -225,9 +225,9 @@ bool ReadableFile::AtEnd() {
     return File->Reader.AtEnd();
 }
 
-void ReadableFile::ReadLine(std::string& line) {
+std::string_view ReadableFile::ReadLine(std::string& storage) {
     if (!File->Handle.IsOpen()) throw IoError(EBADF, "read");
-    File->Reader.ReadLine(line);
+    return File->Reader.ReadLine(storage);
 }
 
 void ReadableFile::Close() {

@@ -202,9 +202,9 @@ bool ReadableFile::AtEnd() {
     return File->Reader.AtEnd();
 }
 
-void ReadableFile::ReadLine(std::string& line) {
+std::string_view ReadableFile::ReadLine(std::string& storage) {
     if (!File->File.IsOpen()) throw IoError(FileNotOpen, "read");
-    File->Reader.ReadLine(line);
+    return File->Reader.ReadLine(storage);
 }
 
 void ReadableFile::Close() {

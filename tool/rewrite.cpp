@@ -12,6 +12,7 @@ LineRewriter::LineRewriter(std::string_view expression, std::string_view replace
     Engine.emplace();
     try {
         Engine->SetExpression(expression);
+        Filter.emplace(Engine->Hints());
     } catch (const std::exception&) {
         // An expression that does not compile leaves every line as it is.
         Engine.reset();
@@ -19,7 +20,7 @@ LineRewriter::LineRewriter(std::string_view expression, std::string_view replace
 }
 
 std::string_view LineRewriter::RewriteLine(std::string_view line) {
-    if (!Engine) return line;
+    if (!Engine || !Filter->MayMatch(line)) return line;
     try {
         Engine->ReplaceAll(line, Replacement, Result);
     } catch (const std::exception&) {
@@ -33,10 +34,9 @@ void RewriteTemplate(const std::string& templatePath, const std::string& outputP
     platform::ReadableFile TemplateFile(templatePath);
     platform::ReplacementFile OutputFile(outputPath);
     LineRewriter rewriter(expression, replacement);
-    std::string line;
+    std::string storage;  // for the lines that cross a block of the template
     while (!TemplateFile.AtEnd()) {
-        TemplateFile.ReadLine(line);
-        OutputFile.WriteLine(rewriter.RewriteLine(line));
+        OutputFile.WriteLine(rewriter.RewriteLine(TemplateFile.ReadLine(storage)));
     }
     OutputFile.Commit();
     TemplateFile.Close();

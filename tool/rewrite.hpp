@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "regexpr/regex.hpp"
+#include "tool/line_filter.hpp"
 
 namespace mirev {
 
@@ -21,13 +22,15 @@ class LineRewriter {
     // The line with every match replaced. The line unchanged when the
     // expression did not compile, or when the search fails part-way (in
     // practice the backtracking limit): half a rewritten line is never given.
-    // The result is valid until the next call and while line lives.
+    // A line in which the search would try no position does not reach the
+    // engine. The result is valid until the next call and while line lives.
     std::string_view RewriteLine(std::string_view line);
 
     bool IsCompiled() const { return Engine.has_value(); }
 
   private:
     std::optional<regexpr::Regex> Engine;
+    std::optional<LineFilter> Filter;  // set when Engine is
     std::string Replacement;
     std::string Result;
 };

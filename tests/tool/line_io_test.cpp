@@ -30,11 +30,8 @@ LineReader::ReadBlock ServeInBlocks(std::string data, size_t blockSize) {
 // The tool's loop: read lines until the end-of-file test holds.
 Lines ReadAll(LineReader& reader) {
     Lines lines;
-    std::string line;
-    while (!reader.AtEnd()) {
-        reader.ReadLine(line);
-        lines.push_back(line);
-    }
+    std::string storage;
+    while (!reader.AtEnd()) lines.emplace_back(reader.ReadLine(storage));
     return lines;
 }
 
@@ -87,12 +84,11 @@ TEST(LineReader, ReadFailureReachesTheCallerAfterTheCompleteLines) {
             return data.size();
         },
         16);
-    std::string line;
+    std::string storage;
     ASSERT_FALSE(reader.AtEnd());
-    reader.ReadLine(line);
-    EXPECT_EQ(line, "one");
+    EXPECT_EQ(reader.ReadLine(storage), "one");
     ASSERT_FALSE(reader.AtEnd());
-    EXPECT_THROW(reader.ReadLine(line), std::runtime_error);
+    EXPECT_THROW(reader.ReadLine(storage), std::runtime_error);
 }
 
 // Records every block handed on; fails the first FailCount of them.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "regexpr/regex.hpp"
 #include "tool/rewrite.hpp"
 
 namespace mirev {
@@ -67,6 +68,37 @@ TEST(LineRewriter, OneObjectServesLineAfterLine) {
         {"x%ROOT", "x%ROOT"},           {"%ROOT%", "/opt/app"},
     };
     for (const auto& [line, expected] : lines) EXPECT_EQ(rewriter.RewriteLine(line), expected);
+}
+
+TEST(LineRewriter, LinesThatSkipTheEngineComeOutAsTheEngineWouldGiveThem) {
+    // One expression for each test the line filter makes, and lines with and without
+    // a candidate, before and after a NUL; each line must equal a fresh engine's result.
+    const std::string expressions[] = {
+        "%ROOT%",    // a start character
+        "x*ROOT",    // a required literal behind a star
+        "a|b",       // two first characters
+        "[a-c]x|d",  // a table of first characters
+        "$",         // no first character: never tried
+        "a*",        // empty matches, found only where an a stands
+        "^",         // anchored: every line, the empty one included
+        "^b*",       // anchored, with first characters
+        ".",         // every character
+        "(R|%)OOT",  // alternatives inside a group
+    };
+    const std::string lines[] = {
+        "",    "%ROOT%", "no candidate", "ROOT",       "xxROOT", "b",      "cx",  "c",       "d",
+        "aaa", "%ROO",   "\0a"s,         "q\0%ROOT%"s, "\0"s,    "bbb\0"s, "zzz", "OOT%OOT", "RO",
+    };
+    for (const auto& expression : expressions) {
+        LineRewriter rewriter(expression, "D");
+        ASSERT_TRUE(rewriter.IsCompiled()) << expression;
+        for (const auto& line : lines) {
+            regexpr::Regex fresh;
+            fresh.SetExpression(expression);
+            EXPECT_EQ(rewriter.RewriteLine(line), fresh.ReplaceAll(line, "D"))
+                << expression << " on " << line;
+        }
+    }
 }
 
 }  // namespace
