@@ -1,0 +1,85 @@
+// regexpr/literal_search.cpp: implements literal_search.hpp.
+// Private: the vector filter on the literal's first and last characters.
+//
+// memchr on the first character alone stops at every occurrence of that character,
+// which for a literal beginning with a common letter is every few dozen bytes. The
+// filter compares 16 positions at once with both the first and the last character
+// of the literal and checks the whole literal only where both agree, so it stops
+// about as rarely as the literal's two ends occur together.
+#include "regexpr/literal_search.hpp"
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define REGEXPR_LITERAL_SSE2 1
+#endif
+
+namespace regexpr {
+
+namespace {
+
+// Positions compared by one step of the vector filter.
+constexpr size_t VectorWidth = 16;
+
+bool SameRest(std::string_view literal, const char* at) {
+    // The first and last characters are known to agree.
+    return std::memcmp(at + 1, literal.data() + 1, literal.size() - 2) == 0;
+}
+
+// The scalar search: memchr for the first character, then the whole literal.
+const char* FindByFirstChar(std::string_view literal, const char* from, const char* end) {
+    const char first = literal.front();
+    const char* last = end - literal.size();  // the last position an occurrence can begin at
+    for (const char* p = from; p <= last; ++p) {
+        p = static_cast<const char*>(std::memchr(p, first, static_cast<size_t>(last - p) + 1));
+        if (p == nullptr) return nullptr;
+        if (std::memcmp(p + 1, literal.data() + 1, literal.size() - 1) == 0) return p;
+    }
+    return nullptr;
+}
+
+#ifdef REGEXPR_LITERAL_SSE2
+// Bit i of the result is set where position p + i begins with the first character
+// and position p + i + size - 1 holds the last.
+unsigned EndsAgree(const char* p, size_t size, __m128i first, __m128i last) {
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 1));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last));
+    return static_cast<unsigned>(_mm_movemask_epi8(both));
+}
+#endif
+
+}  // namespace
+
+const char* FindLiteral(std::string_view literal, const char* from, const char* end) {
+    const size_t size = literal.size();
+    if (size == 0) return from <= end ? from : nullptr;
+    if (end - from < static_cast<ptrdiff_t>(size)) return nullptr;
+    if (size == 1) {
+        return static_cast<const char*>(
+            std::memchr(from, literal.front(), static_cast<size_t>(end - from)));
+    }
+#ifdef REGEXPR_LITERAL_SSE2
+    const __m128i first = _mm_set1_epi8(literal.front());
+    const __m128i last = _mm_set1_epi8(literal.back());
+    const char* p = from;
+    // Both loads of a step must lie inside the subject.
+    for (; end - p >= static_cast<ptrdiff_t>(2 * VectorWidth + size - 1); p += 2 * VectorWidth) {
+        // Two steps at a time: most pairs of steps find nothing, and one test serves both.
+        const unsigned low = EndsAgree(p, size, first, last);
+        const unsigned high = EndsAgree(p + VectorWidth, size, first, last);
+        for (unsigned mask = low | high << VectorWidth; mask != 0; mask &= mask - 1) {
+            const char* candidate = p + std::countr_zero(mask);
+            if (SameRest(literal, candidate)) return candidate;
+        }
+    }
+    return FindByFirstChar(literal, p, end);
+#else
+    return FindByFirstChar(literal, from, end);
+#endif
+}
+
+}  // namespace regexpr

@@ -1,0 +1,76 @@
+// tests/engine/literal_search_test.cpp: FindLiteral against a plain search, at every
+// alignment and near the end of the subject, where the vector filter hands over to the
+// scalar search; the subjects sit in buffers of their exact size, so a read past the
+// end shows under the sanitizers.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+
+#include "regexpr/literal_search.hpp"
+
+namespace regexpr {
+namespace {
+
+// The offset of the first occurrence at or after from, or npos.
+size_t Find(std::string_view literal, std::string_view subject, size_t from) {
+    const auto buffer = std::make_unique_for_overwrite<char[]>(subject.size());
+    std::copy(subject.begin(), subject.end(), buffer.get());
+    const char* found = FindLiteral(literal, buffer.get() + from, buffer.get() + subject.size());
+    return found == nullptr ? std::string_view::npos : static_cast<size_t>(found - buffer.get());
+}
+
+TEST(FindLiteral, AgreesWithAPlainSearch) {
+    struct Case {
+        std::string_view Literal;
+        std::string_view Subject;
+    };
+    const std::string longSubject = std::string(100, 'a') + "ab" + std::string(40, 'b') + "abc";
+    const Case cases[] = {
+        {"", ""},
+        {"", "abc"},
+        {"a", ""},
+        {"a", "bbba"},
+        {"ab", "ab"},
+        {"ab", "a"},
+        {"ab", "ba"},
+        // The ends agree but the middle does not, then a real occurrence.
+        {"axb", "ayb ayb azb axb"},
+        {"license", "licenselicence license"},
+        {"%ROOT%", "path=%ROOT%\\data %ROOT"},
+        // Only the last 31 bytes are left when the occurrence comes.
+        {"abc", longSubject},
+        {"bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbab", longSubject},
+        {"\xE0\xFF", "\x01\xE0\xFF\x80"},
+    };
+    for (const Case& c : cases) {
+        for (size_t from = 0; from <= c.Subject.size(); ++from) {
+            EXPECT_EQ(Find(c.Literal, c.Subject, from), c.Subject.find(c.Literal, from))
+                << '"' << c.Literal << "\" in \"" << c.Subject << "\" from " << from;
+        }
+    }
+}
+
+TEST(FindLiteral, AgreesWithAPlainSearchOnRandomText) {
+    // A small alphabet makes partial occurrences common; lengths around the vector
+    // width put occurrences and subject ends at every offset of a step.
+    std::mt19937 random(14);
+    std::uniform_int_distribution<int> letter('a', 'c');
+    const auto text = [&](size_t size) {
+        std::string s(size, 'a');
+        for (char& c : s) c = static_cast<char>(letter(random));
+        return s;
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const std::string literal = text(1 + random() % 6);
+        const std::string subject = text(random() % 80);
+        const size_t from = subject.empty() ? 0 : random() % (subject.size() + 1);
+        EXPECT_EQ(Find(literal, subject, from), subject.find(literal, from))
+            << '"' << literal << "\" in \"" << subject << "\" from " << from;
+    }
+}
+
+}  // namespace
+}  // namespace regexpr
