@@ -57,10 +57,15 @@ struct CompiledPattern {
     std::array<bool, 256> FirstCharTable{};  // FirstChars unpacked, one flag per byte
     std::array<char, 2> FirstCharPair{};     // the members, when FirstChars has 1 or 2
     int32_t FirstCharCount = 0;              // members of FirstChars, 3 meaning more
-    uint8_t StartChar = 0;                   // 0 when no single first character is known
+    bool FirstCharsRange = false;            // FirstChars is the one range below, with 3 or more
+    uint8_t FirstRangeLow = 0;
+    uint8_t FirstRangeHigh = 0;
+    uint8_t StartChar = 0;  // 0 when no single first character is known
     bool Anchored = false;
     uint32_t MustOffset = 0;  // of the required literal's text; 0 when there is none
     uint32_t MustLength = 0;
+    uint32_t StartOffset = 0;  // of the text of the LITERAL every match begins with; 0: none
+    uint32_t StartLength = 0;
     uint32_t LeadingRun = 0;  // operand of an unbounded leading repeat; 0 when none
 
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
@@ -78,6 +83,10 @@ struct CompiledPattern {
     std::string_view MustLiteral() const {
         if (MustOffset == 0) return {};
         return {reinterpret_cast<const char*>(At(MustOffset)), MustLength};
+    }
+    std::string_view StartLiteral() const {
+        if (StartOffset == 0) return {};
+        return {reinterpret_cast<const char*>(At(StartOffset)), StartLength};
     }
 
     // The index in LoopOffsets of a LOOPBACK node.

@@ -60,6 +60,20 @@ bool Compiler::ComputeHints(int topFlags) {
             out.FirstCharPair[static_cast<size_t>(out.FirstCharCount)] = static_cast<char>(c);
         ++out.FirstCharCount;
     }
+    // Sets such as the digits or the lower-case letters are one range of values, which
+    // the search scans for sixteen bytes at a time.
+    const auto member = [&out](int c) { return out.FirstCharTable[static_cast<size_t>(c)]; };
+    int low = 0;
+    while (low < 256 && !member(low)) ++low;
+    int high = low;
+    while (high + 1 < 256 && member(high + 1)) ++high;
+    int after = high + 1;
+    while (after < 256 && !member(after)) ++after;
+    if (out.FirstCharCount > 2 && after == 256) {
+        out.FirstCharsRange = true;
+        out.FirstRangeLow = static_cast<uint8_t>(low);
+        out.FirstRangeHigh = static_cast<uint8_t>(high);
+    }
 
     const uint8_t* top = program + 1;
     const uint8_t* afterTop = Successor(top);
@@ -67,6 +81,9 @@ bool Compiler::ComputeHints(int topFlags) {
         const uint8_t* first = OperandOf(top);
         if (OpOf(first) == LITERAL) {
             out.StartChar = TextOf(first)[0];
+            out.StartOffset = out.OffsetOf(TextOf(first));
+            out.StartLength =
+                static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(TextOf(first))));
         } else if (OpOf(first) == LINEBEGIN) {
             out.Anchored = true;
         }

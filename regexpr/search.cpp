@@ -1,12 +1,13 @@
 // regexpr/search.cpp: finding the leftmost match from a position.
 // Exports Matcher::Search, Matcher::TryMatchAt and the MatchScratch members. Search
 // rejects a subject that lacks the required literal, then tries positions by one of
-// three strategies: a single anchored try, a memchr scan for the start character, or
-// a table test of the first-character set at every position.
+// three strategies: a single anchored try, a search for the literal every match
+// begins with, or a scan for the first-character set.
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
+#include "regexpr/byte_search.hpp"
 #include "regexpr/matcher.hpp"
 #include "regexpr/program.hpp"
 
@@ -17,13 +18,19 @@ using namespace program;
 namespace {
 
 // The next positions whose character is in the first-character set. One or two
-// members are found with memchr, many times faster than a test per byte, and the
-// positions found are the same.
+// members are found with memchr, and a set that is one range of values sixteen bytes
+// at a time, many times faster than a test per byte; the positions found are the same.
 class CandidateScan {
   public:
-    CandidateScan(const std::array<bool, 256>& table, const std::array<char, 2>& pair,
-                  int32_t count, const char* end)
-        : Table(table), Pair(pair), Count(count), End(end), Hit{nullptr, nullptr} {}
+    CandidateScan(const CompiledPattern& pattern, const char* end)
+        : Table(pattern.FirstCharTable),
+          Pair(pattern.FirstCharPair),
+          Count(pattern.FirstCharCount),
+          Range(pattern.FirstCharsRange),
+          Low(pattern.FirstRangeLow),
+          High(pattern.FirstRangeHigh),
+          End(end),
+          Hit{nullptr, nullptr} {}
 
     // The first candidate at or after p, or null.
     const char* Next(const char* p) {
@@ -34,6 +41,7 @@ class CandidateScan {
             if (first == nullptr) return second;
             return second != nullptr && second < first ? second : first;
         }
+        if (Range) return FindInRange(Low, High, p, End);
         while (p < End && !Table[static_cast<uint8_t>(*p)]) ++p;
         return p < End ? p : nullptr;
     }
@@ -53,6 +61,9 @@ class CandidateScan {
     const std::array<bool, 256>& Table;
     const std::array<char, 2>& Pair;
     int32_t Count;
+    bool Range;
+    uint8_t Low;
+    uint8_t High;
     const char* End;
     std::array<const char*, 2> Hit;
 };
@@ -70,31 +81,54 @@ Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const Se
 
 bool Matcher::Search(const char* start) {
     const char* const end = InputEnd;
-    if (Pattern.MustOffset != 0) {
-        const std::string_view rest(start, static_cast<size_t>(end - start));
-        if (rest.find(Pattern.MustLiteral()) == std::string_view::npos) return false;
+    // Every match holds the required literal at or after its start. Where the next
+    // occurrence lies is kept while the tries pass positions before it.
+    const std::string_view must = Pattern.MustLiteral();
+    const char* mustAt = nullptr;
+    if (!must.empty()) {
+        mustAt = FindLiteral(must, start, end);
+        if (mustAt == nullptr) return false;
     }
     BeginSearchBudget(start);
     Scratch.LoopMarks.resize(Pattern.LoopOffsets.size());
 
     if (Pattern.Anchored) return TryMatchAt(start);
     if (Pattern.StartChar != 0) {
+        // Every match begins with the whole literal, not only its first character:
+        // one search for it finds the candidates that a first-character scan would
+        // find and the literal's first test would keep.
+        const std::string_view literal = Pattern.StartLiteral();
+        bool tried = false;
         for (const char* p = start; p < end; ++p) {
-            p = static_cast<const char*>(
-                std::memchr(p, Pattern.StartChar, static_cast<size_t>(end - p)));
-            if (p == nullptr) return false;
+            p = FindLiteral(literal, p, end);
+            if (p == nullptr) break;
             if (TryMatchAt(p)) return true;
+            tried = true;
+        }
+        // A search that tried a position leaves the slots unset; one that tried none
+        // leaves them as they were. The positions with the first character alone would
+        // have been tried.
+        if (!tried && std::memchr(start, Pattern.StartChar, static_cast<size_t>(end - start))) {
+            Scratch.ClearSlots();
         }
         return false;
     }
     // The end itself is never tried here: an empty match at the very end of the
     // subject is found only by an anchored program.
-    CandidateScan candidates(Pattern.FirstCharTable, Pattern.FirstCharPair, Pattern.FirstCharCount,
-                             end);
+    CandidateScan candidates(Pattern, end);
     const uint8_t* leadingRun = Pattern.LeadingRun != 0 ? Pattern.At(Pattern.LeadingRun) : nullptr;
     for (const char* p = start; p < end; ++p) {
         p = candidates.Next(p);
         if (p == nullptr) return false;
+        if (mustAt != nullptr && p > mustAt) {
+            // No start beyond the literal's last occurrence can match; a try at p
+            // would have failed and left the slots unset.
+            mustAt = FindLiteral(must, p, end);
+            if (mustAt == nullptr) {
+                Scratch.ClearSlots();
+                return false;
+            }
+        }
         if (TryMatchAt(p)) return true;
         if (leadingRun != nullptr) {
             // Starts inside the leading run that failed at p cannot succeed either.

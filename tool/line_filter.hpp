@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "regexpr/regex.hpp"
+#include "regexpr/common.hpp"
 
 namespace mirev {
 

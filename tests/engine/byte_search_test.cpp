@@ -1,4 +1,4 @@
-// tests/engine/literal_search_test.cpp: FindLiteral against a plain search, at every
+// tests/engine/byte_search_test.cpp: FindLiteral against a plain search, at every
 // alignment and near the end of the subject, where the vector filter hands over to the
 // scalar search; the subjects sit in buffers of their exact size, so a read past the
 // end shows under the sanitizers.
@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "regexpr/literal_search.hpp"
+#include "regexpr/byte_search.hpp"
 
 namespace regexpr {
 namespace {
@@ -69,6 +69,39 @@ TEST(FindLiteral, AgreesWithAPlainSearchOnRandomText) {
         const size_t from = subject.empty() ? 0 : random() % (subject.size() + 1);
         EXPECT_EQ(Find(literal, subject, from), subject.find(literal, from))
             << '"' << literal << "\" in \"" << subject << "\" from " << from;
+    }
+}
+
+TEST(FindInRange, AgreesWithAPlainScan) {
+    // Ranges at both ends of the byte values, where a wrong signed comparison shows,
+    // and subjects of every length around two vector steps.
+    struct Range {
+        unsigned char Low;
+        unsigned char High;
+    };
+    const Range ranges[] = {{'0', '9'}, {'a', 'z'}, {0, 2}, {0xFD, 0xFF}, {0x7F, 0x80}, {0, 0xFF}};
+    std::mt19937 random(14);
+    for (const Range& range : ranges) {
+        for (size_t size = 0; size <= 40; ++size) {
+            std::string subject(size, 'x');
+            for (char& c : subject) c = static_cast<char>(random() % 256);
+            const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+            std::copy(subject.begin(), subject.end(), buffer.get());
+            for (size_t from = 0; from <= size; ++from) {
+                size_t expected = from;
+                while (expected < size &&
+                       (static_cast<unsigned char>(subject[expected]) < range.Low ||
+                        static_cast<unsigned char>(subject[expected]) > range.High)) {
+                    ++expected;
+                }
+                const char* found =
+                    FindInRange(range.Low, range.High, buffer.get() + from, buffer.get() + size);
+                EXPECT_EQ(found == nullptr ? size : static_cast<size_t>(found - buffer.get()),
+                          expected)
+                    << int{range.Low} << "-" << int{range.High} << ", size " << size << " from "
+                    << from;
+            }
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-// regexpr/literal_search.cpp: implements literal_search.hpp.
+// regexpr/byte_search.cpp: implements byte_search.hpp.
 // Private: the vector filter on the literal's first and last characters.
 //
 // memchr on the first character alone stops at every occurrence of that character,
@@ -6,7 +6,7 @@
 // filter compares 16 positions at once with both the first and the last character
 // of the literal and checks the whole literal only where both agree, so it stops
 // about as rarely as the literal's two ends occur together.
-#include "regexpr/literal_search.hpp"
+#include "regexpr/byte_search.hpp"
 
 #include <bit>
 #include <cstddef>
@@ -14,7 +14,7 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
-#define REGEXPR_LITERAL_SSE2 1
+#define REGEXPR_BYTE_SEARCH_SSE2 1
 #endif
 
 namespace regexpr {
@@ -41,7 +41,7 @@ const char* FindByFirstChar(std::string_view literal, const char* from, const ch
     return nullptr;
 }
 
-#ifdef REGEXPR_LITERAL_SSE2
+#ifdef REGEXPR_BYTE_SEARCH_SSE2
 // Bit i of the result is set where position p + i begins with the first character
 // and position p + i + size - 1 holds the last.
 unsigned EndsAgree(const char* p, size_t size, __m128i first, __m128i last) {
@@ -62,7 +62,7 @@ const char* FindLiteral(std::string_view literal, const char* from, const char* 
         return static_cast<const char*>(
             std::memchr(from, literal.front(), static_cast<size_t>(end - from)));
     }
-#ifdef REGEXPR_LITERAL_SSE2
+#ifdef REGEXPR_BYTE_SEARCH_SSE2
     const __m128i first = _mm_set1_epi8(literal.front());
     const __m128i last = _mm_set1_epi8(literal.back());
     const char* p = from;
@@ -80,6 +80,28 @@ const char* FindLiteral(std::string_view literal, const char* from, const char* 
 #else
     return FindByFirstChar(literal, from, end);
 #endif
+}
+
+const char* FindInRange(unsigned char low, unsigned char high, const char* from, const char* end) {
+    const auto span = static_cast<unsigned char>(high - low);
+    const char* p = from;
+#ifdef REGEXPR_BYTE_SEARCH_SSE2
+    // c lies in the range when c - low, as an unsigned byte, is at most high - low.
+    const __m128i base = _mm_set1_epi8(static_cast<char>(low));
+    const __m128i width = _mm_set1_epi8(static_cast<char>(span));
+    for (; end - p >= static_cast<ptrdiff_t>(VectorWidth); p += VectorWidth) {
+        const __m128i shifted =
+            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), base);
+        const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(shifted, width), shifted);
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(inside)); mask != 0) {
+            return p + std::countr_zero(mask);
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        if (static_cast<unsigned char>(static_cast<unsigned char>(*p) - low) <= span) return p;
+    }
+    return nullptr;
 }
 
 }  // namespace regexpr
