@@ -1,30 +1,17 @@
 // tool/rewrite.cpp: implements rewrite.hpp.
 #include "tool/rewrite.hpp"
 
-#include <cstdint>
 #include <exception>
-#include <limits>
 
 #include "tool/platform.hpp"
 
 namespace mirev {
 
-namespace {
-
-// Positions in a line are 32-bit for the engine's compatible interface, which refuses
-// a longer subject (error 1018); such a line is copied unchanged, as it always was.
-constexpr size_t SubjectLengthMax = std::numeric_limits<int32_t>::max() - 1;
-
-}  // namespace
-
 LineRewriter::LineRewriter(std::string_view expression, std::string_view replacement)
     : Replacement(replacement) {
-    // The engine sees the expression up to its first NUL byte; an empty one has
-    // no program to search with.
-    expression = expression.substr(0, expression.find('\0'));
-    if (expression.empty()) return;
+    Engine.emplace();
     try {
-        Engine.emplace(expression);
+        Engine->SetExpression(expression);
         Filter.emplace(Engine->Hints());
     } catch (const std::exception&) {
         // An expression that does not compile leaves every line as it is.
@@ -34,15 +21,11 @@ LineRewriter::LineRewriter(std::string_view expression, std::string_view replace
 
 std::string_view LineRewriter::RewriteLine(std::string_view line) {
     if (!Engine || !Filter->MayMatch(line)) return line;
-    // The engine sees the line up to its first NUL; the rest is copied unchanged.
-    const std::string_view seen = line.substr(0, line.find('\0'));
-    if (seen.size() > SubjectLengthMax) return line;
     try {
-        Engine->ReplaceAll(seen, Replacement, Result, Cache);
+        Engine->ReplaceAll(line, Replacement, Result);
     } catch (const std::exception&) {
         return line;
     }
-    Result.append(line.substr(seen.size()));
     return Result;
 }
 

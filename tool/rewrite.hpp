@@ -6,15 +6,15 @@
 #include <string>
 #include <string_view>
 
-#include "regexpr/pattern.hpp"
+#include "regexpr/regex.hpp"
 #include "tool/line_filter.hpp"
 
 namespace mirev {
 
 // Replaces every match of one expression by one fixed text, line after line.
-// The expression is compiled once and searched on each line in place: every
-// search depends on the line alone, so each line comes out exactly as it would
-// from a fresh engine object.
+// The expression is compiled once and the engine object reused: every
+// ReplaceAll starts with a fresh search, so each line comes out exactly as it
+// would from a new object.
 class LineRewriter {
   public:
     LineRewriter(std::string_view expression, std::string_view replacement);
@@ -29,9 +29,8 @@ class LineRewriter {
     bool IsCompiled() const { return Engine.has_value(); }
 
   private:
-    std::optional<regexpr::Pattern> Engine;
+    std::optional<regexpr::Regex> Engine;
     std::optional<LineFilter> Filter;  // set when Engine is
-    regexpr::SearchCache Cache;
     std::string Replacement;
     std::string Result;
 };
