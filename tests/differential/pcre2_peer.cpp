@@ -83,19 +83,14 @@ SearchResult Pcre2Pattern::FindAll(std::string_view subject) const {
     return matches;
 }
 
-SearchResult FindAll(regexpr::Regex& regex, std::string_view subject) {
+namespace {
+
+// Runs `walk`, which appends the matches; nothing when a limit stopped it.
+template <typename Walk>
+SearchResult Collect(Walk&& walk) {
     std::vector<MatchRecord> matches;
-    regex.SetMatchStepLimit(OurStepLimit);
     try {
-        for (bool found = regex.Exec(subject); found; found = regex.ExecNext()) {
-            MatchRecord record;
-            for (int n = 0; n < regexpr::NSUBEXP; ++n) {
-                const int position = regex.MatchPosition(n);
-                record.Start[n] = position < 0 ? -1 : position - 1;
-                record.End[n] = position < 0 ? -1 : position - 1 + regex.MatchLength(n);
-            }
-            matches.push_back(record);
-        }
+        walk(matches);
     } catch (const regexpr::RegexError& error) {
         for (int code : LimitErrors) {
             if (error.ErrorId == code) return std::nullopt;
@@ -105,9 +100,25 @@ SearchResult FindAll(regexpr::Regex& regex, std::string_view subject) {
     return matches;
 }
 
+}  // namespace
+
+SearchResult FindAll(regexpr::Regex& regex, std::string_view subject) {
+    regex.SetMatchStepLimit(OurStepLimit);
+    return Collect([&](std::vector<MatchRecord>& matches) {
+        for (bool found = regex.Exec(subject); found; found = regex.ExecNext()) {
+            MatchRecord record;
+            for (int n = 0; n < regexpr::NSUBEXP; ++n) {
+                const int position = regex.MatchPosition(n);
+                record.Start[n] = position < 0 ? -1 : position - 1;
+                record.End[n] = position < 0 ? -1 : position - 1 + regex.MatchLength(n);
+            }
+            matches.push_back(record);
+        }
+    });
+}
+
 SearchResult FindAll(const regexpr::Pattern& pattern, std::string_view subject) {
-    std::vector<MatchRecord> matches;
-    try {
+    return Collect([&](std::vector<MatchRecord>& matches) {
         for (const regexpr::Match& match : pattern.FindAll(subject)) {
             MatchRecord record;
             for (int n = 0; n < regexpr::NSUBEXP; ++n) {
@@ -117,13 +128,7 @@ SearchResult FindAll(const regexpr::Pattern& pattern, std::string_view subject) 
             }
             matches.push_back(record);
         }
-    } catch (const regexpr::RegexError& error) {
-        for (int code : LimitErrors) {
-            if (error.ErrorId == code) return std::nullopt;
-        }
-        throw;
-    }
-    return matches;
+    });
 }
 
 std::string Describe(const SearchResult& result) {

@@ -8,20 +8,10 @@
 #include "vectors/match_cases.hpp"
 
 namespace regexpr::vectors {
-// Test names and failure messages show a case as the line that holds it.
-void PrintTo(const MatchCase& c, std::ostream* os) {
-    *os << c.Source;
-}
-
 namespace {
 
-const ParseResult& Vectors() {
-    static const ParseResult result = LoadMatchCases(REGEXPR_MATCH_CASES);
-    return result;
-}
-
 TEST(MatchCaseFile, ParsesWithoutErrors) {
-    for (const std::string& error : Vectors().Errors) ADD_FAILURE() << error;
+    for (const std::string& error : FileCases().Errors) ADD_FAILURE() << error;
 }
 
 class MatchCaseTest : public ::testing::TestWithParam<MatchCase> {};
@@ -40,7 +30,7 @@ TEST_P(MatchCaseTest, FindsTheListedMatches) {
         << "line " << c.Line << " [" << c.Group << "]: " << c.Source;
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, MatchCaseTest, ::testing::ValuesIn(Vectors().Cases),
+INSTANTIATE_TEST_SUITE_P(Vectors, MatchCaseTest, ::testing::ValuesIn(FileCases().Cases),
                          [](const ::testing::TestParamInfo<MatchCase>& info) {
                              return "line_" + std::to_string(info.param.Line);
                          });

@@ -11,16 +11,7 @@
 #include "vectors/match_cases.hpp"
 
 namespace regexpr::vectors {
-void PrintTo(const MatchCase& c, std::ostream* os) {
-    *os << c.Source;
-}
-
 namespace {
-
-const ParseResult& Vectors() {
-    static const ParseResult result = LoadMatchCases(REGEXPR_MATCH_CASES);
-    return result;
-}
 
 PatternOptions OptionsOf(const MatchCase& c) {
     PatternOptions options;
@@ -93,7 +84,7 @@ TEST_P(PatternVectorTest, FindsTheListedMatches) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Vectors, PatternVectorTest, ::testing::ValuesIn(Vectors().Cases),
+INSTANTIATE_TEST_SUITE_P(Vectors, PatternVectorTest, ::testing::ValuesIn(FileCases().Cases),
                          [](const ::testing::TestParamInfo<MatchCase>& info) {
                              return "line_" + std::to_string(info.param.Line);
                          });

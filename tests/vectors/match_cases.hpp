@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -270,6 +271,19 @@ inline std::vector<Match> RunMatchCase(Regex& regex, const MatchCase& c) {
         found = regex.ExecNext();
     }
     return matches;
+}
+
+// The cases of the file the build names in REGEXPR_MATCH_CASES, read once.
+#ifdef REGEXPR_MATCH_CASES
+inline const ParseResult& FileCases() {
+    static const ParseResult result = LoadMatchCases(REGEXPR_MATCH_CASES);
+    return result;
+}
+#endif
+
+// Test names and failure messages show a case as the line that holds it.
+inline void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.Source;
 }
 
 // The expected matches padded to all NSUBEXP slots, for comparison with RunMatchCase.
