@@ -21,14 +21,6 @@ namespace regexpr {
 
 namespace {
 
-// Positions compared by one step of the vector filter.
-constexpr size_t VectorWidth = 16;
-
-bool SameRest(std::string_view literal, const char* at) {
-    // The first and last characters are known to agree.
-    return std::memcmp(at + 1, literal.data() + 1, literal.size() - 2) == 0;
-}
-
 // The scalar search: memchr for the first character, then the whole literal.
 const char* FindByFirstChar(std::string_view literal, const char* from, const char* end) {
     const char first = literal.front();
@@ -42,6 +34,14 @@ const char* FindByFirstChar(std::string_view literal, const char* from, const ch
 }
 
 #ifdef REGEXPR_BYTE_SEARCH_SSE2
+// Positions compared by one step of the vector filter.
+constexpr size_t VectorWidth = 16;
+
+bool SameRest(std::string_view literal, const char* at) {
+    // The first and last characters are known to agree.
+    return std::memcmp(at + 1, literal.data() + 1, literal.size() - 2) == 0;
+}
+
 // Bit i of the result is set where position p + i begins with the first character
 // and position p + i + size - 1 holds the last.
 unsigned EndsAgree(const char* p, size_t size, __m128i first, __m128i last) {
