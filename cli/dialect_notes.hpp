@@ -21,6 +21,7 @@ std::vector<std::string> DialectWarnings(std::string_view expression);
 // For a compile error (code, position) or an empty expression that comes from
 // another dialect's construct ((?:, (?<name>, look-around, lazy and possessive
 // quantifiers), one line on what this syntax has instead.
-std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code, int32_t position);
+std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code,
+                                       int32_t position);
 
 }  // namespace regexpr::cli
