@@ -81,9 +81,7 @@ std::string Regex::Expression() const {
 
 void Regex::SetExpression(std::string_view expression) {
     if (IsCompiled && HasExpression && expression == ExpressionText &&
-        Program->Settings.SpaceChars == SpaceCharsText &&
-        Program->Settings.WordChars == WordCharsText && Program->Settings.CaseFlip == CaseFlip &&
-        Program->Settings.CaseFlipContext == CaseFlipContext) {
+        Program->Settings == CurrentSettings()) {
         return;
     }
     IsCompiled = false;
@@ -101,13 +99,15 @@ void Regex::Compile() {
     Program.reset();
     ProgramModifiers = Modifiers;
     ErrorBridge errors(*this);
-    const detail::CompileSettings settings{Modifiers, SpaceCharsText, WordCharsText, CaseFlip,
-                                           CaseFlipContext};
     std::shared_ptr<const detail::CompiledPattern> compiled =
-        detail::Compile(ExpressionText, settings, errors);
+        detail::Compile(ExpressionText, CurrentSettings(), errors);
     if (!compiled) return;
     Program = std::move(compiled);
     IsCompiled = true;
+}
+
+detail::CompileSettings Regex::CurrentSettings() const {
+    return {Modifiers, SpaceCharsText, WordCharsText, CaseFlip, CaseFlipContext};
 }
 
 std::string Regex::InputString() const {

@@ -16,6 +16,7 @@
 namespace regexpr {
 
 namespace detail {
+struct CompileSettings;
 struct CompiledPattern;
 class MatchScratch;
 }  // namespace detail
@@ -108,6 +109,8 @@ class Regex {
     bool CheckProgram();
     void RecompileIfNeeded();
     void Compile();
+    // What a compilation now would be compiled with.
+    detail::CompileSettings CurrentSettings() const;
     detail::MatchScratch& Scratch();
 
     // The expression as set (up to its first NUL); HasExpression is false when none.
