@@ -12,6 +12,7 @@
 #include "regexpr/regex.hpp"
 #include "tests/differential/pattern_generator.hpp"
 #include "tests/differential/pcre2_peer.hpp"
+#include "tests/differential/series.hpp"
 
 namespace differential {
 namespace {
@@ -22,11 +23,6 @@ constexpr uint64_t DefaultPatterns = 3000;
 constexpr int SubjectsPerPattern = 8;
 // After this many disagreements the rest would only repeat them.
 constexpr int MaxReportedDisagreements = 10;
-
-uint64_t EnvOr(const char* name, uint64_t fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != 0 ? std::strtoull(value, nullptr, 10) : fallback;
-}
 
 std::string Printable(std::string_view text) {
     std::string out;
@@ -72,9 +68,7 @@ TEST(Pcre2Differential, GlobalSearchesAgree) {
         }
         // Both of our interfaces: the compatible object and a Pattern.
         regexpr::Regex ours;
-        ours.SetModifier(regexpr::ModifierI, pattern.Caseless);
-        ours.SetModifier(regexpr::ModifierR, pattern.Cyrillic);
-        ours.SetModifier(regexpr::ModifierS, pattern.DotAll);
+        ApplyModifiers(ours, pattern);
         std::optional<regexpr::Pattern> modern;
         try {
             ours.SetExpression(pattern.Ours);

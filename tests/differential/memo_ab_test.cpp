@@ -13,6 +13,7 @@
 #include "regexpr/regex.hpp"
 #include "tests/differential/pattern_generator.hpp"
 #include "tests/differential/pcre2_peer.hpp"
+#include "tests/differential/series.hpp"
 
 namespace differential {
 namespace {
@@ -23,17 +24,6 @@ constexpr int SubjectsPerPattern = 8;
 // A late start still falls inside most searches of these short subjects.
 constexpr uint32_t LatestMemoStart = 64;
 constexpr int MaxReportedDisagreements = 10;
-
-uint64_t EnvOr(const char* name, uint64_t fallback) {
-    const char* value = std::getenv(name);
-    return value != nullptr && *value != 0 ? std::strtoull(value, nullptr, 10) : fallback;
-}
-
-void Configure(regexpr::Regex& regex, const GeneratedPattern& pattern) {
-    regex.SetModifier(regexpr::ModifierI, pattern.Caseless);
-    regex.SetModifier(regexpr::ModifierR, pattern.Cyrillic);
-    regex.SetModifier(regexpr::ModifierS, pattern.DotAll);
-}
 
 TEST(FailureMemo, SameResultsWithAndWithoutIt) {
     const uint64_t seed = EnvOr("REGEXPR_MEMO_AB_SEED", 1);
@@ -47,7 +37,8 @@ TEST(FailureMemo, SameResultsWithAndWithoutIt) {
         regexpr::Regex without;
         regexpr::Regex fromStart;
         regexpr::Regex partway;
-        for (regexpr::Regex* regex : {&without, &fromStart, &partway}) Configure(*regex, pattern);
+        for (regexpr::Regex* regex : {&without, &fromStart, &partway})
+            ApplyModifiers(*regex, pattern);
         try {
             without.SetExpression(pattern.Ours);
         } catch (const regexpr::RegexError&) {
