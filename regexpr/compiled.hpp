@@ -89,6 +89,11 @@ struct CompiledPattern {
         return {reinterpret_cast<const char*>(At(StartOffset)), StartLength};
     }
 
+    // Whether a pass of a loop can consume nothing, so that the matcher must remember
+    // where each loop's last pass ended: only a back-reference to an empty capture can
+    // (see memo_rows.hpp).
+    bool LoopPassMayBeEmpty() const { return !Memo.Memoizable; }
+
     // The index in LoopOffsets of a LOOPBACK node.
     size_t LoopIndex(const uint8_t* node) const {
         return static_cast<size_t>(

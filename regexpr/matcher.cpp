@@ -24,13 +24,17 @@ namespace {
 
 // What a backtracking entry stands for.
 enum BacktrackKind : uint8_t {
-    TryAlternative,   // NodeRef: the next ALTERNATIVE of a chain; Pos: ScanPos at the choice
+    TryAlternative,   // Node: the next ALTERNATIVE of a chain; Pos: ScanPos at the choice
     RestoreSlot,      // Aux: capture slot (n, or NSUBEXP + n for an end); Pos: its old value
-    TryFewer,         // NodeRef: a simple repeat; Pos: where it started; Count: the count
-                      // taken last; Aux: the length of one repetition; Follow: its
-                      // follow set's index, or -1
+    TryFewer,         // Node: a simple repeat; Pos: where it started; Count: the count
+                      // taken last; Aux: the length of one repetition
     RestoreLoopMark,  // Aux: loop index; Pos: the loop's previous mark
 };
+
+BacktrackStack::Entry MakeEntry(BacktrackKind kind, const char* pos, uint32_t node = 0,
+                                int32_t count = 0, int32_t aux = 0) {
+    return {pos, node, count, aux, kind};
+}
 
 // Where a simple repeat may end and try its successor: where its follow set allows,
 // when the compiler made one; otherwise where the look-ahead character (the first
@@ -74,13 +78,11 @@ ptrdiff_t CaptureLength(const char* start, const char* end) {
 
 }  // namespace
 
-bool Matcher::PushBacktrack(const MatchScratch::Backtrack& entry) {
-    if (static_cast<int64_t>(Scratch.Stack.size()) >= Limits.BacktrackEntries) {
-        Raise(ErrorCode::BacktrackLimitExceeded);
-        return false;
-    }
-    Scratch.Stack.push_back(entry);
-    return true;
+bool Matcher::PushBacktrack(const BacktrackStack::Entry& entry) {
+    if (Scratch.Stack.Push(entry)) [[likely]]
+        return true;
+    Raise(ErrorCode::BacktrackLimitExceeded);
+    return false;
 }
 
 bool Matcher::MatchPrim(const uint8_t* node) {
@@ -90,7 +92,6 @@ bool Matcher::MatchPrim(const uint8_t* node) {
     auto& slotStart = Scratch.Start;
     auto& slotEnd = Scratch.End;
     const auto& flipTable = Pattern.FlipTable;
-    const size_t base = stack.size();
     const auto endOf = [this](const uint8_t* next, int32_t followIndex) {
         if (followIndex >= 0) {
             return RepeatEnd{Pattern.Follows[static_cast<size_t>(followIndex)].Allowed.data(), -1};
@@ -114,7 +115,6 @@ bool Matcher::MatchPrim(const uint8_t* node) {
             switch (op) {
                 case PROGEND:
                     ScanPos = scan;
-                    stack.resize(base);
                     return true;
                 case LINEBEGIN:
                     failed = scan != InputBegin;
@@ -206,6 +206,8 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                     // A pass of a loop body that ends where the previous pass of the same
                     // loop ended consumed nothing, and is not looped again: the path
                     // fails, so the loop's way out is taken. Every search terminates.
+                    // Only a back-reference can make a pass consume nothing.
+                    if (!Pattern.LoopPassMayBeEmpty()) break;
                     const size_t index = Pattern.LoopIndex(node);
                     const char*& mark = Scratch.LoopMarks[index];
                     if (mark == scan) {
@@ -213,7 +215,7 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                         break;
                     }
                     if (!PushBacktrack(
-                            {nullptr, mark, 0, static_cast<int32_t>(index), -1, RestoreLoopMark})) {
+                            MakeEntry(RestoreLoopMark, mark, 0, 0, static_cast<int32_t>(index)))) {
                         return false;
                     }
                     mark = scan;
@@ -245,7 +247,8 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                         }
                         const uint8_t* later = ViableAlternative(NextInChain(chosen), scan, end);
                         if (later != nullptr &&
-                            !PushBacktrack({later, scan, 0, 0, -1, TryAlternative})) {
+                            !PushBacktrack(
+                                MakeEntry(TryAlternative, scan, Pattern.OffsetOf(later)))) {
                             return false;
                         }
                         node = OperandOf(chosen);
@@ -307,8 +310,8 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                         break;
                     }
                     if (count > min && !possessive &&
-                        !PushBacktrack({node, start, count, static_cast<int32_t>(unit), followIndex,
-                                        TryFewer})) {
+                        !PushBacktrack(MakeEntry(TryFewer, start, Pattern.OffsetOf(node), count,
+                                                 static_cast<int32_t>(unit)))) {
                         return false;
                     }
                     break;
@@ -319,7 +322,7 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                         const int n = open ? GroupOpenNumber(op) : GroupCloseNumber(op);
                         const char*& slot = open ? slotStart[n] : slotEnd[n];
                         if (!PushBacktrack(
-                                {nullptr, slot, 0, open ? n : NSUBEXP + n, -1, RestoreSlot})) {
+                                MakeEntry(RestoreSlot, slot, 0, 0, open ? n : NSUBEXP + n))) {
                             return false;
                         }
                         slot = scan;
@@ -339,9 +342,9 @@ bool Matcher::MatchPrim(const uint8_t* node) {
         // Backward: undo until a choice point offers another path.
         node = nullptr;
         while (node == nullptr) {
-            if (stack.size() == base) return false;
+            if (stack.Empty()) return false;
             if (++Scratch.Steps > Scratch.StepCheckpoint && !PassStepCheckpoint()) return false;
-            MatchScratch::Backtrack& entry = stack.back();
+            BacktrackStack::Entry& entry = stack.Back();
             switch (entry.Kind) {
                 case RestoreSlot:
                     if (entry.Aux < NSUBEXP) {
@@ -349,29 +352,29 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                     } else {
                         slotEnd[static_cast<size_t>(entry.Aux - NSUBEXP)] = entry.Pos;
                     }
-                    stack.pop_back();
+                    stack.Pop();
                     break;
                 case RestoreLoopMark:
                     Scratch.LoopMarks[static_cast<size_t>(entry.Aux)] = entry.Pos;
-                    stack.pop_back();
+                    stack.Pop();
                     break;
                 case TryAlternative: {
-                    const uint8_t* alternative = entry.NodeRef;
+                    const uint8_t* alternative = Pattern.At(entry.Node);
                     scan = entry.Pos;
                     const uint8_t* later = ViableAlternative(NextInChain(alternative), scan, end);
                     if (later != nullptr) {
-                        entry.NodeRef = later;
+                        entry.Node = Pattern.OffsetOf(later);
                     } else {
-                        stack.pop_back();
+                        stack.Pop();
                     }
                     node = OperandOf(alternative);
                     break;
                 }
                 case TryFewer: {
-                    const uint8_t* repeat = entry.NodeRef;
+                    const uint8_t* repeat = Pattern.At(entry.Node);
                     const int32_t min = RepeatMin(repeat);
                     const uint8_t* next = Successor(repeat);
-                    const RepeatEnd repeatEnd = endOf(next, entry.Follow);
+                    const RepeatEnd repeatEnd = endOf(next, Pattern.FindFollow(repeat));
                     int32_t count = entry.Count - 1;
                     const char* at = nullptr;
                     for (; count >= min; --count) {
@@ -379,13 +382,13 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                         if (repeatEnd.Accepts(at, end)) break;
                     }
                     if (count < min) {
-                        stack.pop_back();
+                        stack.Pop();
                         break;
                     }
                     if (count > min) {
                         entry.Count = count;
                     } else {
-                        stack.pop_back();
+                        stack.Pop();
                     }
                     scan = at;
                     node = next;

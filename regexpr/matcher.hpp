@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "regexpr/backtrack_stack.hpp"
 #include "regexpr/common.hpp"
 #include "regexpr/compiled.hpp"
 #include "regexpr/error_sink.hpp"
@@ -43,18 +44,8 @@ class MatchScratch {
   private:
     friend class Matcher;
 
-    // One entry of the backtracking stack (see matcher.cpp).
-    struct Backtrack {
-        const uint8_t* NodeRef;
-        const char* Pos;
-        int32_t Count;
-        int32_t Aux;
-        int32_t Follow;
-        uint8_t Kind;
-    };
-
     int32_t SetSlots = 0;  // slots from this index on are all unset
-    std::vector<Backtrack> Stack;
+    BacktrackStack Stack;  // entry kinds: see matcher.cpp
     std::vector<const char*> LoopMarks;  // last pass position of each LOOPBACK
     int64_t Steps = 0;
 
@@ -88,7 +79,7 @@ class Matcher {
     bool TryMatchAt(const char* position);
     bool MatchPrim(const uint8_t* node);
     int32_t RegRepeat(const uint8_t* operand, int32_t max);
-    bool PushBacktrack(const MatchScratch::Backtrack& entry);
+    bool PushBacktrack(const BacktrackStack::Entry& entry);
     bool MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t min, int32_t max,
                     int32_t& count);
     size_t MemoRow(const uint8_t* node) const { return Pattern.Memo.RowOf(Pattern.OffsetOf(node)); }

@@ -90,7 +90,7 @@ bool Matcher::Search(const char* start) {
         if (mustAt == nullptr) return false;
     }
     BeginSearchBudget(start);
-    Scratch.LoopMarks.resize(Pattern.LoopOffsets.size());
+    Scratch.LoopMarks.resize(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0);
 
     if (Pattern.Anchored) return TryMatchAt(start);
     if (Pattern.StartChar != 0) {
@@ -156,8 +156,8 @@ void MatchScratch::ClearSlots() {
 }
 
 void MatchScratch::ReleaseAbove(size_t entries) {
-    if (Stack.capacity() > entries) std::vector<Backtrack>().swap(Stack);
-    Failures.ReleaseAbove(entries * sizeof(Backtrack));
+    Stack.ReleaseAbove(entries);
+    Failures.ReleaseAbove(entries * sizeof(BacktrackStack::Entry));
 }
 
 bool Matcher::TryMatchAt(const char* position) {
@@ -165,7 +165,7 @@ bool Matcher::TryMatchAt(const char* position) {
     // The try may set slot 0 and the slots of the program's groups.
     Scratch.SetSlots = Pattern.Groups + 1;
     ScanPos = position;
-    Scratch.Stack.clear();
+    Scratch.Stack.Reset(Limits.BacktrackEntries);
     std::fill(Scratch.LoopMarks.begin(), Scratch.LoopMarks.end(), nullptr);
     if (!MatchPrim(Pattern.Program() + 1)) return false;
     Scratch.Start[0] = position;

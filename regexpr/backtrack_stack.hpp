@@ -1,0 +1,66 @@
+// regexpr/backtrack_stack.hpp: the matcher's stack of choice points and values to
+// restore. Exports BacktrackStack, part of a search's scratch.
+//
+// A loop over a group on a long subject pushes a few entries per pass, and a search
+// may hold millions of them. The stack therefore lives in chunks that never move: it
+// grows without copying what it holds, and touches no more memory than it uses. Push
+// is a compare and a store; the chunk bookkeeping runs only at chunk boundaries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace regexpr::detail {
+
+class BacktrackStack {
+  public:
+    // One entry; the matcher gives the fields their meaning per kind. Trivial, so
+    // that a new chunk is not written before it is used.
+    struct Entry {
+        const char* Pos;
+        uint32_t Node;  // a program offset
+        int32_t Count;
+        int32_t Aux;
+        uint8_t Kind;
+    };
+
+    // Empties the stack; from now on it holds at most `limit` entries.
+    void Reset(int64_t limit);
+
+    // False, pushing nothing, when the stack already holds its limit.
+    bool Push(const Entry& entry) {
+        if (Top == Limit && !StepUp()) return false;
+        *Top++ = entry;
+        return true;
+    }
+
+    bool Empty() const { return Top == Begin && Current == 0; }
+
+    // The newest entry; the stack must not be empty.
+    Entry& Back() { return Top[-1]; }
+
+    void Pop() {
+        if (--Top == Begin && Current != 0) StepDown();
+    }
+
+    // Frees the chunks beyond the first `entries` entries of room.
+    void ReleaseAbove(size_t entries);
+
+  private:
+    // Move to the next chunk (allocating it if need be), or the previous one.
+    bool StepUp();
+    void StepDown();
+    size_t RoomIn(size_t chunk) const;
+
+    std::vector<std::unique_ptr<Entry[]>> Chunks;
+    size_t Current = 0;  // index of the chunk Top points into
+    size_t Below = 0;    // entries in the chunks before it
+    int64_t MaxEntries = 0;
+    Entry* Begin = nullptr;  // the current chunk
+    Entry* Top = nullptr;    // one past the newest entry
+    Entry* Limit = nullptr;  // the end of the chunk, or where the limit falls in it
+};
+
+}  // namespace regexpr::detail
