@@ -28,9 +28,9 @@ inline constexpr std::string_view DefaultSpaceChars = " \t\n\r\f";
 inline constexpr std::string_view DefaultWordChars =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_";
 
-// The default bound on the matcher's backtracking stack, in entries (each at
-// most 32 bytes): deep enough for a loop over a group on subjects of tens of
-// megabytes, small enough that a runaway search stops near 256 MiB.
+// The default bound on the matcher's backtracking stack, in entries (24 bytes
+// each): deep enough for a loop over a group on subjects of tens of megabytes,
+// small enough that a runaway search stops near 200 MiB.
 inline constexpr int64_t DefaultBacktrackLimit = int64_t{1} << 23;
 
 // Step limits with a meaning of their own. The default bounds every search that runs
@@ -50,9 +50,11 @@ inline constexpr int64_t DefaultStepsPerProgramByte = 8;
 // memo would need more runs without it, under the step limit.
 inline constexpr int64_t DefaultMemoBudget = int64_t{32} << 20;
 // When recording starts: AutoMemoStart waits until a search has taken
-// MemoStartStepsPerBit steps per bit the memo would need (its recorded nodes, plus
-// one, times the positions). An ordinary search never gets there; one that does has
-// already done several times the work of clearing the table.
+// MemoStartStepsPerBit steps per bit of memo over the stretch it has passed (its
+// recorded nodes, plus one, times the positions from where the search began to the
+// one it is trying). An ordinary search takes fewer; one that takes more is doing
+// the same work again and again, and recording costs it little: the table starts
+// empty and grows only as far as the search reads.
 inline constexpr int64_t AutoMemoStart = -1;
 inline constexpr int64_t MemoStartStepsPerBit = 4;
 

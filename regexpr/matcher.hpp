@@ -44,15 +44,17 @@ class MatchScratch {
   private:
     friend class Matcher;
 
-    int32_t SetSlots = 0;  // slots from this index on are all unset
-    BacktrackStack Stack;  // entry kinds: see matcher.cpp
+    int32_t SetSlots = 0;                // slots from this index on are all unset
+    BacktrackStack Stack;                // entry kinds: see matcher.cpp
     std::vector<const char*> LoopMarks;  // last pass position of each LOOPBACK
     int64_t Steps = 0;
 
-    // The failure memo and, per search, the position of its column 0 and the step
-    // counts at which the search next checks its budget, starts the memo or ends
-    // with 1016.
+    // The failure memo and, per search, where the search and its current try began,
+    // the position of the memo's column 0, and the step counts at which the search
+    // next checks its budget, looks at starting the memo, or ends with 1016.
     FailureMemo Failures;
+    const char* SearchStart = nullptr;
+    const char* TryStart = nullptr;
     const char* MemoBase = nullptr;
     bool MemoPending = false;
     int64_t MemoAfterSteps = 0;

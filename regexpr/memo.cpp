@@ -18,6 +18,10 @@ uint64_t BitRange(size_t from, size_t to) {
     return upTo & ~((uint64_t{1} << from) - 1);
 }
 
+// The table's first size, in 64-position columns: small enough that a short search
+// that starts recording clears almost nothing.
+constexpr size_t FirstColumns = 16;
+
 }  // namespace
 
 int64_t FailureMemo::BytesFor(size_t rows, size_t width) {
@@ -29,24 +33,34 @@ int64_t FailureMemo::BytesFor(size_t rows, size_t width) {
 }
 
 void FailureMemo::Start(size_t rows, size_t width) {
-    WordsPerRow = WordsFor(width);
-    Bits.assign(rows * WordsPerRow, 0);
+    Rows = rows;
+    MaxWords = rows * WordsFor(width);
+    Bits.clear();
     Active = true;
 }
 
+void FailureMemo::Grow(size_t at) {
+    // Doubling keeps the cost of growing in proportion to the table's final size.
+    const size_t needed = (at / WordBits + 1) * Rows;
+    const size_t doubled = std::max(Bits.size() * 2, FirstColumns * Rows);
+    Bits.resize(std::max(needed, std::min(doubled, MaxWords)), 0);
+}
+
 size_t FailureMemo::FirstMarkedInWord(size_t row, size_t from, size_t to) const {
-    const uint64_t word = Bits[row * WordsPerRow + from / WordBits];
+    const size_t index = IndexOf(row, from);
+    if (index >= Bits.size()) return to;
     const size_t base = from - from % WordBits;
-    const uint64_t marked = word & BitRange(from - base, to - base);
+    const uint64_t marked = Bits[index] & BitRange(from - base, to - base);
     return marked == 0 ? to : base + static_cast<size_t>(std::countr_zero(marked));
 }
 
 void FailureMemo::MarkRange(size_t row, size_t from, size_t to) {
-    uint64_t* words = Bits.data() + row * WordsPerRow;
+    if (from >= to) return;
+    if (IndexOf(row, to - 1) >= Bits.size()) Grow(to - 1);
     while (from < to) {
         const size_t base = from - from % WordBits;
         const size_t end = std::min(to, base + WordBits);
-        words[from / WordBits] |= BitRange(from - base, end - base);
+        Bits[IndexOf(row, from)] |= BitRange(from - base, end - base);
         from = end;
     }
 }

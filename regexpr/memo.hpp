@@ -2,6 +2,11 @@
 // subject position). Exports FailureMemo; the scratch of a search owns one, and the
 // matcher clears it when it starts recording (see memo_rows.hpp for why a marked
 // pair never needs a second visit).
+//
+// Positions count from where recording started. The bits of 64 positions lie
+// together for all nodes, and the table grows to the furthest position marked, so
+// that starting costs nothing and the memory a search clears is in proportion to
+// the stretch of subject it has worked on, not to the subject after it.
 #pragma once
 
 #include <cstddef>
@@ -17,14 +22,17 @@ class FailureMemo {
     // Bytes that a table of `rows` nodes over `width` positions needs.
     static int64_t BytesFor(size_t rows, size_t width);
 
-    // Clears a table of `rows` x `width` bits and starts recording.
+    // Starts recording, with an empty table, for `rows` nodes over at most `width`
+    // positions.
     void Start(size_t rows, size_t width);
     void Stop() { Active = false; }
     bool IsActive() const { return Active; }
 
     // Marks (row, at) and tells whether it was marked before.
     bool TestAndMark(size_t row, size_t at) {
-        uint64_t& word = Bits[row * WordsPerRow + at / WordBits];
+        const size_t index = IndexOf(row, at);
+        if (index >= Bits.size()) Grow(at);
+        uint64_t& word = Bits[index];
         const uint64_t bit = uint64_t{1} << (at % WordBits);
         const bool marked = (word & bit) != 0;
         word |= bit;
@@ -42,8 +50,13 @@ class FailureMemo {
     void ReleaseAbove(size_t bytes);
 
   private:
+    size_t IndexOf(size_t row, size_t at) const { return at / WordBits * Rows + row; }
+    // Extends the table to hold position `at`.
+    void Grow(size_t at);
+
     std::vector<uint64_t> Bits;
-    size_t WordsPerRow = 0;
+    size_t Rows = 0;
+    size_t MaxWords = 0;
     bool Active = false;
 };
 

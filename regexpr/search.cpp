@@ -165,6 +165,7 @@ bool Matcher::TryMatchAt(const char* position) {
     // The try may set slot 0 and the slots of the program's groups.
     Scratch.SetSlots = Pattern.Groups + 1;
     ScanPos = position;
+    Scratch.TryStart = position;
     Scratch.Stack.Reset(Limits.BacktrackEntries);
     std::fill(Scratch.LoopMarks.begin(), Scratch.LoopMarks.end(), nullptr);
     if (!MatchPrim(Pattern.Program() + 1)) return false;

@@ -3,9 +3,9 @@
 //
 // The matcher counts steps (nodes visited, backtracking entries taken, and one per 16
 // characters a repeat counts) and compares the count with one checkpoint. Reaching it
-// either starts the failure memo, the first time a search without back-references has
-// taken MemoStartStepsPerBit steps per bit of the memo it would need, or ends the
-// search with 1016 once the step limit is passed.
+// either starts the failure memo, once a search without back-references has taken
+// MemoStartStepsPerBit steps per bit of memo over the stretch it has passed (or at the
+// step a setting names), or ends the search with 1016 once the step limit is passed.
 #include <algorithm>
 #include <limits>
 
@@ -16,6 +16,10 @@ namespace regexpr::detail {
 namespace {
 
 constexpr int64_t Unlimited = std::numeric_limits<int64_t>::max();
+
+// Steps between two looks at whether the memo should start: a look is a few
+// instructions, and a search that never needs the memo takes only a handful.
+constexpr int64_t MemoCheckInterval = 1024;
 
 // a * b, or Unlimited when that does not fit.
 int64_t SaturatedProduct(int64_t a, int64_t b) {
@@ -28,6 +32,8 @@ int64_t SaturatedProduct(int64_t a, int64_t b) {
 void Matcher::BeginSearchBudget(const char* start) {
     MatchScratch& s = Scratch;
     s.Steps = 0;
+    s.SearchStart = start;
+    s.TryStart = start;
     s.MemoBase = start;
     s.Failures.Stop();
     const int64_t positions = (InputEnd - start) + 1;
@@ -41,13 +47,14 @@ void Matcher::BeginSearchBudget(const char* start) {
     // With the memo on, a search is linear by construction; only a fixed limit holds.
     s.StepBudgetWithMemo = fixed;
 
+    // Whether the memo may start is decided for the whole rest of the subject, so
+    // that a search either can be linear from the start or runs under the step limit.
     const size_t rows = Pattern.Memo.Offsets.size();
     s.MemoPending =
         Pattern.Memo.Memoizable && rows != 0 && Limits.MemoBudget > 0 &&
         FailureMemo::BytesFor(rows, static_cast<size_t>(positions)) <= Limits.MemoBudget;
-    const int64_t bits = SaturatedProduct(static_cast<int64_t>(rows) + 1, positions);
     s.MemoAfterSteps = Limits.MemoStart == AutoMemoStart
-                           ? SaturatedProduct(bits, MemoStartStepsPerBit)
+                           ? MemoStartStepsPerBit * (static_cast<int64_t>(rows) + 1)
                            : Limits.MemoStart;
     s.StepCheckpoint = s.MemoPending ? std::min(s.MemoAfterSteps, s.StepBudget) : s.StepBudget;
 }
@@ -55,10 +62,23 @@ void Matcher::BeginSearchBudget(const char* start) {
 bool Matcher::PassStepCheckpoint() {
     MatchScratch& s = Scratch;
     if (s.MemoPending && s.Steps > s.MemoAfterSteps) {
-        s.MemoPending = false;
-        s.Failures.Start(Pattern.Memo.Offsets.size(),
-                         static_cast<size_t>(InputEnd - s.MemoBase) + 1);
-        s.StepBudget = s.StepBudgetWithMemo;
+        // The automatic start asks for its steps per bit over the positions passed so
+        // far; those only grow, so the next look can wait until the steps could do.
+        const size_t rows = Pattern.Memo.Offsets.size();
+        const int64_t due =
+            Limits.MemoStart == AutoMemoStart
+                ? SaturatedProduct(MemoStartStepsPerBit * (static_cast<int64_t>(rows) + 1),
+                                   (s.TryStart - s.SearchStart) + 1)
+                : s.MemoAfterSteps;
+        if (s.Steps > due) {
+            s.MemoPending = false;
+            // No try reads before its start, so the table begins there.
+            s.MemoBase = s.TryStart;
+            s.Failures.Start(rows, static_cast<size_t>(InputEnd - s.MemoBase) + 1);
+            s.StepBudget = s.StepBudgetWithMemo;
+        } else {
+            s.MemoAfterSteps = std::max(due, s.Steps + MemoCheckInterval);
+        }
     }
     if (s.Steps > s.StepBudget) {
         Raise(ErrorCode::StepLimitExceeded);
