@@ -30,7 +30,7 @@ class WriteBehind {
   public:
     // The descriptor stays the caller's and must stay open while this lives.
     explicit WriteBehind(int fd) : Fd(fd) {}
-    // Stops the thread, after the flush under way; silent.
+    // Stops the thread, after the flush under way (none more); silent.
     ~WriteBehind();
     WriteBehind(const WriteBehind&) = delete;
     WriteBehind& operator=(const WriteBehind&) = delete;
@@ -39,13 +39,15 @@ class WriteBehind {
     // never waits for the disk. Throws a failed flush's error.
     void Wrote(size_t bytes);
 
-    // Waits for the flush under way and stops the thread; throws a failed
+    // Waits for the flushes asked for and stops the thread; throws a failed
     // flush's error. The caller's own fsync still has to follow.
     void Finish();
 
   private:
     void Run();
-    void Stop();
+    // Ends the thread; it makes a flush asked for and not begun only when
+    // flushAsked is true.
+    void Stop(bool flushAsked);
     // Throws the error a flush left; the lock must be held.
     void ThrowFailure() const;
 
@@ -53,12 +55,13 @@ class WriteBehind {
     size_t Unflushed = 0;  // bytes written since the last flush was asked for
     bool Disabled = false;
 
-    std::mutex Lock;  // guards the four below
+    std::mutex Lock;  // guards the five below
     std::condition_variable Wake;
     bool Requested = false;
     bool Stopping = false;
-    bool Ended = false;  // the thread stopped flushing on its own: an error, or no support
-    int Error = 0;       // errno of the failed flush
+    bool Abandoned = false;  // stopping without the flush asked for
+    bool Ended = false;      // the thread stopped flushing on its own: an error, or no support
+    int Error = 0;           // errno of the failed flush
 
     std::thread Worker;  // started at the first full step
 };

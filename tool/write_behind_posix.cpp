@@ -29,7 +29,8 @@ int FlushData(int fd) {
 }  // namespace
 
 WriteBehind::~WriteBehind() {
-    Stop();
+    // The run failed: a flush asked for is of no use any more.
+    Stop(/*flushAsked=*/false);
 }
 
 void WriteBehind::Wrote(size_t bytes) {
@@ -58,7 +59,8 @@ void WriteBehind::Wrote(size_t bytes) {
 }
 
 void WriteBehind::Finish() {
-    Stop();
+    // A flush asked for is made: the caller's fsync would have to do the same.
+    Stop(/*flushAsked=*/true);
     Disabled = true;
     const std::lock_guard guard(Lock);
     ThrowFailure();
@@ -68,8 +70,7 @@ void WriteBehind::Run() {
     std::unique_lock guard(Lock);
     for (;;) {
         Wake.wait(guard, [this] { return Requested || Stopping; });
-        // A stop waits for nothing more: the caller's fsync flushes the rest.
-        if (Stopping) return;
+        if (!Requested || Abandoned) return;
         Requested = false;
         guard.unlock();
         const int error = FlushData(Fd);
@@ -81,11 +82,12 @@ void WriteBehind::Run() {
     }
 }
 
-void WriteBehind::Stop() {
+void WriteBehind::Stop(bool flushAsked) {
     if (!Worker.joinable()) return;
     {
         const std::lock_guard guard(Lock);
         Stopping = true;
+        Abandoned = !flushAsked;
     }
     Wake.notify_one();
     Worker.join();
