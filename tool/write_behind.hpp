@@ -52,8 +52,8 @@ class WriteBehind {
     void ThrowFailure() const;
 
     int Fd;
-    size_t Unflushed = 0;  // bytes written since the last flush was asked for
-    bool Disabled = false;
+    size_t Unflushed = 0;   // bytes written since the last flush was asked for
+    bool Disabled = false;  // no more flushes: finished, no thread, or not supported
 
     std::mutex Lock;  // guards the five below
     std::condition_variable Wake;
