@@ -13,9 +13,11 @@
 
 namespace mirev {
 
-// Bytes moved per system call: large enough that a template costs a handful
-// of calls, small enough to sit in the cache while its lines are split.
-inline constexpr size_t IoBlockSize = 64 * 1024;
+// Bytes moved per system call. A call costs far more than splitting the lines
+// it brings, the more so in a virtual machine, so a large template should cost
+// a few hundred of them: 1 MiB took about a tenth less CPU than 64 KiB on a
+// 200 MB template, and the two buffers stay this size whatever the template's.
+inline constexpr size_t IoBlockSize = 1024 * 1024;
 
 inline constexpr char CarriageReturn = '\r';
 inline constexpr char LineFeed = '\n';

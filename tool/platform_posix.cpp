@@ -15,6 +15,7 @@
 #include "tool/line_io.hpp"
 #include "tool/path_rules.hpp"
 #include "tool/platform.hpp"
+#include "tool/write_behind.hpp"
 
 namespace mirev::platform {
 
@@ -239,8 +240,15 @@ struct ReplacementFile::Native {
         : Handle(fd),
           Target(std::move(target)),
           Temporary(std::move(temporary)),
-          Writer([this](std::string_view data) { WriteAll(Handle.Get(), data, "write"); }) {}
+          Writer([this](std::string_view data) {
+              WriteAll(Handle.Get(), data, "write");
+              if (Behind) Behind->Wrote(data.size());
+          }) {
+        // A file written in place was never flushed before; only a new one is.
+        if (!Temporary.empty()) Behind.emplace(Handle.Get());
+    }
     ~Native() {
+        Behind.reset();
         if (!Temporary.empty()) ::unlink(Temporary.c_str());
     }
     Native(const Native&) = delete;
@@ -249,6 +257,7 @@ struct ReplacementFile::Native {
     Descriptor Handle;
     std::string Target;     // the file replaced, symbolic links followed
     std::string Temporary;  // the new file until it is in place; empty when written in place
+    std::optional<WriteBehind> Behind;  // flushes the new file while it grows
     LineWriter Writer;
 };
 
@@ -291,6 +300,7 @@ void ReplacementFile::Commit() {
         file.Handle.Close("close");
         return;
     }
+    file.Behind->Finish();
     if (::fsync(file.Handle.Get()) != 0) throw IoError(errno, "fsync " + file.Temporary);
     file.Handle.Close("close " + file.Temporary);
     if (::rename(file.Temporary.c_str(), file.Target.c_str()) == 0) {

@@ -1,12 +1,13 @@
 // tests/tool/fault_injection.cpp: a library that the process tests preload into
 // mirev-local to make one system call fail the way a failing disk, a full one
 // or a refused rename would, with no hook in the tool itself. Exports the
-// interposed read, write, fsync, rename and open; each passes through
+// interposed read, write, fsync, fdatasync, rename and open; each passes through
 // to the C library unless it is the call that MIREV_FAULT names:
 //
 //   MIREV_FAULT=CALL:N:ERRNO   the N-th call (from 1) of CALL fails with ERRNO
 //
-// CALL is read, write, fsync, rename, or create: an open that creates a file
+// CALL is read, write, fsync, fdatasync (the flushes made while the output is
+// written, on a thread of their own), rename, or create: an open that creates a file
 // only where none exists (O_EXCL), as a new temporary file is made. (A build
 // with 64-bit offsets on a 32-bit system would call open64, and the tests that
 // count on a failed create would fail rather than pass unnoticed.)
@@ -73,6 +74,11 @@ ssize_t write(int fd, const void* buffer, size_t size) {
 int fsync(int fd) {
     static const auto next = Next<int (*)(int)>("fsync");
     return Strikes("fsync") ? -1 : next(fd);
+}
+
+int fdatasync(int fd) {
+    static const auto next = Next<int (*)(int)>("fdatasync");
+    return Strikes("fdatasync") ? -1 : next(fd);
 }
 
 int rename(const char* from, const char* to) noexcept {

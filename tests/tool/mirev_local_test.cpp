@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "tests/tool/process.hpp"
+#include "tool/line_io.hpp"
+#include "tool/write_behind.hpp"
 
 namespace mirev::test {
 namespace {
@@ -282,10 +284,12 @@ TEST_F(InstalledTool, ExistingOutputIsReplacedInOneStep) {
     EXPECT_EQ(Entries(Config), std::set<std::string>{"mirev_local.zvk"});
 }
 
-// A template of several I/O blocks, so that the failures below come halfway.
-std::string LongTemplate() {
+// A template of at least size bytes in numbered lines that all hold %ROOT%.
+std::string LongTemplate(size_t size = 4 * IoBlockSize) {
     std::string bytes;
-    for (int i = 0; i < 20'000; ++i) bytes += "key" + std::to_string(i) + "=%ROOT%/etc\r\n";
+    for (int i = 0; bytes.size() < size; ++i) {
+        bytes += "key" + std::to_string(i) + "=%ROOT%/etc\r\n";
+    }
     return bytes;
 }
 
@@ -317,6 +321,50 @@ TEST_F(InstalledTool, FailedRunLeavesThePreviousOutputAndNoTemporaryFile) {
             }
             EXPECT_EQ(Entries(Config).size(), hadOutput ? 1u : 0u) << c.Name;
         }
+    }
+}
+
+// The new file is flushed to the disk in steps while it is written. A flush
+// that fails fails the run as the final fsync would; one that the file does not
+// support leaves the work to the final fsync.
+TEST_F(InstalledTool, FlushWhileWritingFailsTheRunOnlyOnADiskError) {
+    struct Case {
+        std::string Name;
+        int Error;
+        bool Succeeds;
+    };
+    const Case cases[] = {
+        {"the flush fails", EIO, false},
+        {"the disk is full", ENOSPC, false},
+        {"flushing is not supported", EINVAL, true},
+    };
+    // More than a step, so that one flush is made while writing; flushes asked
+    // for while one is made come together, so the first is the one sure to come.
+    constexpr std::string_view root = "%ROOT%";
+    const std::string bytes = LongTemplate(platform::WriteBehindStep + IoBlockSize);
+    Install(bytes);
+    std::string expected;
+    for (size_t pos = 0;;) {
+        const size_t mark = bytes.find(root, pos);
+        expected.append(bytes, pos, mark - pos);
+        if (mark == std::string::npos) break;
+        expected += App.string();
+        pos = mark + root.size();
+    }
+    const std::string previous = "previous\r\n";
+    for (const auto& c : cases) {
+        WriteFile(Output, previous);
+        ExpectSilentSuccess(Run({std::string(root)}, Fault("fdatasync", 1, c.Error)));
+        const std::optional<std::string> written = ReadFile(Output);
+        ASSERT_TRUE(written.has_value()) << c.Name;
+        if (c.Succeeds) {
+            // Not EXPECT_EQ: a failure would print megabytes.
+            EXPECT_EQ(written->size(), expected.size()) << c.Name;
+            EXPECT_TRUE(*written == expected) << c.Name;
+        } else {
+            EXPECT_EQ(*written, previous) << c.Name;
+        }
+        EXPECT_EQ(Entries(Config), std::set<std::string>{"mirev_local.zvk"}) << c.Name;
     }
 }
 
