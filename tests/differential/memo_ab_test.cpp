@@ -1,7 +1,11 @@
 // tests/differential/memo_ab_test.cpp: the failure memo changes no result. Random
-// expressions without back-references run three ways over the same subjects: without
-// the memo, recording from the first step, and recording from a random step partway
-// through the search. Every match of a global search and every capture slot must agree.
+// expressions without back-references run four ways over the same subjects: without
+// the memo, recording from the first step, recording from a random step partway
+// through the search, and with the default settings, under which the memo starts by
+// itself once a search repeats its work. Every match of a global search and every
+// capture slot must agree. Besides the short subjects, each expression also runs over
+// its subjects strung together into one long one, where the memo starts at a later
+// try and its table grows over many columns.
 // Exports only the test. REGEXPR_MEMO_AB_PAIRS asks for more expression/subject pairs
 // than the quick default (the release check runs a million), REGEXPR_MEMO_AB_SEED for
 // another series.
@@ -24,6 +28,8 @@ constexpr int SubjectsPerPattern = 8;
 // A late start still falls inside most searches of these short subjects.
 constexpr uint32_t LatestMemoStart = 64;
 constexpr int MaxReportedDisagreements = 10;
+// The long subject: past the memo table's first size (1024 positions), several times.
+constexpr size_t LongSubjectSize = 5000;
 
 TEST(FailureMemo, SameResultsWithAndWithoutIt) {
     const uint64_t seed = EnvOr("REGEXPR_MEMO_AB_SEED", 1);
@@ -37,7 +43,8 @@ TEST(FailureMemo, SameResultsWithAndWithoutIt) {
         regexpr::Regex without;
         regexpr::Regex fromStart;
         regexpr::Regex partway;
-        for (regexpr::Regex* regex : {&without, &fromStart, &partway})
+        regexpr::Regex automatic;
+        for (regexpr::Regex* regex : {&without, &fromStart, &partway, &automatic})
             ApplyModifiers(*regex, pattern);
         try {
             without.SetExpression(pattern.Ours);
@@ -48,16 +55,26 @@ TEST(FailureMemo, SameResultsWithAndWithoutIt) {
         if (without.Dump().find("BACKREF") != std::string::npos) continue;
         fromStart.SetExpression(pattern.Ours);
         partway.SetExpression(pattern.Ours);
+        automatic.SetExpression(pattern.Ours);
         without.SetMemoBudget(0);
         fromStart.SetMemoStart(0);
-        for (int s = 0; s < SubjectsPerPattern; ++s) {
-            const std::string subject = GenerateSubject(rng, pattern);
+        std::string longSubject;
+        for (int s = 0; s <= SubjectsPerPattern; ++s) {
+            std::string subject;
+            if (s < SubjectsPerPattern) {
+                subject = GenerateSubject(rng, pattern);
+                longSubject += subject;
+            } else {
+                if (longSubject.empty()) continue;
+                while (longSubject.size() < LongSubjectSize) longSubject += longSubject;
+                subject = longSubject;
+            }
             partway.SetMemoStart(1 + rng.Below(LatestMemoStart));
             const SearchResult reference = FindAll(without, subject);
             if (!reference) continue;  // a limit ended the search without the memo
             ++compared;
             if (!reference->empty()) ++matched;
-            for (regexpr::Regex* memoized : {&fromStart, &partway}) {
+            for (regexpr::Regex* memoized : {&fromStart, &partway, &automatic}) {
                 const SearchResult result = FindAll(*memoized, subject);
                 if (result == reference) continue;
                 ADD_FAILURE() << "seed " << seed << " pattern " << index << ": " << pattern.Ours
