@@ -50,13 +50,23 @@ struct RepeatEnd {
 };
 
 // The first alternative of a chain, from `alternative` on, that is worth a try at
-// `scan`: one whose branch begins with a LITERAL of another first character would
-// fail at once, before it changed anything, so skipping it changes no result.
-const uint8_t* ViableAlternative(const uint8_t* alternative, const char* scan, const char* end) {
+// `scan`: one whose branch begins with a LITERAL or LITERALCI that the character
+// there cannot start would fail at once, before it changed anything, so skipping it
+// changes no result.
+const uint8_t* ViableAlternative(const uint8_t* alternative, const char* scan, const char* end,
+                                 const std::array<uint8_t, 256>& flipTable) {
     const uint8_t c = scan < end ? static_cast<uint8_t>(*scan) : 0;
     for (; alternative != nullptr; alternative = NextInChain(alternative)) {
         const uint8_t* branch = OperandOf(alternative);
-        if (OpOf(branch) != LITERAL || TextOf(branch)[0] == c) return alternative;
+        const uint8_t op = OpOf(branch);
+        if (op == LITERAL) {
+            if (TextOf(branch)[0] == c) return alternative;
+        } else if (op == LITERALCI) {
+            const uint8_t first = TextOf(branch)[0];
+            if (first == c || flipTable[first] == c) return alternative;
+        } else {
+            return alternative;
+        }
     }
     return nullptr;
 }
@@ -240,12 +250,13 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                         break;
                     }
                     {
-                        const uint8_t* chosen = ViableAlternative(node, scan, end);
+                        const uint8_t* chosen = ViableAlternative(node, scan, end, flipTable);
                         if (chosen == nullptr) {
                             failed = true;
                             break;
                         }
-                        const uint8_t* later = ViableAlternative(NextInChain(chosen), scan, end);
+                        const uint8_t* later =
+                            ViableAlternative(NextInChain(chosen), scan, end, flipTable);
                         if (later != nullptr &&
                             !PushBacktrack(
                                 MakeEntry(TryAlternative, scan, Pattern.OffsetOf(later)))) {
@@ -361,7 +372,8 @@ bool Matcher::MatchPrim(const uint8_t* node) {
                 case TryAlternative: {
                     const uint8_t* alternative = Pattern.At(entry.Node);
                     scan = entry.Pos;
-                    const uint8_t* later = ViableAlternative(NextInChain(alternative), scan, end);
+                    const uint8_t* later =
+                        ViableAlternative(NextInChain(alternative), scan, end, flipTable);
                     if (later != nullptr) {
                         entry.Node = Pattern.OffsetOf(later);
                     } else {
