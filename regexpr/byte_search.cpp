@@ -8,6 +8,7 @@
 // about as rarely as the literal's two ends occur together.
 #include "regexpr/byte_search.hpp"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -50,7 +51,36 @@ unsigned EndsAgree(const char* p, size_t size, __m128i first, __m128i last) {
     const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(heads, first), _mm_cmpeq_epi8(tails, last));
     return static_cast<unsigned>(_mm_movemask_epi8(both));
 }
+
+// Both forms of a literal's first and last characters, in every lane.
+struct CaselessEnds {
+    __m128i First;
+    __m128i FirstFlipped;
+    __m128i Last;
+    __m128i LastFlipped;
+};
+
+// Bit i of the result is set where position p + i begins with either form of the
+// first character and position p + i + size - 1 holds either form of the last.
+unsigned EndsAgreeCaseless(const char* p, size_t size, const CaselessEnds& ends) {
+    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 1));
+    const __m128i head =
+        _mm_or_si128(_mm_cmpeq_epi8(heads, ends.First), _mm_cmpeq_epi8(heads, ends.FirstFlipped));
+    const __m128i tail =
+        _mm_or_si128(_mm_cmpeq_epi8(tails, ends.Last), _mm_cmpeq_epi8(tails, ends.LastFlipped));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(head, tail)));
+}
 #endif
+
+bool SameCaseless(std::string_view literal, const std::array<uint8_t, 256>& flip, const char* at) {
+    for (size_t i = 0; i < literal.size(); ++i) {
+        const auto c = static_cast<uint8_t>(at[i]);
+        const auto t = static_cast<uint8_t>(literal[i]);
+        if (c != t && c != flip[t]) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -80,6 +110,31 @@ const char* FindLiteral(std::string_view literal, const char* from, const char* 
 #else
     return FindByFirstChar(literal, from, end);
 #endif
+}
+
+const char* FindLiteralCaseless(std::string_view literal, const std::array<uint8_t, 256>& flip,
+                                const char* from, const char* end) {
+    const size_t size = literal.size();
+    if (end - from < static_cast<ptrdiff_t>(size)) return nullptr;
+    const char* p = from;
+#ifdef REGEXPR_BYTE_SEARCH_SSE2
+    const auto first = static_cast<uint8_t>(literal.front());
+    const auto last = static_cast<uint8_t>(literal.back());
+    const CaselessEnds ends = {
+        _mm_set1_epi8(static_cast<char>(first)), _mm_set1_epi8(static_cast<char>(flip[first])),
+        _mm_set1_epi8(static_cast<char>(last)), _mm_set1_epi8(static_cast<char>(flip[last]))};
+    // Both loads of a step must lie inside the subject.
+    for (; end - p >= static_cast<ptrdiff_t>(VectorWidth + size - 1); p += VectorWidth) {
+        for (unsigned mask = EndsAgreeCaseless(p, size, ends); mask != 0; mask &= mask - 1) {
+            const char* candidate = p + std::countr_zero(mask);
+            if (SameCaseless(literal, flip, candidate)) return candidate;
+        }
+    }
+#endif
+    for (const char* lastStart = end - size; p <= lastStart; ++p) {
+        if (SameCaseless(literal, flip, p)) return p;
+    }
+    return nullptr;
 }
 
 const char* FindInRange(unsigned char low, unsigned char high, const char* from, const char* end) {

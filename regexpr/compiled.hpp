@@ -66,6 +66,10 @@ struct CompiledPattern {
     uint32_t MustLength = 0;
     uint32_t StartOffset = 0;  // of the text of the LITERAL every match begins with; 0: none
     uint32_t StartLength = 0;
+    // Of the text of the LITERALCI of two or more characters every match begins with;
+    // 0: none.
+    uint32_t CaselessStartOffset = 0;
+    uint32_t CaselessStartLength = 0;
     uint32_t LeadingRun = 0;  // operand of an unbounded leading repeat; 0 when none
 
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
@@ -87,6 +91,10 @@ struct CompiledPattern {
     std::string_view StartLiteral() const {
         if (StartOffset == 0) return {};
         return {reinterpret_cast<const char*>(At(StartOffset)), StartLength};
+    }
+    std::string_view CaselessStartLiteral() const {
+        if (CaselessStartOffset == 0) return {};
+        return {reinterpret_cast<const char*>(At(CaselessStartOffset)), CaselessStartLength};
     }
 
     // Whether a pass of a loop can consume nothing, so that the matcher must remember

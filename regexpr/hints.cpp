@@ -84,6 +84,13 @@ bool Compiler::ComputeHints(int topFlags) {
             out.StartOffset = out.OffsetOf(TextOf(first));
             out.StartLength =
                 static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(TextOf(first))));
+        } else if (OpOf(first) == LITERALCI) {
+            // One character is found as well by the first-character scan.
+            const size_t length = std::strlen(reinterpret_cast<const char*>(TextOf(first)));
+            if (length >= 2) {
+                out.CaselessStartOffset = out.OffsetOf(TextOf(first));
+                out.CaselessStartLength = static_cast<uint32_t>(length);
+            }
         } else if (OpOf(first) == LINEBEGIN) {
             out.Anchored = true;
         }

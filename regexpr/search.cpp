@@ -1,8 +1,9 @@
 // regexpr/search.cpp: finding the leftmost match from a position.
 // Exports Matcher::Search, Matcher::TryMatchAt and the MatchScratch members. Search
 // rejects a subject that lacks the required literal, then tries positions by one of
-// three strategies: a single anchored try, a search for the literal every match
-// begins with, or a scan for the first-character set.
+// four strategies: a single anchored try, a search for the literal every match
+// begins with, the same for a literal that ignores case, or a scan for the
+// first-character set.
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -116,6 +117,20 @@ bool Matcher::Search(const char* start) {
     // The end itself is never tried here: an empty match at the very end of the
     // subject is found only by an anchored program.
     CandidateScan candidates(Pattern, end);
+    if (Pattern.CaselessStartOffset != 0 && mustAt == nullptr) {
+        // As with the exact literal: only where the whole literal stands, in either
+        // case, can a try get past its first node.
+        const std::string_view literal = Pattern.CaselessStartLiteral();
+        bool tried = false;
+        for (const char* p = start; p < end; ++p) {
+            p = FindLiteralCaseless(literal, Pattern.FlipTable, p, end);
+            if (p == nullptr) break;
+            if (TryMatchAt(p)) return true;
+            tried = true;
+        }
+        if (!tried && candidates.Next(start) != nullptr) Scratch.ClearSlots();
+        return false;
+    }
     const uint8_t* leadingRun = Pattern.LeadingRun != 0 ? Pattern.At(Pattern.LeadingRun) : nullptr;
     for (const char* p = start; p < end; ++p) {
         p = candidates.Next(p);

@@ -4,12 +4,15 @@
 // end shows under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "regexpr/byte_search.hpp"
+#include "regexpr/common.hpp"
 
 namespace regexpr {
 namespace {
@@ -68,6 +71,49 @@ TEST(FindLiteral, AgreesWithAPlainSearchOnRandomText) {
         const std::string subject = text(random() % 80);
         const size_t from = subject.empty() ? 0 : random() % (subject.size() + 1);
         EXPECT_EQ(Find(literal, subject, from), subject.find(literal, from))
+            << '"' << literal << "\" in \"" << subject << "\" from " << from;
+    }
+}
+
+// The caseless search against a plain one, with the default case flip: subjects of
+// a few letters in both cases, so that partial and mixed-case occurrences are common,
+// at every length around the vector width.
+TEST(FindLiteralCaseless, AgreesWithAPlainSearch) {
+    std::array<uint8_t, 256> flip{};
+    for (int c = 0; c < 256; ++c) flip[c] = FlipCase(nullptr, static_cast<unsigned char>(c));
+    const auto same = [&flip](std::string_view literal, std::string_view subject, size_t at) {
+        for (size_t i = 0; i < literal.size(); ++i) {
+            const auto c = static_cast<uint8_t>(subject[at + i]);
+            const auto t = static_cast<uint8_t>(literal[i]);
+            if (c != t && c != flip[t]) return false;
+        }
+        return true;
+    };
+    std::mt19937 random(14);
+    const std::string_view alphabet = "aAbB\xE0\xC0-";
+    const auto text = [&](size_t size) {
+        std::string s(size, 'a');
+        for (char& c : s) c = alphabet[random() % alphabet.size()];
+        return s;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        const std::string literal = text(1 + random() % 5);
+        const std::string subject = text(random() % 70);
+        const auto buffer = std::make_unique_for_overwrite<char[]>(subject.size());
+        std::copy(subject.begin(), subject.end(), buffer.get());
+        const size_t from = random() % (subject.size() + 1);
+        size_t expected = std::string_view::npos;
+        for (size_t at = from; at + literal.size() <= subject.size(); ++at) {
+            if (same(literal, subject, at)) {
+                expected = at;
+                break;
+            }
+        }
+        const char* found =
+            FindLiteralCaseless(literal, flip, buffer.get() + from, buffer.get() + subject.size());
+        EXPECT_EQ(
+            found == nullptr ? std::string_view::npos : static_cast<size_t>(found - buffer.get()),
+            expected)
             << '"' << literal << "\" in \"" << subject << "\" from " << from;
     }
 }

@@ -343,6 +343,16 @@ TEST(ExecNext, FailureClearsTheMatchOnlyAfterATry) {
     EXPECT_EQ(regex.MatchPosition(0), -1);
     EXPECT_EQ(regex.MatchLength(0), -1);
     ExpectRaised([&] { regex.ExecNext(); }, 1007, "regex(exec): ExecNext Without Exec[Pos]");
+
+    // Ignoring case, a search looks for the whole literal; a first character alone
+    // still counts as a position tried.
+    regex.SetModifier(ModifierI, true);
+    ASSERT_TRUE(regex.Exec("AB b"));
+    EXPECT_FALSE(regex.ExecNext());
+    EXPECT_EQ(regex.MatchPosition(0), 1);
+    ASSERT_TRUE(regex.Exec("aB xA"));
+    EXPECT_FALSE(regex.ExecNext());
+    EXPECT_EQ(regex.MatchPosition(0), -1);
 }
 
 TEST(ExecFrom, Offsets) {
