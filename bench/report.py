@@ -13,6 +13,8 @@ import sys
 from pathlib import Path
 
 REFERENCE = "regexpr"
+# The modern API over the same engine; its search gets a ratio table of its own.
+MODERN = "pattern"
 
 # Time units Google Benchmark may report, in seconds.
 UNIT_SECONDS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -139,6 +141,24 @@ def ratio_table(table, failed, engines, value, value_label, ratio_of):
     return header, rows, ratios
 
 
+def reference_ratios(table, reference, peers, ratio_of):
+    """Ratios of one of our engines to each peer, per row, then a geomean row."""
+    header = ["pattern"] + [f"vs {p}" for p in peers]
+    rows, ratios = [], {p: [] for p in peers}
+    for row_name in sorted(table, key=row_key):
+        recs = table[row_name]
+        cells = [row_name or "(all)"]
+        for p in peers:
+            r = ratio_of(recs[reference], recs[p]) if reference in recs and p in recs else None
+            if r is not None:
+                ratios[p].append(r)
+            cells.append(fmt(r) + ("x" if r is not None else ""))
+        rows.append(cells)
+    rows.append(["geometric mean"] + [fmt(geomean(ratios[p])) + "x" if ratios[p] else "-"
+                                      for p in peers])
+    return header, rows
+
+
 # Pattern names in the order the suite declares them (the JSON context is sorted).
 ROW_ORDER = []
 
@@ -212,6 +232,15 @@ def main():
         search, search_failed, engines, lambda r: r["bytes_per_second"] / 1e6, "MB/s",
         lambda ours, peer: ours["bytes_per_second"] / peer["bytes_per_second"])
     out.append(markdown(h, rows))
+    if any(MODERN in recs for recs in search.values()):
+        peers = [e for e in engines if e not in (REFERENCE, MODERN)]
+        out.append(f"\n## The same search through Pattern, which searches the caller's text "
+                   f"in place (Regex copies every subject first, as its contract says); "
+                   f"ratio = {MODERN} MB/s / peer MB/s\n")
+        h, rows = reference_ratios(
+            search, MODERN, peers,
+            lambda ours, peer: ours["bytes_per_second"] / peer["bytes_per_second"])
+        out.append(markdown(h, rows))
     out.append("\n## Compile time (fresh object + expression), microseconds; ratio = peer time "
                "/ regexpr time\n")
     h, rows, _ = ratio_table(compile_, compile_failed, engines,
