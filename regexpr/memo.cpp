@@ -27,8 +27,12 @@ constexpr size_t FirstColumns = 16;
 int64_t FailureMemo::BytesFor(size_t rows, size_t width) {
     const auto words = static_cast<int64_t>(WordsFor(width));
     const auto count = static_cast<int64_t>(rows);
-    // Beyond any budget long before it could overflow.
-    if (count != 0 && words > INT64_MAX / 8 / count) return INT64_MAX;
+    // Beyond any budget long before it could overflow. Every search asks, and small
+    // tables need no division to tell.
+    constexpr int64_t Small = int64_t{1} << 28;
+    if ((count >= Small || words >= Small) && count != 0 && words > INT64_MAX / 8 / count) {
+        return INT64_MAX;
+    }
     return count * words * 8;
 }
 

@@ -17,8 +17,8 @@ namespace {
 
 constexpr int64_t Unlimited = std::numeric_limits<int64_t>::max();
 
-// Steps between two looks at whether the memo should start: a look is a few
-// instructions, and a search that never needs the memo takes only a handful.
+// Steps before the first and between two looks at whether the memo should start: a
+// look costs a call, and a search that ends at the next match takes only a few steps.
 constexpr int64_t MemoCheckInterval = 1024;
 
 // a * b, or Unlimited when that does not fit.
@@ -53,9 +53,12 @@ void Matcher::BeginSearchBudget(const char* start) {
     s.MemoPending =
         Pattern.Memo.Memoizable && rows != 0 && Limits.MemoBudget > 0 &&
         FailureMemo::BytesFor(rows, static_cast<size_t>(positions)) <= Limits.MemoBudget;
-    s.MemoAfterSteps = Limits.MemoStart == AutoMemoStart
-                           ? MemoStartStepsPerBit * (static_cast<int64_t>(rows) + 1)
-                           : Limits.MemoStart;
+    // The first look waits for MemoCheckInterval steps: most searches end sooner,
+    // and a search that needs the memo loses nothing by so short a wait.
+    s.MemoAfterSteps =
+        Limits.MemoStart == AutoMemoStart
+            ? std::max(MemoCheckInterval, MemoStartStepsPerBit * (static_cast<int64_t>(rows) + 1))
+            : Limits.MemoStart;
     s.StepCheckpoint = s.MemoPending ? std::min(s.MemoAfterSteps, s.StepBudget) : s.StepBudget;
 }
 
