@@ -51,15 +51,19 @@ int32_t ModifierBits(const PatternOptions& options) {
 
 std::optional<Match> PatternData::Search(std::string_view text, size_t from,
                                          MatchScratch& scratch) const {
-    if (from > text.size()) return std::nullopt;
+    // Every path returns this object, which is then built in the caller's place: a
+    // Match is a few hundred bytes, and a search that ends at the next match a few
+    // bytes on would spend a noticeable part of its time copying it.
+    std::optional<Match> found;
+    if (from > text.size()) return found;
     // An empty view may carry no pointer; its one position still needs an address.
     static constexpr char EmptyText[1] = {};
     const char* begin = text.data() != nullptr ? text.data() : EmptyText;
     ThrowingSink errors;
     Matcher matcher(*Compiled, scratch, Limits, errors, begin, begin + text.size());
-    if (!matcher.Search(begin + from)) return std::nullopt;
+    if (!matcher.Search(begin + from)) return found;
 
-    Match match;
+    Match& match = found.emplace();
     match.Subject = std::string_view(begin, text.size());
     match.Groups = Compiled->Groups;
     for (int n = 0; n <= Compiled->Groups; ++n) {
@@ -75,7 +79,7 @@ std::optional<Match> PatternData::Search(std::string_view text, size_t from,
         const auto last = static_cast<size_t>(end - begin);
         match.Spans[static_cast<size_t>(n)] = {first, last < first ? first : last};
     }
-    return match;
+    return found;
 }
 
 }  // namespace detail
