@@ -7,26 +7,18 @@ namespace regexpr::detail {
 
 namespace {
 
-// The first chunk holds what almost every search needs, 24 KiB; each further chunk
-// is twice the one before, up to 1.5 MiB, so that a deep search makes a few dozen
-// allocations and wastes at most one chunk's tail.
-constexpr size_t FirstChunkEntries = 1024;
+// Each chunk after the first is twice the one before, up to 1.5 MiB, so that a deep
+// search makes a few dozen allocations and wastes at most one chunk's tail.
 constexpr size_t ChunkDoublings = 6;
 
 }  // namespace
 
 size_t BacktrackStack::RoomIn(size_t chunk) const {
-    return FirstChunkEntries << std::min(chunk, ChunkDoublings);
+    return static_cast<size_t>(FirstChunkEntries) << std::min(chunk, ChunkDoublings);
 }
 
-void BacktrackStack::Reset(int64_t limit) {
-    if (Chunks.empty()) Chunks.push_back(std::make_unique_for_overwrite<Entry[]>(RoomIn(0)));
-    MaxEntries = std::max<int64_t>(limit, 0);
-    Current = 0;
-    Below = 0;
-    Begin = Chunks[0].get();
-    Top = Begin;
-    Limit = Begin + std::min<int64_t>(static_cast<int64_t>(RoomIn(0)), MaxEntries);
+void BacktrackStack::AllocateFirst() {
+    Chunks.push_back(std::make_unique_for_overwrite<Entry[]>(RoomIn(0)));
 }
 
 bool BacktrackStack::StepUp() {

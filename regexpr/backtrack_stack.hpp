@@ -26,8 +26,17 @@ class BacktrackStack {
         uint8_t Kind;
     };
 
-    // Empties the stack; from now on it holds at most `limit` entries.
-    void Reset(int64_t limit);
+    // Empties the stack; from now on it holds at most `limit` entries. Every try of a
+    // search starts with it, so all but the first call are a few stores.
+    void Reset(int64_t limit) {
+        if (Chunks.empty()) AllocateFirst();
+        MaxEntries = limit > 0 ? limit : 0;
+        Current = 0;
+        Below = 0;
+        Begin = Chunks.front().get();
+        Top = Begin;
+        Limit = Begin + (MaxEntries < FirstChunkEntries ? MaxEntries : FirstChunkEntries);
+    }
 
     // False, pushing nothing, when the stack already holds its limit.
     bool Push(const Entry& entry) {
@@ -49,6 +58,10 @@ class BacktrackStack {
     void ReleaseAbove(size_t entries);
 
   private:
+    // The first chunk holds what almost every search needs, 24 KiB.
+    static constexpr int64_t FirstChunkEntries = 1024;
+
+    void AllocateFirst();
     // Move to the next chunk (allocating it if need be), or the previous one.
     bool StepUp();
     void StepDown();
