@@ -15,7 +15,7 @@ class PatternSearcher : public Searcher {
     size_t CountMatches(std::string_view subject) override {
         size_t count = 0;
         for (auto match = Engine.Search(subject, 0, Cache); match;
-             match = Engine.Search(subject, Next(*match), Cache)) {
+             match = Engine.Search(subject, match->NextSearchStart(), Cache)) {
             ++count;
         }
         return count;
@@ -24,17 +24,13 @@ class PatternSearcher : public Searcher {
     std::vector<Span> FindMatches(std::string_view subject) override {
         std::vector<Span> spans;
         for (auto match = Engine.Search(subject, 0, Cache); match;
-             match = Engine.Search(subject, Next(*match), Cache)) {
+             match = Engine.Search(subject, match->NextSearchStart(), Cache)) {
             spans.push_back({match->Start(), match->Length()});
         }
         return spans;
     }
 
   private:
-    static size_t Next(const regexpr::Match& match) {
-        return match.End() + (match.Length() == 0 ? 1 : 0);
-    }
-
     regexpr::Pattern Engine;
     regexpr::SearchCache Cache;
 };

@@ -24,8 +24,7 @@ void RegisterThreadBenchmarks(std::string_view corpus) {
                 size_t matches = 0;
                 for (auto _ : state) {
                     for (auto match = shared->Search(corpus, 0, cache); match;
-                         match =
-                             shared->Search(corpus, match->End() + (match->Length() == 0), cache)) {
+                         match = shared->Search(corpus, match->NextSearchStart(), cache)) {
                         ++matches;
                     }
                 }

@@ -135,12 +135,6 @@ MatchRange Pattern::FindAll(std::string_view text) const {
 
 namespace {
 
-// The position the next search of a walk over all matches starts from: the end of
-// the last match, one byte further after an empty one.
-size_t NextStart(const Match& match) {
-    return match.End() + (match.Length() == 0 ? 1 : 0);
-}
-
 // Calls `replace(match, out)` for every match and copies the text between them.
 template <typename Replace>
 void RebuildWith(const detail::PatternData& data, std::string_view text,
@@ -148,7 +142,7 @@ void RebuildWith(const detail::PatternData& data, std::string_view text,
     out.clear();
     size_t copied = 0;
     for (std::optional<Match> match = data.Search(text, 0, scratch); match;
-         match = data.Search(text, NextStart(*match), scratch)) {
+         match = data.Search(text, match->NextSearchStart(), scratch)) {
         out.append(text.substr(copied, match->Start() - copied));
         replace(*match, out);
         copied = match->End();
@@ -207,7 +201,7 @@ MatchRange::Iterator::Iterator(const Pattern* pattern, std::string_view text)
     : Owner(pattern), Text(text), Current(pattern->Search(text, 0)) {}
 
 MatchRange::Iterator& MatchRange::Iterator::operator++() {
-    Current = Owner->Search(Text, NextStart(*Current));
+    Current = Owner->Search(Text, Current->NextSearchStart());
     return *this;
 }
 

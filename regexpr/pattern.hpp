@@ -62,6 +62,9 @@ class Match {
     size_t End() const { return Spans[0].End; }
     size_t Length() const { return Spans[0].Length(); }
     std::string_view Text() const { return Subject.substr(Start(), Length()); }
+    // Where a walk over every match searches next: the end, or one byte further after
+    // an empty match, so that the walk moves on (as FindAll and Regex::ExecNext do).
+    size_t NextSearchStart() const { return End() + (Length() == 0 ? 1 : 0); }
 
     // Groups 1 to GroupCount(); 0 is the whole match. A group that took no part in
     // the match, or a number the pattern has no group for, gives nothing.

@@ -183,6 +183,16 @@ TEST(PatternMatch, Groups) {
     EXPECT_FALSE(match->Group(-1).has_value());
 }
 
+TEST(PatternMatch, NextSearchStartStepsOverAnEmptyMatch) {
+    const std::optional<Match> word = Pattern("b+").Search("abbc");
+    ASSERT_TRUE(word.has_value());
+    EXPECT_EQ(word->NextSearchStart(), 3u);
+    const std::optional<Match> empty = Pattern("^").Search("abc");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(empty->Length(), 0u);
+    EXPECT_EQ(empty->NextSearchStart(), 1u);
+}
+
 // FindAll walks the matches as Exec and ExecNext do on a subject without NUL.
 TEST(PatternFindAll, AgreesWithTheExecNextWalk) {
     const struct {

@@ -50,7 +50,7 @@ std::vector<std::vector<std::optional<Span>>> RunPattern(const Pattern& pattern,
     std::vector<std::vector<std::optional<Span>>> out;
     for (std::optional<regexpr::Match> match = pattern.Search(subject, from);
          match && out.size() <= subject.size() + 2;
-         match = pattern.Search(subject, match->End() + (match->Length() == 0 ? 1 : 0))) {
+         match = pattern.Search(subject, match->NextSearchStart())) {
         std::vector<std::optional<Span>> spans;
         for (int n = 0; n < NSUBEXP; ++n) spans.push_back(match->GroupSpan(n));
         out.push_back(spans);
