@@ -50,8 +50,8 @@ class MatchScratch {
     int64_t Steps = 0;
 
     // The failure memo and, per search, where the search and its current try began,
-    // the position of the memo's column 0, and the step counts at which the search
-    // next checks its budget, looks at starting the memo, or ends with 1016.
+    // the position of the memo's column 0, and the step counts at which the
+    // search next checks its budget, looks at starting the memo, or ends with 1016.
     FailureMemo Failures;
     const char* SearchStart = nullptr;
     const char* TryStart = nullptr;
@@ -79,6 +79,10 @@ class Matcher {
 
   private:
     bool TryMatchAt(const char* position);
+    // Tries the positions `find(p)` gives from start on, the only places where a
+    // match can begin (search.cpp).
+    template <typename Find>
+    bool TryWhereFound(const char* start, Find find);
     bool MatchPrim(const uint8_t* node);
     int32_t RegRepeat(const uint8_t* operand, int32_t max);
     bool PushBacktrack(const BacktrackStack::Entry& entry);

@@ -94,43 +94,22 @@ bool Matcher::Search(const char* start) {
     Scratch.LoopMarks.resize(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0);
 
     if (Pattern.Anchored) return TryMatchAt(start);
+    // Every match begins with the whole literal, not only its first character: one
+    // search for it finds the candidates that a first-character scan would find and
+    // the literal's first test would keep.
     if (Pattern.StartChar != 0) {
-        // Every match begins with the whole literal, not only its first character:
-        // one search for it finds the candidates that a first-character scan would
-        // find and the literal's first test would keep.
         const std::string_view literal = Pattern.StartLiteral();
-        bool tried = false;
-        for (const char* p = start; p < end; ++p) {
-            p = FindLiteral(literal, p, end);
-            if (p == nullptr) break;
-            if (TryMatchAt(p)) return true;
-            tried = true;
-        }
-        // A search that tried a position leaves the slots unset; one that tried none
-        // leaves them as they were. The positions with the first character alone would
-        // have been tried.
-        if (!tried && std::memchr(start, Pattern.StartChar, static_cast<size_t>(end - start))) {
-            Scratch.ClearSlots();
-        }
-        return false;
+        return TryWhereFound(start, [&](const char* p) { return FindLiteral(literal, p, end); });
+    }
+    if (Pattern.CaselessStartOffset != 0 && mustAt == nullptr) {
+        const std::string_view literal = Pattern.CaselessStartLiteral();
+        return TryWhereFound(start, [&](const char* p) {
+            return FindLiteralCaseless(literal, Pattern.FlipTable, p, end);
+        });
     }
     // The end itself is never tried here: an empty match at the very end of the
     // subject is found only by an anchored program.
     CandidateScan candidates(Pattern, end);
-    if (Pattern.CaselessStartOffset != 0 && mustAt == nullptr) {
-        // As with the exact literal: only where the whole literal stands, in either
-        // case, can a try get past its first node.
-        const std::string_view literal = Pattern.CaselessStartLiteral();
-        bool tried = false;
-        for (const char* p = start; p < end; ++p) {
-            p = FindLiteralCaseless(literal, Pattern.FlipTable, p, end);
-            if (p == nullptr) break;
-            if (TryMatchAt(p)) return true;
-            tried = true;
-        }
-        if (!tried && candidates.Next(start) != nullptr) Scratch.ClearSlots();
-        return false;
-    }
     const uint8_t* leadingRun = Pattern.LeadingRun != 0 ? Pattern.At(Pattern.LeadingRun) : nullptr;
     for (const char* p = start; p < end; ++p) {
         p = candidates.Next(p);
@@ -153,6 +132,22 @@ bool Matcher::Search(const char* start) {
             p += run;
         }
     }
+    return false;
+}
+
+template <typename Find>
+bool Matcher::TryWhereFound(const char* start, Find find) {
+    bool tried = false;
+    for (const char* p = start; p < InputEnd; ++p) {
+        p = find(p);
+        if (p == nullptr) break;
+        if (TryMatchAt(p)) return true;
+        tried = true;
+    }
+    // A search that tried a position leaves the slots unset; one that tried none
+    // leaves them as they were. The positions with a first character alone would
+    // have been tried.
+    if (!tried && CandidateScan(Pattern, InputEnd).Next(start) != nullptr) Scratch.ClearSlots();
     return false;
 }
 
