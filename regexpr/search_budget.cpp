@@ -27,6 +27,17 @@ int64_t SaturatedProduct(int64_t a, int64_t b) {
     return a * b;
 }
 
+// Steps per subject position passed after which the memo starts by itself: its
+// steps per bit, times the bits of a position (the recorded nodes, plus one).
+int64_t MemoStepsPerPosition(const CompiledPattern& pattern) {
+    return MemoStartStepsPerBit * (static_cast<int64_t>(pattern.Memo.Offsets.size()) + 1);
+}
+
+// The step count at which the search next stops to look at its budget.
+int64_t NextCheckpoint(bool memoPending, int64_t memoAfterSteps, int64_t stepBudget) {
+    return memoPending ? std::min(memoAfterSteps, stepBudget) : stepBudget;
+}
+
 }  // namespace
 
 void Matcher::BeginSearchBudget(const char* start) {
@@ -34,7 +45,6 @@ void Matcher::BeginSearchBudget(const char* start) {
     s.Steps = 0;
     s.SearchStart = start;
     s.TryStart = start;
-    s.MemoBase = start;
     s.Failures.Stop();
     const int64_t positions = (InputEnd - start) + 1;
 
@@ -55,11 +65,10 @@ void Matcher::BeginSearchBudget(const char* start) {
         FailureMemo::BytesFor(rows, static_cast<size_t>(positions)) <= Limits.MemoBudget;
     // The first look waits for MemoCheckInterval steps: most searches end sooner,
     // and a search that needs the memo loses nothing by so short a wait.
-    s.MemoAfterSteps =
-        Limits.MemoStart == AutoMemoStart
-            ? std::max(MemoCheckInterval, MemoStartStepsPerBit * (static_cast<int64_t>(rows) + 1))
-            : Limits.MemoStart;
-    s.StepCheckpoint = s.MemoPending ? std::min(s.MemoAfterSteps, s.StepBudget) : s.StepBudget;
+    s.MemoAfterSteps = Limits.MemoStart == AutoMemoStart
+                           ? std::max(MemoCheckInterval, MemoStepsPerPosition(Pattern))
+                           : Limits.MemoStart;
+    s.StepCheckpoint = NextCheckpoint(s.MemoPending, s.MemoAfterSteps, s.StepBudget);
 }
 
 bool Matcher::PassStepCheckpoint() {
@@ -67,17 +76,16 @@ bool Matcher::PassStepCheckpoint() {
     if (s.MemoPending && s.Steps > s.MemoAfterSteps) {
         // The automatic start asks for its steps per bit over the positions passed so
         // far; those only grow, so the next look can wait until the steps could do.
-        const size_t rows = Pattern.Memo.Offsets.size();
         const int64_t due =
             Limits.MemoStart == AutoMemoStart
-                ? SaturatedProduct(MemoStartStepsPerBit * (static_cast<int64_t>(rows) + 1),
-                                   (s.TryStart - s.SearchStart) + 1)
+                ? SaturatedProduct(MemoStepsPerPosition(Pattern), (s.TryStart - s.SearchStart) + 1)
                 : s.MemoAfterSteps;
         if (s.Steps > due) {
             s.MemoPending = false;
             // No try reads before its start, so the table begins there.
             s.MemoBase = s.TryStart;
-            s.Failures.Start(rows, static_cast<size_t>(InputEnd - s.MemoBase) + 1);
+            s.Failures.Start(Pattern.Memo.Offsets.size(),
+                             static_cast<size_t>(InputEnd - s.MemoBase) + 1);
             s.StepBudget = s.StepBudgetWithMemo;
         } else {
             s.MemoAfterSteps = std::max(due, s.Steps + MemoCheckInterval);
@@ -87,7 +95,7 @@ bool Matcher::PassStepCheckpoint() {
         Raise(ErrorCode::StepLimitExceeded);
         return false;
     }
-    s.StepCheckpoint = s.MemoPending ? std::min(s.MemoAfterSteps, s.StepBudget) : s.StepBudget;
+    s.StepCheckpoint = NextCheckpoint(s.MemoPending, s.MemoAfterSteps, s.StepBudget);
     return true;
 }
 
