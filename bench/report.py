@@ -109,6 +109,25 @@ def markdown(header, rows):
     return "\n".join(out)
 
 
+def peer_ratio_cells(recs, reference, peers, ratio_of, ratios):
+    """The reference engine's ratio to each peer on one row; each ratio also goes to ratios."""
+    cells = []
+    for p in peers:
+        r = ratio_of(recs[reference], recs[p]) if reference in recs and p in recs else None
+        if r is not None:
+            ratios[p].append(r)
+        cells.append(fmt(r) + ("x" if r is not None else ""))
+    return cells
+
+
+def geomean_cells(peers, ratios):
+    cells = []
+    for p in peers:
+        g = geomean(ratios[p])
+        cells.append(fmt(g) + ("x" if g is not None else ""))
+    return cells
+
+
 def ratio_table(table, failed, engines, value, value_label, ratio_of):
     """Rows of values per engine, then ratios of regexpr to each peer, then a geomean row."""
     peers = [e for e in engines if e != REFERENCE]
@@ -126,18 +145,9 @@ def ratio_table(table, failed, engines, value, value_label, ratio_of):
                 cells.append("DISAGREES" if "disagree" in bad[e] else "error")
             else:
                 cells.append("-")
-        for p in peers:
-            r = ratio_of(recs[REFERENCE], recs[p]) if REFERENCE in recs and p in recs else None
-            if r is not None:
-                ratios[p].append(r)
-            cells.append(fmt(r) + ("x" if r is not None else ""))
-        rows.append(cells)
+        rows.append(cells + peer_ratio_cells(recs, REFERENCE, peers, ratio_of, ratios))
     if len(rows) > 1:
-        gm = ["geometric mean"] + [""] * len(engines)
-        for p in peers:
-            g = geomean(ratios[p])
-            gm.append(fmt(g) + ("x" if g is not None else ""))
-        rows.append(gm)
+        rows.append(["geometric mean"] + [""] * len(engines) + geomean_cells(peers, ratios))
     return header, rows, ratios
 
 
@@ -146,16 +156,9 @@ def reference_ratios(table, reference, peers, ratio_of):
     header = ["pattern"] + [f"vs {p}" for p in peers]
     rows, ratios = [], {p: [] for p in peers}
     for row_name in sorted(table, key=row_key):
-        recs = table[row_name]
-        cells = [row_name or "(all)"]
-        for p in peers:
-            r = ratio_of(recs[reference], recs[p]) if reference in recs and p in recs else None
-            if r is not None:
-                ratios[p].append(r)
-            cells.append(fmt(r) + ("x" if r is not None else ""))
-        rows.append(cells)
-    rows.append(["geometric mean"] + [fmt(geomean(ratios[p])) + "x" if ratios[p] else "-"
-                                      for p in peers])
+        rows.append([row_name or "(all)"] +
+                    peer_ratio_cells(table[row_name], reference, peers, ratio_of, ratios))
+    rows.append(["geometric mean"] + geomean_cells(peers, ratios))
     return header, rows
 
 
