@@ -52,8 +52,7 @@ TEST(Pcre2Differential, GlobalSearchesAgree) {
     uint64_t emptyCapable = 0;
     int disagreements = 0;
     for (uint64_t index = 0; index < patterns; ++index) {
-        // Each pattern has its own generator, so a report names it alone.
-        Rng rng(seed * 0x100000001B3ULL + index);
+        Rng rng = SeriesRng(seed, index);
         const GeneratedPattern pattern = GeneratePattern(rng);
         const std::string where = "seed " + std::to_string(seed) + " pattern " +
                                   std::to_string(index) + ": " + Printable(pattern.Ours) + "  " +

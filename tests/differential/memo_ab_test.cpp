@@ -38,7 +38,7 @@ TEST(FailureMemo, SameResultsWithAndWithoutIt) {
     uint64_t matched = 0;
     int disagreements = 0;
     for (uint64_t index = 0; compared < pairs; ++index) {
-        Rng rng(seed * 0x100000001B3ULL + index);
+        Rng rng = SeriesRng(seed, index);
         const GeneratedPattern pattern = GeneratePattern(rng);
         regexpr::Regex without;
         regexpr::Regex fromStart;

@@ -1,5 +1,6 @@
 // tests/differential/series.hpp: what the random-series tests share: the size of a
-// series from the environment, and a Regex set up with a generated pattern's modifiers.
+// series from the environment, the generator of each of its patterns, and a Regex set
+// up with a generated pattern's modifiers.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,12 @@ namespace differential {
 inline uint64_t EnvOr(const char* name, uint64_t fallback) {
     const char* value = std::getenv(name);
     return value != nullptr && *value != 0 ? std::strtoull(value, nullptr, 10) : fallback;
+}
+
+// The generator of pattern `index` of series `seed`: each pattern has its own, so that
+// a report names it alone.
+inline Rng SeriesRng(uint64_t seed, uint64_t index) {
+    return Rng(seed * 0x100000001B3ULL + index);
 }
 
 inline void ApplyModifiers(regexpr::Regex& regex, const GeneratedPattern& pattern) {
