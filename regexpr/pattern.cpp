@@ -3,6 +3,8 @@
 // Pattern shares, and the scratch each thread keeps for the calls without a cache.
 #include "regexpr/pattern.hpp"
 
+#include <utility>
+
 #include "regexpr/compiled.hpp"
 #include "regexpr/compiler.hpp"
 #include "regexpr/matcher.hpp"
@@ -19,6 +21,31 @@ struct PatternData {
     SearchLimits Limits;
 
     std::optional<Match> Search(std::string_view text, size_t from, MatchScratch& scratch) const;
+    // The same, in `found`: a walk over all matches overwrites one Match in place.
+    void SearchInto(std::string_view text, size_t from, MatchScratch& scratch,
+                    std::optional<Match>& found) const;
+
+    // Slot n of the scratch as a span of the subject at `begin`; unset beyond
+    // `groups`. All of them are built in their places: a default-constructed array
+    // would be zeroed first.
+    static Span CapturedSpan(size_t n, const char* begin, const MatchScratch& scratch, int groups);
+    template <size_t... N>
+    static std::array<Span, NSUBEXP> CapturedSpans(const char* begin, const MatchScratch& scratch,
+                                                   int groups, std::index_sequence<N...>) {
+        return {CapturedSpan(N, begin, scratch, groups)...};
+    }
+
+  private:
+    // Runs the search; on true the slots of the scratch hold the match in `subject`,
+    // which is `text` with an address even when empty.
+    bool Find(std::string_view text, size_t from, MatchScratch& scratch,
+              std::string_view& subject) const;
+};
+
+// The key to Match's constructor, which only a search can make.
+class MatchKey {
+    friend struct PatternData;
+    MatchKey() = default;
 };
 
 namespace {
@@ -49,37 +76,51 @@ int32_t ModifierBits(const PatternOptions& options) {
 
 }  // namespace
 
-std::optional<Match> PatternData::Search(std::string_view text, size_t from,
-                                         MatchScratch& scratch) const {
-    // Every path returns this object, which is then built in the caller's place: a
-    // Match is a few hundred bytes, and a search that ends at the next match a few
-    // bytes on would spend a noticeable part of its time copying it.
-    std::optional<Match> found;
-    if (from > text.size()) return found;
+bool PatternData::Find(std::string_view text, size_t from, MatchScratch& scratch,
+                       std::string_view& subject) const {
+    if (from > text.size()) return false;
     // An empty view may carry no pointer; its one position still needs an address.
     static constexpr char EmptyText[1] = {};
     const char* begin = text.data() != nullptr ? text.data() : EmptyText;
+    subject = std::string_view(begin, text.size());
     ThrowingSink errors;
     Matcher matcher(*Compiled, scratch, Limits, errors, begin, begin + text.size());
-    if (!matcher.Search(begin + from)) return found;
+    return matcher.Search(begin + from);
+}
 
-    Match& match = found.emplace();
-    match.Subject = std::string_view(begin, text.size());
-    match.Groups = Compiled->Groups;
-    for (int n = 0; n <= Compiled->Groups; ++n) {
-        const char* start = scratch.Start[static_cast<size_t>(n)];
-        const char* end = scratch.End[static_cast<size_t>(n)];
-        if (start == nullptr || end == nullptr) {
-            match.Spans[static_cast<size_t>(n)] = {Match::Unset, Match::Unset};
-            continue;
-        }
-        // A capture whose end lies before its start (a back-reference inside its own
-        // group on a later pass) holds the empty text.
-        const auto first = static_cast<size_t>(start - begin);
-        const auto last = static_cast<size_t>(end - begin);
-        match.Spans[static_cast<size_t>(n)] = {first, last < first ? first : last};
+// Both build the Match where the caller keeps it, never in a default-constructed
+// optional: a Match is a few hundred bytes, and a walk whose searches each end at the
+// next match a few bytes on would spend a noticeable part of its time zeroing and
+// copying it.
+std::optional<Match> PatternData::Search(std::string_view text, size_t from,
+                                         MatchScratch& scratch) const {
+    std::string_view subject;
+    if (!Find(text, from, scratch, subject)) return std::nullopt;
+    return std::optional<Match>(std::in_place, MatchKey{}, subject, scratch, Compiled->Groups);
+}
+
+void PatternData::SearchInto(std::string_view text, size_t from, MatchScratch& scratch,
+                             std::optional<Match>& found) const {
+    std::string_view subject;
+    if (Find(text, from, scratch, subject)) {
+        found.emplace(MatchKey{}, subject, scratch, Compiled->Groups);
+    } else {
+        found.reset();
     }
-    return found;
+}
+
+Span PatternData::CapturedSpan(size_t n, const char* begin, const MatchScratch& scratch,
+                               int groups) {
+    const char* start = scratch.Start[n];
+    const char* end = scratch.End[n];
+    if (n > static_cast<size_t>(groups) || start == nullptr || end == nullptr) {
+        return {Match::Unset, Match::Unset};
+    }
+    // A capture whose end lies before its start (a back-reference inside its own
+    // group on a later pass) holds the empty text.
+    const auto first = static_cast<size_t>(start - begin);
+    const auto last = static_cast<size_t>(end - begin);
+    return {first, last < first ? first : last};
 }
 
 }  // namespace detail
@@ -88,6 +129,13 @@ std::optional<Span> Match::GroupSpan(int n) const {
     if (n < 0 || n > Groups || Spans[static_cast<size_t>(n)].Start == Unset) return std::nullopt;
     return Spans[static_cast<size_t>(n)];
 }
+
+Match::Match(detail::MatchKey, std::string_view subject, const detail::MatchScratch& scratch,
+             int groups)
+    : Subject(subject),
+      Spans(detail::PatternData::CapturedSpans(subject.data(), scratch, groups,
+                                               std::make_index_sequence<NSUBEXP>{})),
+      Groups(groups) {}
 
 std::optional<std::string_view> Match::Group(int n) const {
     const std::optional<Span> span = GroupSpan(n);
@@ -142,7 +190,7 @@ void RebuildWith(const detail::PatternData& data, std::string_view text,
     out.clear();
     size_t copied = 0;
     for (std::optional<Match> match = data.Search(text, 0, scratch); match;
-         match = data.Search(text, match->NextSearchStart(), scratch)) {
+         data.SearchInto(text, match->NextSearchStart(), scratch, match)) {
         out.append(text.substr(copied, match->Start() - copied));
         replace(*match, out);
         copied = match->End();
@@ -201,7 +249,8 @@ MatchRange::Iterator::Iterator(const Pattern* pattern, std::string_view text)
     : Owner(pattern), Text(text), Current(pattern->Search(text, 0)) {}
 
 MatchRange::Iterator& MatchRange::Iterator::operator++() {
-    Current = Owner->Search(Text, Current->NextSearchStart());
+    detail::ThreadScratchUse use;
+    Owner->Data->SearchInto(Text, Current->NextSearchStart(), use.Scratch, Current);
     return *this;
 }
 

@@ -23,6 +23,7 @@
 namespace regexpr {
 
 namespace detail {
+class MatchKey;
 class MatchScratch;
 struct PatternData;
 }  // namespace detail
@@ -58,6 +59,12 @@ struct Span {
 // as views of it. A Match refers to that text, which must outlive it.
 class Match {
   public:
+    Match() = default;
+    // What a search found in `subject`: its slots, made relative to the subject. Only
+    // the search can make the key, so this is not for callers.
+    Match(detail::MatchKey, std::string_view subject, const detail::MatchScratch& scratch,
+          int groups);
+
     size_t Start() const { return Spans[0].Start; }
     size_t End() const { return Spans[0].End; }
     size_t Length() const { return Spans[0].Length(); }

@@ -21,10 +21,11 @@ constexpr int64_t Unlimited = std::numeric_limits<int64_t>::max();
 // look costs a call, and a search that ends at the next match takes only a few steps.
 constexpr int64_t MemoCheckInterval = 1024;
 
-// a * b, or Unlimited when that does not fit.
+// a * b, or Unlimited when that does not fit. Every search computes one, so it tests
+// the overflow flag rather than divide.
 int64_t SaturatedProduct(int64_t a, int64_t b) {
-    if (a != 0 && b > Unlimited / a) return Unlimited;
-    return a * b;
+    int64_t product = 0;
+    return __builtin_mul_overflow(a, b, &product) ? Unlimited : product;
 }
 
 // Steps per subject position passed after which the memo starts by itself: its
