@@ -159,4 +159,34 @@ const char* FindInRange(unsigned char low, unsigned char high, const char* from,
     return nullptr;
 }
 
+size_t CopyUntilNul(std::string_view from, char* to) {
+    const char* const src = from.data();
+    const size_t size = from.size();
+    size_t i = 0;
+#ifdef REGEXPR_BYTE_SEARCH_SSE2
+    // Four vectors a step, tested for a zero byte all at once through their minimum:
+    // one pass that reads and writes each byte once, where memchr then memcpy read the
+    // whole subject twice.
+    constexpr size_t Step = 4 * VectorWidth;
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [&](size_t k) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + k * VectorWidth));
+    };
+    const auto store = [&](size_t k, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + k * VectorWidth), v);
+    };
+    for (; size - i >= Step; i += Step) {
+        const __m128i a = load(0), b = load(1), c = load(2), d = load(3);
+        const __m128i least = _mm_min_epu8(_mm_min_epu8(a, b), _mm_min_epu8(c, d));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(least, zero)) != 0) break;
+        store(0, a);
+        store(1, b);
+        store(2, c);
+        store(3, d);
+    }
+#endif
+    for (; i < size && src[i] != '\0'; ++i) to[i] = src[i];
+    return i;
+}
+
 }  // namespace regexpr

@@ -2,11 +2,13 @@
 // Exports FindLiteral (a literal's next occurrence: the literal every match begins
 // with, or contains), FindLiteralCaseless (the same, where each byte of the subject
 // may also be the flipped literal byte) and FindInRange (the next byte of a range of
-// values: the first characters of a match, when they form one range). Works on bytes
+// values: the first characters of a match, when they form one range), and
+// CopyUntilNul (a subject copied up to its first NUL in one pass). Works on bytes
 // alone.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -24,5 +26,9 @@ const char* FindLiteralCaseless(std::string_view literal, const std::array<uint8
 
 // The first byte at or after from, before end, whose value lies in [low, high], or null.
 const char* FindInRange(unsigned char low, unsigned char high, const char* from, const char* end);
+
+// Copies `from` up to its first NUL byte, or whole, into `to`, which has room for
+// all of it; returns the number of bytes copied.
+size_t CopyUntilNul(std::string_view from, char* to);
 
 }  // namespace regexpr

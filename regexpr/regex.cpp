@@ -6,9 +6,9 @@
 #include "regexpr/regex.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
+#include "regexpr/byte_search.hpp"
 #include "regexpr/compiled.hpp"
 #include "regexpr/compiler.hpp"
 #include "regexpr/matcher.hpp"
@@ -126,11 +126,7 @@ void Regex::SetInputString(std::string_view input) {
         InputText = std::make_unique_for_overwrite<char[]>(n + 1);
         InputCapacity = n + 1;
     }
-    // An empty view may carry a null pointer, which memchr and memcpy must not see.
-    const void* nul = n == 0 ? nullptr : std::memchr(input.data(), '\0', n);
-    const size_t length =
-        nul ? static_cast<size_t>(static_cast<const char*>(nul) - input.data()) : n;
-    if (length != 0) std::memcpy(InputText.get(), input.data(), length);
+    const size_t length = CopyUntilNul(input, InputText.get());
     InputText[length] = '\0';
     InputLength = length;
 }

@@ -1,4 +1,4 @@
-// tests/engine/byte_search_test.cpp: FindLiteral against a plain search, at every
+// tests/engine/byte_search_test.cpp: the byte scans against plain loops, at every
 // alignment and near the end of the subject, where the vector filter hands over to the
 // scalar search; the subjects sit in buffers of their exact size, so a read past the
 // end shows under the sanitizers.
@@ -149,6 +149,28 @@ TEST(FindInRange, AgreesWithAPlainScan) {
             }
         }
     }
+}
+
+TEST(CopyUntilNul, StopsAtTheFirstNulAndWritesNothingBeyond) {
+    // Every subject length around two vector steps, with no NUL and with a NUL at each
+    // place; the rest of the target must keep its filler, and bytes above 0x7F must not
+    // pass for NUL in the unsigned minimum.
+    constexpr size_t MaxSize = 140;
+    for (size_t size = 0; size <= MaxSize; ++size) {
+        for (size_t nul = 0; nul <= size; ++nul) {
+            std::string subject(size, 'x');
+            for (size_t i = 0; i < size; ++i) subject[i] = static_cast<char>(0x80 + i % 0x7F);
+            if (nul < size) subject[nul] = '\0';
+            const auto source = std::make_unique_for_overwrite<char[]>(size);
+            std::copy(subject.begin(), subject.end(), source.get());
+            std::string target(size, '#');
+            const size_t copied = CopyUntilNul(std::string_view(source.get(), size), target.data());
+            ASSERT_EQ(copied, nul) << "size " << size;
+            EXPECT_EQ(target.substr(0, copied), subject.substr(0, copied)) << "size " << size;
+            EXPECT_EQ(target.substr(copied), std::string(size - copied, '#')) << "size " << size;
+        }
+    }
+    EXPECT_EQ(CopyUntilNul(std::string_view(), nullptr), 0U);
 }
 
 }  // namespace
