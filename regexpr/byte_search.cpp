@@ -185,8 +185,14 @@ size_t CopyUntilNul(std::string_view from, char* to) {
         store(3, d);
     }
 #endif
-    for (; i < size && src[i] != '\0'; ++i) to[i] = src[i];
-    return i;
+    // The rest: the step that holds the NUL, or less than a step, which for the short
+    // subjects of a line-by-line caller is all there is.
+    const size_t rest = size - i;
+    const void* nul = rest == 0 ? nullptr : std::memchr(src + i, '\0', rest);
+    const size_t tail =
+        nul != nullptr ? static_cast<size_t>(static_cast<const char*>(nul) - (src + i)) : rest;
+    if (tail != 0) std::memcpy(to + i, src + i, tail);
+    return i + tail;
 }
 
 }  // namespace regexpr
