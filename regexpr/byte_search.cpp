@@ -38,6 +38,13 @@ const char* FindByFirstChar(std::string_view literal, const char* from, const ch
 // Positions compared by one step of the vector filter.
 constexpr size_t VectorWidth = 16;
 
+// c in every lane. _mm_set1_epi8 compiles, without SSSE3, to a byte stored on the
+// stack and read back as four, a stall that on the short subjects of a line-by-line
+// caller cost more than the search itself.
+__m128i Broadcast(uint8_t c) {
+    return _mm_set1_epi32(static_cast<int>(c * 0x01010101U));
+}
+
 bool SameRest(std::string_view literal, const char* at) {
     // The first and last characters are known to agree.
     return std::memcmp(at + 1, literal.data() + 1, literal.size() - 2) == 0;
@@ -93,8 +100,8 @@ const char* FindLiteral(std::string_view literal, const char* from, const char* 
             std::memchr(from, literal.front(), static_cast<size_t>(end - from)));
     }
 #ifdef REGEXPR_BYTE_SEARCH_SSE2
-    const __m128i first = _mm_set1_epi8(literal.front());
-    const __m128i last = _mm_set1_epi8(literal.back());
+    const __m128i first = Broadcast(static_cast<uint8_t>(literal.front()));
+    const __m128i last = Broadcast(static_cast<uint8_t>(literal.back()));
     const char* p = from;
     // Both loads of a step must lie inside the subject.
     for (; end - p >= static_cast<ptrdiff_t>(2 * VectorWidth + size - 1); p += 2 * VectorWidth) {
@@ -120,9 +127,8 @@ const char* FindLiteralCaseless(std::string_view literal, const std::array<uint8
 #ifdef REGEXPR_BYTE_SEARCH_SSE2
     const auto first = static_cast<uint8_t>(literal.front());
     const auto last = static_cast<uint8_t>(literal.back());
-    const CaselessEnds ends = {
-        _mm_set1_epi8(static_cast<char>(first)), _mm_set1_epi8(static_cast<char>(flip[first])),
-        _mm_set1_epi8(static_cast<char>(last)), _mm_set1_epi8(static_cast<char>(flip[last]))};
+    const CaselessEnds ends = {Broadcast(first), Broadcast(flip[first]), Broadcast(last),
+                               Broadcast(flip[last])};
     // Both loads of a step must lie inside the subject.
     for (; end - p >= static_cast<ptrdiff_t>(VectorWidth + size - 1); p += VectorWidth) {
         for (unsigned mask = EndsAgreeCaseless(p, size, ends); mask != 0; mask &= mask - 1) {
@@ -142,8 +148,8 @@ const char* FindInRange(unsigned char low, unsigned char high, const char* from,
     const char* p = from;
 #ifdef REGEXPR_BYTE_SEARCH_SSE2
     // c lies in the range when c - low, as an unsigned byte, is at most high - low.
-    const __m128i base = _mm_set1_epi8(static_cast<char>(low));
-    const __m128i width = _mm_set1_epi8(static_cast<char>(span));
+    const __m128i base = Broadcast(low);
+    const __m128i width = Broadcast(span);
     for (; end - p >= static_cast<ptrdiff_t>(VectorWidth); p += VectorWidth) {
         const __m128i shifted =
             _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), base);
