@@ -26,24 +26,43 @@ LineFilter::LineFilter(const regexpr::SearchHints& hints) {
 }
 
 bool LineFilter::MayMatch(std::string_view line) const {
-    // An empty view may carry a null pointer, which memchr must not see.
     if (line.empty()) return Kind == Test::Everything;
+    return FirstCandidate(line) != std::string_view::npos;
+}
+
+size_t LineFilter::FirstCandidate(std::string_view bytes) const {
+    constexpr size_t None = std::string_view::npos;
+    // An empty view may carry a null pointer, which memchr must not see.
+    if (bytes.empty()) return Kind == Test::Everything ? 0 : None;
+    const auto offset = [&bytes](const void* found) {
+        return found != nullptr
+                   ? static_cast<size_t>(static_cast<const char*>(found) - bytes.data())
+                   : None;
+    };
     switch (Kind) {
         case Test::Everything:
-            return true;
+            return 0;
         case Test::Literal:
-            return line.find(Literal) != std::string_view::npos;
+            return bytes.find(Literal);
         case Test::OneChar:
-            return std::memchr(line.data(), Chars[0], line.size()) != nullptr;
-        case Test::TwoChars:
-            return std::memchr(line.data(), Chars[0], line.size()) != nullptr ||
-                   std::memchr(line.data(), Chars[1], line.size()) != nullptr;
-        case Test::Table:
-            return std::any_of(line.begin(), line.end(), [this](char c) {
+            return offset(std::memchr(bytes.data(), Chars[0], bytes.size()));
+        case Test::TwoChars: {
+            // The second search stops at the first one's find: over a whole block,
+            // searching each to its end would read far past the nearer one.
+            const size_t first = offset(std::memchr(bytes.data(), Chars[0], bytes.size()));
+            const size_t before = std::min(first, bytes.size());
+            const size_t second =
+                before == 0 ? None : offset(std::memchr(bytes.data(), Chars[1], before));
+            return std::min(first, second);
+        }
+        case Test::Table: {
+            const auto found = std::find_if(bytes.begin(), bytes.end(), [this](char c) {
                 return Candidates[static_cast<unsigned char>(c)];
             });
+            return found != bytes.end() ? static_cast<size_t>(found - bytes.begin()) : None;
+        }
     }
-    return true;
+    return 0;
 }
 
 }  // namespace mirev

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,11 @@ class LineFilter {
     // False when a search of line makes no try, so the line comes out unchanged.
     // A NUL ends what the engine sees; a candidate after it only costs a search.
     bool MayMatch(std::string_view line) const;
+
+    // Where in bytes (one line or many) the first candidate stands: the first
+    // place a search might try, or where the required literal begins; npos when
+    // there is none. A line of bytes that lies wholly before it cannot match.
+    size_t FirstCandidate(std::string_view bytes) const;
 
   private:
     enum class Test { Everything, Literal, OneChar, TwoChars, Table };

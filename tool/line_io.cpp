@@ -25,6 +25,7 @@ bool LineReader::Fill() {
     // One search per block rather than one per line: Ctrl-Z is rare.
     const auto* stop = static_cast<const char*>(std::memchr(Buffer.data(), EndOfText, End));
     Stop = stop != nullptr ? static_cast<size_t>(stop - Buffer.data()) : End;
+    CandidateKnown = false;
     return End > 0;
 }
 
@@ -68,6 +69,28 @@ std::string_view LineReader::ReadLine(std::string& storage) {
     return storage;
 }
 
+std::string_view LineReader::ReadPlainLines(const FindCandidate& find) {
+    if (!Fill()) return {};
+    const char* const first = Buffer.data() + Begin;
+    if (!CandidateKnown || Candidate < Begin) {
+        const size_t found = find({first, Stop - Begin});
+        Candidate = Begin + std::min(found, Stop - Begin);
+        CandidateKnown = true;
+    }
+    // A line is plain when its CR and LF both lie before the candidate: a CR as the
+    // last byte buffered may yet be followed by an LF, and only ReadLine reads on.
+    const char* const limit = Buffer.data() + Candidate;
+    const char* end = first;
+    while (end < limit) {
+        const auto* cr = static_cast<const char*>(
+            std::memchr(end, CarriageReturn, static_cast<size_t>(limit - end)));
+        if (cr == nullptr || limit - cr < 2 || cr[1] != LineFeed) break;
+        end = cr + 2;
+    }
+    Begin += static_cast<size_t>(end - first);
+    return {first, static_cast<size_t>(end - first)};
+}
+
 LineWriter::LineWriter(WriteBlock write, size_t blockSize)
     : Write(std::move(write)), Buffer(std::max<size_t>(blockSize, 1)) {}
 
@@ -82,6 +105,17 @@ void LineWriter::WriteLine(std::string_view line) {
     }
     Append(line);
     Append(LineEnd);
+}
+
+void LineWriter::WritePlainLines(std::string_view lines) {
+    if (lines.empty()) return;
+    // A long stretch goes out from where it stands rather than through the buffer.
+    if (lines.size() >= Buffer.size() / 2) {
+        Flush();
+        Write(lines);
+        return;
+    }
+    Append(lines);
 }
 
 void LineWriter::Append(std::string_view data) {

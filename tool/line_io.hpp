@@ -47,6 +47,17 @@ class LineReader {
     // to the longest line.
     std::string_view ReadLine(std::string& storage);
 
+    // Where in the bytes given the first byte stands that could change a line
+    // holding it, or npos.
+    using FindCandidate = std::function<size_t(std::string_view bytes)>;
+
+    // Consumes and returns the whole lines ahead in the buffer that would be
+    // written exactly as they stand: each ends in CR LF, none holds a candidate
+    // (searched for once per stretch, not once per line), and they end before a
+    // lone CR or Ctrl-Z. Empty when the next line is not such a line; ReadLine
+    // then takes it. The view is valid until the next call.
+    std::string_view ReadPlainLines(const FindCandidate& find);
+
   private:
     // True when at least one unread byte is buffered, reading a block if needed.
     bool Fill();
@@ -57,6 +68,10 @@ class LineReader {
     size_t End = 0;    // one past the last buffered byte
     size_t Stop = 0;   // the block's first Ctrl-Z, or End; never consumed, so >= Begin
     bool Exhausted = false;
+    // The first candidate at or after the place the last search began, or Stop;
+    // known for this block while it lies at or after Begin.
+    size_t Candidate = 0;
+    bool CandidateKnown = false;
 };
 
 // Collects lines, each followed by CR LF, and hands them on in blocks.
@@ -68,6 +83,8 @@ class LineWriter {
     explicit LineWriter(WriteBlock write, size_t blockSize = IoBlockSize);
 
     void WriteLine(std::string_view line);
+    // Lines that already end in CR LF (see LineReader::ReadPlainLines).
+    void WritePlainLines(std::string_view lines);
 
     // Hands on whatever is buffered. After a failure the buffered bytes are
     // dropped, so a later flush cannot write them out of order.

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tool/line_io.hpp"
+
 namespace mirev::platform {
 
 class IoError : public std::runtime_error {
@@ -51,6 +53,8 @@ class ReadableFile {
     bool AtEnd();
     // The next line, valid until the next call (see LineReader::ReadLine).
     std::string_view ReadLine(std::string& storage);
+    // The plain lines ahead (see LineReader::ReadPlainLines).
+    std::string_view ReadPlainLines(const LineReader::FindCandidate& find);
     // Throws when the file is already closed or closing fails; the destructor
     // closes a file still open and stays silent.
     void Close();
@@ -92,6 +96,8 @@ class ReplacementFile {
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     void WriteLine(std::string_view line);
+    // Lines that already end in CR LF (see LineReader::ReadPlainLines).
+    void WritePlainLines(std::string_view lines);
     // Puts every line written in the file's place; throws when that fails or
     // when it was done already.
     void Commit();

@@ -231,6 +231,11 @@ std::string_view ReadableFile::ReadLine(std::string& storage) {
     return File->Reader.ReadLine(storage);
 }
 
+std::string_view ReadableFile::ReadPlainLines(const LineReader::FindCandidate& find) {
+    if (!File->Handle.IsOpen()) throw IoError(EBADF, "read");
+    return File->Reader.ReadPlainLines(find);
+}
+
 void ReadableFile::Close() {
     File->Handle.Close("close");
 }
@@ -290,6 +295,11 @@ ReplacementFile::~ReplacementFile() = default;
 void ReplacementFile::WriteLine(std::string_view line) {
     if (!File->Handle.IsOpen()) throw IoError(EBADF, "write");
     File->Writer.WriteLine(line);
+}
+
+void ReplacementFile::WritePlainLines(std::string_view lines) {
+    if (!File->Handle.IsOpen()) throw IoError(EBADF, "write");
+    File->Writer.WritePlainLines(lines);
 }
 
 void ReplacementFile::Commit() {

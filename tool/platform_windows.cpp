@@ -207,6 +207,11 @@ std::string_view ReadableFile::ReadLine(std::string& storage) {
     return File->Reader.ReadLine(storage);
 }
 
+std::string_view ReadableFile::ReadPlainLines(const LineReader::FindCandidate& find) {
+    if (!File->File.IsOpen()) throw IoError(FileNotOpen, "read");
+    return File->Reader.ReadPlainLines(find);
+}
+
 void ReadableFile::Close() {
     File->File.Close("close");
 }
@@ -260,6 +265,11 @@ ReplacementFile::~ReplacementFile() = default;
 void ReplacementFile::WriteLine(std::string_view line) {
     if (!File->File.IsOpen()) throw IoError(FileNotOpen, "write");
     File->Writer.WriteLine(line);
+}
+
+void ReplacementFile::WritePlainLines(std::string_view lines) {
+    if (!File->File.IsOpen()) throw IoError(FileNotOpen, "write");
+    File->Writer.WritePlainLines(lines);
 }
 
 void ReplacementFile::Commit() {

@@ -29,13 +29,27 @@ std::string_view LineRewriter::RewriteLine(std::string_view line) {
     return Result;
 }
 
+size_t LineRewriter::FirstCandidate(std::string_view bytes) const {
+    return Engine ? Filter->FirstCandidate(bytes) : std::string_view::npos;
+}
+
 void RewriteTemplate(const std::string& templatePath, const std::string& outputPath,
                      std::string_view expression, std::string_view replacement) {
     platform::ReadableFile TemplateFile(templatePath);
     platform::ReplacementFile OutputFile(outputPath);
     LineRewriter rewriter(expression, replacement);
     std::string storage;  // for the lines that cross a block of the template
+    // The lines before the next candidate go out as they stand, many at a time;
+    // only the others pass one by one through the rewriter.
+    const LineReader::FindCandidate find = [&rewriter](std::string_view bytes) {
+        return rewriter.FirstCandidate(bytes);
+    };
     while (!TemplateFile.AtEnd()) {
+        const std::string_view plain = TemplateFile.ReadPlainLines(find);
+        if (!plain.empty()) {
+            OutputFile.WritePlainLines(plain);
+            continue;
+        }
         OutputFile.WriteLine(rewriter.RewriteLine(TemplateFile.ReadLine(storage)));
     }
     OutputFile.Commit();

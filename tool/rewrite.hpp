@@ -26,6 +26,10 @@ class LineRewriter {
     // engine. The result is valid until the next call and while line lives.
     std::string_view RewriteLine(std::string_view line);
 
+    // Where in bytes (any number of lines) the first place stands that could
+    // change a line holding it; npos when no line of them can change.
+    size_t FirstCandidate(std::string_view bytes) const;
+
     bool IsCompiled() const { return Engine.has_value(); }
 
   private:

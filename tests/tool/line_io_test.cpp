@@ -41,9 +41,10 @@ struct ReadCase {
     Lines Expected;
 };
 
-TEST(LineReader, LineRulesHoldAcrossBlockBoundaries) {
+// Every line rule, each at the start, the middle and the end of the data.
+std::vector<ReadCase> ReadCases() {
     const std::string longText(100'000, 'x');
-    const ReadCase cases[] = {
+    return {
         {"empty", "", {}},
         {"no line end", "a", {"a"}},
         {"CR LF at the end adds no line", "a\r\n", {"a"}},
@@ -65,11 +66,69 @@ TEST(LineReader, LineRulesHoldAcrossBlockBoundaries) {
         {"Ctrl-Z after a lone CR", "a\r\x1A", {"a"}},
         {"NUL is an ordinary byte", "a\0b\r\n"s, {"a\0b"s}},
         {"long line", longText + "\r\n" + longText, {longText, longText}},
+        {"plain lines around a lone CR", "ab\r\ncd\r\nb\re\r\nf\r\n", {"ab", "cd", "b", "e", "f"}},
+        {"plain lines before Ctrl-Z",
+         "a\r\nb\r\n\x1A"
+         "c\r\n",
+         {"a", "b"}},
     };
-    for (const size_t blockSize : {size_t{1}, size_t{2}, size_t{3}, size_t{7}, IoBlockSize}) {
-        for (const auto& c : cases) {
+}
+
+constexpr size_t BlockSizes[] = {1, 2, 3, 7, IoBlockSize};
+
+TEST(LineReader, LineRulesHoldAcrossBlockBoundaries) {
+    for (const size_t blockSize : BlockSizes) {
+        for (const auto& c : ReadCases()) {
             LineReader reader(ServeInBlocks(c.Data, blockSize), blockSize);
             EXPECT_EQ(ReadAll(reader), c.Expected) << c.Name << ", blocks of " << blockSize;
+        }
+    }
+}
+
+// The rewriting loop's way through the data: the plain lines ahead of each
+// candidate, then one line through ReadLine. Between them the two must give the
+// lines ReadLine alone gives, and a plain stretch must hold no candidate, only
+// lines ended by CR LF, nothing of a line it does not end.
+TEST(LineReader, PlainLinesAreTheLinesReadLineGivesBeforeACandidate) {
+    struct Finder {
+        std::string Name;
+        char Candidate;  // 0: none at all
+        bool Everywhere;
+    };
+    const Finder finders[] = {
+        {"no candidate", 0, false}, {"every b", 'b', false}, {"everywhere", 0, true}};
+    for (const Finder& finder : finders) {
+        const LineReader::FindCandidate find = [&finder](std::string_view bytes) {
+            return finder.Everywhere       ? 0
+                   : finder.Candidate == 0 ? std::string_view::npos
+                                           : bytes.find(finder.Candidate);
+        };
+        for (const size_t blockSize : BlockSizes) {
+            for (const auto& c : ReadCases()) {
+                const std::string where =
+                    c.Name + ", " + finder.Name + ", blocks of " + std::to_string(blockSize);
+                LineReader reader(ServeInBlocks(c.Data, blockSize), blockSize);
+                Lines lines;
+                std::string storage;
+                while (!reader.AtEnd()) {
+                    const std::string plain(reader.ReadPlainLines(find));
+                    if (plain.empty()) {
+                        lines.emplace_back(reader.ReadLine(storage));
+                        continue;
+                    }
+                    EXPECT_FALSE(finder.Everywhere) << where;
+                    if (finder.Candidate != 0) {
+                        EXPECT_EQ(plain.find(finder.Candidate), std::string::npos) << where;
+                    }
+                    ASSERT_TRUE(plain.ends_with("\r\n")) << where;
+                    for (size_t start = 0; start < plain.size();) {
+                        const size_t end = plain.find("\r\n", start);
+                        lines.push_back(plain.substr(start, end - start));
+                        start = end + 2;
+                    }
+                }
+                EXPECT_EQ(lines, c.Expected) << where;
+            }
         }
     }
 }
@@ -123,6 +182,21 @@ TEST(LineWriter, EveryLineEndsWithCrLf) {
         writer.Flush();
         EXPECT_EQ(sink.All(), "a\r\n\r\n" + longLine + "\r\nb\nc\r\n") << blockSize;
     }
+}
+
+TEST(LineWriter, PlainLinesKeepTheirPlaceAmongTheOthers) {
+    // A short stretch joins the buffer; a long one leaves it, after what the
+    // buffer held.
+    RecordingSink sink;
+    LineWriter writer(sink.Function(), 16);
+    const std::string longStretch = "0123456789\r\n";
+    writer.WriteLine("a");
+    writer.WritePlainLines("b\r\n");
+    writer.WritePlainLines("");
+    writer.WritePlainLines(longStretch);
+    writer.WriteLine("c");
+    writer.Flush();
+    EXPECT_EQ(sink.All(), "a\r\nb\r\n" + longStretch + "c\r\n");
 }
 
 TEST(LineWriter, HoldsLinesUntilTheBlockFills) {

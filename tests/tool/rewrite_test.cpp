@@ -2,6 +2,8 @@
 // is left alone, and the lines that must come out unchanged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -70,33 +72,61 @@ TEST(LineRewriter, OneObjectServesLineAfterLine) {
     for (const auto& [line, expected] : lines) EXPECT_EQ(rewriter.RewriteLine(line), expected);
 }
 
+// One expression for each test the line filter makes, and lines with and without
+// a candidate, before and after a NUL.
+const std::string FilterExpressions[] = {
+    "%ROOT%",    // a start character
+    "x*ROOT",    // a required literal behind a star
+    "a|b",       // two first characters
+    "[a-c]x|d",  // a table of first characters
+    "$",         // no first character: never tried
+    "a*",        // empty matches, found only where an a stands
+    "^",         // anchored: every line, the empty one included
+    "^b*",       // anchored, with first characters
+    ".",         // every character
+    "(R|%)OOT",  // alternatives inside a group
+};
+const std::string FilterLines[] = {
+    "",    "%ROOT%", "no candidate", "ROOT",       "xxROOT", "b",      "cx",  "c",       "d",
+    "aaa", "%ROO",   "\0a"s,         "q\0%ROOT%"s, "\0"s,    "bbb\0"s, "zzz", "OOT%OOT", "RO",
+};
+
 TEST(LineRewriter, LinesThatSkipTheEngineComeOutAsTheEngineWouldGiveThem) {
-    // One expression for each test the line filter makes, and lines with and without
-    // a candidate, before and after a NUL; each line must equal a fresh engine's result.
-    const std::string expressions[] = {
-        "%ROOT%",    // a start character
-        "x*ROOT",    // a required literal behind a star
-        "a|b",       // two first characters
-        "[a-c]x|d",  // a table of first characters
-        "$",         // no first character: never tried
-        "a*",        // empty matches, found only where an a stands
-        "^",         // anchored: every line, the empty one included
-        "^b*",       // anchored, with first characters
-        ".",         // every character
-        "(R|%)OOT",  // alternatives inside a group
-    };
-    const std::string lines[] = {
-        "",    "%ROOT%", "no candidate", "ROOT",       "xxROOT", "b",      "cx",  "c",       "d",
-        "aaa", "%ROO",   "\0a"s,         "q\0%ROOT%"s, "\0"s,    "bbb\0"s, "zzz", "OOT%OOT", "RO",
-    };
-    for (const auto& expression : expressions) {
+    // Each line must equal a fresh engine's result.
+    for (const auto& expression : FilterExpressions) {
         LineRewriter rewriter(expression, "D");
         ASSERT_TRUE(rewriter.IsCompiled()) << expression;
-        for (const auto& line : lines) {
+        for (const auto& line : FilterLines) {
             regexpr::Regex fresh;
             fresh.SetExpression(expression);
             EXPECT_EQ(rewriter.RewriteLine(line), fresh.ReplaceAll(line, "D"))
                 << expression << " on " << line;
+        }
+    }
+}
+
+TEST(LineRewriter, EveryLineBeforeTheFirstCandidateComesOutUnchanged) {
+    // The template loop copies the lines before FirstCandidate without the engine.
+    // Over every stretch of the test lines, in both orders, no line that ends
+    // before it may change.
+    std::vector<std::string> lines(std::begin(FilterLines), std::end(FilterLines));
+    for (const auto& expression : FilterExpressions) {
+        const LineRewriter rewriter(expression, "D");
+        regexpr::Regex fresh;
+        fresh.SetExpression(expression);
+        for (int order = 0; order < 2; ++order) {
+            for (size_t first = 0; first < lines.size(); ++first) {
+                std::string bytes;
+                for (size_t i = first; i < lines.size(); ++i) bytes += lines[i] + "\r\n";
+                const size_t candidate = rewriter.FirstCandidate(bytes);
+                size_t start = 0;
+                for (size_t i = first; i < lines.size(); start += lines[i++].size() + 2) {
+                    if (start + lines[i].size() + 2 > candidate) break;
+                    EXPECT_EQ(fresh.ReplaceAll(lines[i], "D"), lines[i])
+                        << expression << ": line " << i << " before " << candidate;
+                }
+            }
+            std::reverse(lines.begin(), lines.end());
         }
     }
 }
