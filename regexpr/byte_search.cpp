@@ -8,6 +8,7 @@
 // about as rarely as the literal's two ends occur together.
 #include "regexpr/byte_search.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -161,6 +162,42 @@ const char* FindInRange(unsigned char low, unsigned char high, const char* from,
 #endif
     for (; p < end; ++p) {
         if (static_cast<unsigned char>(static_cast<unsigned char>(*p) - low) <= span) return p;
+    }
+    return nullptr;
+}
+
+const char* FindPair(std::span<const std::array<char, 2>> pairs, const char* from,
+                     const char* end) {
+    const char* p = from;
+#ifdef REGEXPR_BYTE_SEARCH_SSE2
+    struct PairLanes {
+        __m128i First;
+        __m128i Second;
+    };
+    std::array<PairLanes, FindPairMax> lanes{};
+    const size_t count = std::min(pairs.size(), lanes.size());
+    for (size_t k = 0; k < count; ++k) {
+        lanes[k] = {Broadcast(static_cast<uint8_t>(pairs[k][0])),
+                    Broadcast(static_cast<uint8_t>(pairs[k][1]))};
+    }
+    // Both loads of a step must lie inside the subject.
+    for (; end - p >= static_cast<ptrdiff_t>(VectorWidth + 1); p += VectorWidth) {
+        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i nexts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        __m128i any = _mm_setzero_si128();
+        for (size_t k = 0; k < count; ++k) {
+            any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(heads, lanes[k].First),
+                                                  _mm_cmpeq_epi8(nexts, lanes[k].Second)));
+        }
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(any)); mask != 0) {
+            return p + std::countr_zero(mask);
+        }
+    }
+#endif
+    for (; end - p >= 2; ++p) {
+        for (const std::array<char, 2>& pair : pairs) {
+            if (p[0] == pair[0] && p[1] == pair[1]) return p;
+        }
     }
     return nullptr;
 }

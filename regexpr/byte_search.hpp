@@ -2,14 +2,15 @@
 // Exports FindLiteral (a literal's next occurrence: the literal every match begins
 // with, or contains), FindLiteralCaseless (the same, where each byte of the subject
 // may also be the flipped literal byte) and FindInRange (the next byte of a range of
-// values: the first characters of a match, when they form one range), and
-// CopyUntilNul (a subject copied up to its first NUL in one pass). Works on bytes
-// alone.
+// values: the first characters of a match, when they form one range), FindPair (the
+// next place where one of a few two-character beginnings stands) and CopyUntilNul (a
+// subject copied up to its first NUL in one pass). Works on bytes alone.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace regexpr {
@@ -26,6 +27,14 @@ const char* FindLiteralCaseless(std::string_view literal, const std::array<uint8
 
 // The first byte at or after from, before end, whose value lies in [low, high], or null.
 const char* FindInRange(unsigned char low, unsigned char high, const char* from, const char* end);
+
+// The most pairs FindPair takes: each costs two compares per 16 positions, and with
+// more the scan would cost about as much as the tries it spares.
+inline constexpr size_t FindPairMax = 8;
+
+// The first position p at or after from, with p + 1 before end, where p[0] and p[1]
+// are one of pairs (1 to FindPairMax of them); or null.
+const char* FindPair(std::span<const std::array<char, 2>> pairs, const char* from, const char* end);
 
 // Copies `from` up to its first NUL byte, or whole, into `to`, which has room for
 // all of it; returns the number of bytes copied.

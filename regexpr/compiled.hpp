@@ -71,6 +71,10 @@ struct CompiledPattern {
     uint32_t CaselessStartOffset = 0;
     uint32_t CaselessStartLength = 0;
     uint32_t LeadingRun = 0;  // operand of an unbounded leading repeat; 0 when none
+    // The first two characters of every match, one pair per distinct beginning, when
+    // the program has two or more alternatives and each begins with a LITERAL of two
+    // or more characters; empty otherwise. Sorted.
+    std::vector<std::array<char, 2>> StartPairs;
 
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
     std::vector<RepeatFollow> Follows;  // sorted by offset

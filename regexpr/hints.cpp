@@ -1,7 +1,7 @@
 // regexpr/hints.cpp: what the compiler derives from a finished program for the search.
 // Exports ComputeHints (the last step of a compilation): the first characters, the
-// follow sets of the simple repeats, and the offsets of the LOOPBACK nodes for the
-// matcher's empty-pass guard.
+// pairs that begin an alternation of literals, the follow sets of the simple repeats, and the
+// offsets of the LOOPBACK nodes for the matcher's empty-pass guard.
 #include <algorithm>
 #include <cstring>
 
@@ -36,6 +36,24 @@ void UnpackBitmap(const CharSet& bitmap, std::array<bool, 256>& flags) {
     for (size_t i = 0; i < bitmap.size(); ++i) {
         std::memcpy(&flags[i * 8], ByteFlags[bitmap[i]].data(), 8);
     }
+}
+
+// The distinct pairs of characters that begin the branches of the alternation whose
+// chain starts at `chain`; none when a branch does not begin with a LITERAL of two or
+// more characters.
+std::vector<std::array<char, 2>> StartPairsOf(const uint8_t* chain) {
+    std::vector<std::array<char, 2>> pairs;
+    for (const uint8_t* alternative = chain; alternative != nullptr;
+         alternative = NextInChain(alternative)) {
+        const uint8_t* branch = OperandOf(alternative);
+        if (OpOf(branch) != LITERAL) return {};
+        const uint8_t* text = TextOf(branch);
+        if (text[0] == 0 || text[1] == 0) return {};
+        pairs.push_back({static_cast<char>(text[0]), static_cast<char>(text[1])});
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return pairs;
 }
 
 }  // namespace
@@ -76,6 +94,9 @@ bool Compiler::ComputeHints(int topFlags) {
     }
 
     const uint8_t* top = program + 1;
+    // A program of two or more alternatives: every match begins as one of them. (One
+    // alternative that begins with a literal has its start literal below.)
+    if (NextInChain(top) != nullptr) out.StartPairs = StartPairsOf(top);
     const uint8_t* afterTop = Successor(top);
     if (afterTop != nullptr && OpOf(afterTop) == PROGEND) {
         const uint8_t* first = OperandOf(top);

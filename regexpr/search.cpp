@@ -1,9 +1,10 @@
 // regexpr/search.cpp: finding the leftmost match from a position.
 // Exports Matcher::Search, Matcher::TryMatchAt and the MatchScratch members. Search
 // rejects a subject that lacks the required literal, then tries positions by one of
-// four strategies: a single anchored try, a search for the literal every match
-// begins with, the same for a literal that ignores case, or a scan for the
-// first-character set.
+// five strategies: a single anchored try, a search for the literal every match
+// begins with, the same for a literal that ignores case, a search for the pairs of
+// characters the branches of an alternation of literals begin with, or a scan for
+// the first-character set.
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -106,6 +107,13 @@ bool Matcher::Search(const char* start) {
         return TryWhereFound(start, [&](const char* p) {
             return FindLiteralCaseless(literal, Pattern.FlipTable, p, end);
         });
+    }
+    // An alternation of a few literals: a position is tried only where the first two
+    // characters of a branch stand, not at every first character of one.
+    const size_t pairs = Pattern.StartPairs.size();
+    if (pairs != 0 && pairs <= FindPairMax && mustAt == nullptr) {
+        return TryWhereFound(start,
+                             [&](const char* p) { return FindPair(Pattern.StartPairs, p, end); });
     }
     // The end itself is never tried here: an empty match at the very end of the
     // subject is found only by an anchored program.

@@ -4,12 +4,14 @@
 // end shows under the sanitizers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "regexpr/byte_search.hpp"
 #include "regexpr/common.hpp"
@@ -146,6 +148,39 @@ TEST(FindInRange, AgreesWithAPlainScan) {
                           expected)
                     << int{range.Low} << "-" << int{range.High} << ", size " << size << " from "
                     << from;
+            }
+        }
+    }
+}
+
+TEST(FindPair, AgreesWithAPlainScan) {
+    // Sets of one to FindPairMax pairs over a small alphabet, so that half pairs and
+    // overlapping pairs are common, at every length around two vector steps.
+    std::mt19937 random(7);
+    const std::string alphabet = "abcd";
+    for (size_t count = 1; count <= FindPairMax; ++count) {
+        std::vector<std::array<char, 2>> pairs(count);
+        for (auto& pair : pairs) {
+            pair = {alphabet[random() % alphabet.size()], alphabet[random() % alphabet.size()]};
+        }
+        for (size_t size = 0; size <= 40; ++size) {
+            std::string subject(size, 'x');
+            for (char& c : subject) c = alphabet[random() % alphabet.size()];
+            const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+            std::copy(subject.begin(), subject.end(), buffer.get());
+            for (size_t from = 0; from <= size; ++from) {
+                size_t expected = from;
+                const auto starts = [&](size_t p) {
+                    return std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
+                        return subject[p] == pair[0] && subject[p + 1] == pair[1];
+                    });
+                };
+                while (expected + 1 < size && !starts(expected)) ++expected;
+                if (expected + 1 >= size) expected = size;
+                const char* found = FindPair(pairs, buffer.get() + from, buffer.get() + size);
+                EXPECT_EQ(found == nullptr ? size : static_cast<size_t>(found - buffer.get()),
+                          expected)
+                    << count << " pairs, \"" << subject << "\" from " << from;
             }
         }
     }

@@ -5,7 +5,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
+#include "regexpr/compiler.hpp"
+#include "regexpr/error_sink.hpp"
 #include "regexpr/regex.hpp"
 
 namespace regexpr {
@@ -130,6 +133,40 @@ TEST(Hints, RecomputedByEveryCompilation) {
     EXPECT_EQ(regex.Hints().StartChar, 0);
     regex.SetModifier(ModifierI, false);
     EXPECT_EQ(regex.Hints().StartChar, 'a');
+}
+
+TEST(Hints, StartPairsOnlyForAnAlternationOfLiterals) {
+    // The pairs are internal: no public hint shows them, so the compiled pattern is
+    // read directly.
+    struct PairRow {
+        const char* Expression;
+        bool Caseless;
+        std::vector<std::string> Pairs;
+    };
+    // Pairs come sorted, each once.
+    const PairRow rows[] = {
+        {"software|license|file", false, {"fi", "li", "so"}},
+        {"abc|abd|xy", false, {"ab", "xy"}},  // one pair per distinct beginning
+        {"abc*|cd", false, {"ab", "cd"}},     // the literal before the repeat is ab
+        {"ab*|cd", false, {}},                // the literal before the repeat is a
+        {"ab|c", false, {}},                  // a branch of one character
+        {"ab|c*d", false, {}},                // a branch that begins with a repeat
+        {"ab|", false, {}},                   // an empty branch
+        {"(ab|cd)", false, {}},               // not the program's own alternation
+        {"ab", false, {}},                    // one alternative: its start literal serves
+        {"ab|cd", true, {}},                  // caseless literals
+        {"xy|ab|xyz", false, {"ab", "xy"}},
+    };
+    for (const PairRow& row : rows) {
+        SCOPED_TRACE(row.Expression);
+        detail::CompileSettings settings;
+        if (row.Caseless) settings.Modifiers = detail::ModifierBitI;
+        detail::ThrowingSink errors;
+        const auto compiled = detail::Compile(row.Expression, settings, errors);
+        std::vector<std::string> pairs;
+        for (const auto& pair : compiled->StartPairs) pairs.emplace_back(pair.begin(), pair.end());
+        EXPECT_EQ(pairs, row.Pairs);
+    }
 }
 
 }  // namespace
