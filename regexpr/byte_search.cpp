@@ -166,8 +166,11 @@ const char* FindInRange(unsigned char low, unsigned char high, const char* from,
     return nullptr;
 }
 
-const char* FindPair(std::span<const std::array<char, 2>> pairs, const char* from,
+const char* FindPair(std::span<const std::array<char, 2>> pairs, uint8_t fold, const char* from,
                      const char* end) {
+    const auto folded = [fold](char c) {
+        return static_cast<char>(static_cast<uint8_t>(c) | fold);
+    };
     const char* p = from;
 #ifdef REGEXPR_BYTE_SEARCH_SSE2
     struct PairLanes {
@@ -180,10 +183,14 @@ const char* FindPair(std::span<const std::array<char, 2>> pairs, const char* fro
         lanes[k] = {Broadcast(static_cast<uint8_t>(pairs[k][0])),
                     Broadcast(static_cast<uint8_t>(pairs[k][1]))};
     }
+    const __m128i foldBits = Broadcast(fold);
+    const auto load = [&foldBits](const char* at) {
+        return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), foldBits);
+    };
     // Both loads of a step must lie inside the subject.
     for (; end - p >= static_cast<ptrdiff_t>(VectorWidth + 1); p += VectorWidth) {
-        const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i nexts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+        const __m128i heads = load(p);
+        const __m128i nexts = load(p + 1);
         __m128i any = _mm_setzero_si128();
         for (size_t k = 0; k < count; ++k) {
             any = _mm_or_si128(any, _mm_and_si128(_mm_cmpeq_epi8(heads, lanes[k].First),
@@ -196,7 +203,7 @@ const char* FindPair(std::span<const std::array<char, 2>> pairs, const char* fro
 #endif
     for (; end - p >= 2; ++p) {
         for (const std::array<char, 2>& pair : pairs) {
-            if (p[0] == pair[0] && p[1] == pair[1]) return p;
+            if (folded(p[0]) == pair[0] && folded(p[1]) == pair[1]) return p;
         }
     }
     return nullptr;

@@ -32,9 +32,10 @@ const char* FindInRange(unsigned char low, unsigned char high, const char* from,
 // more the scan would cost about as much as the tries it spares.
 inline constexpr size_t FindPairMax = 8;
 
-// The first position p at or after from, with p + 1 before end, where p[0] and p[1]
-// are one of pairs (1 to FindPairMax of them); or null.
-const char* FindPair(std::span<const std::array<char, 2>> pairs, const char* from, const char* end);
+// The first position p at or after from, with p + 1 before end, where p[0] | fold and
+// p[1] | fold are one of pairs (1 to FindPairMax of them); or null.
+const char* FindPair(std::span<const std::array<char, 2>> pairs, uint8_t fold, const char* from,
+                     const char* end);
 
 // Copies `from` up to its first NUL byte, or whole, into `to`, which has room for
 // all of it; returns the number of bytes copied.

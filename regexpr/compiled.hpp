@@ -21,6 +21,10 @@ namespace regexpr::detail {
 
 using program::CharSet;
 
+// The bit that tells the two cases of an ASCII letter apart, and those of most
+// Cyrillic letters of Windows-1251.
+inline constexpr uint8_t CaseBit = 0x20;
+
 // Modifier bits of a compilation.
 inline constexpr int32_t ModifierBitI = 1;  // ignore case
 inline constexpr int32_t ModifierBitR = 2;  // Cyrillic ranges in bracket expressions
@@ -72,9 +76,13 @@ struct CompiledPattern {
     uint32_t CaselessStartLength = 0;
     uint32_t LeadingRun = 0;  // operand of an unbounded leading repeat; 0 when none
     // The first two characters of every match, one pair per distinct beginning, when
-    // the program has two or more alternatives and each begins with a LITERAL of two
-    // or more characters; empty otherwise. Sorted.
+    // the program has two or more alternatives and each begins with a LITERAL or
+    // LITERALCI of two or more characters; empty otherwise. Sorted. StartPairsFold is
+    // CaseBit when a LITERALCI is among them: every character of the pairs then has
+    // it set, and so must a subject byte before the two are compared, which folds
+    // both cases of each of those characters into one.
     std::vector<std::array<char, 2>> StartPairs;
+    uint8_t StartPairsFold = 0;
 
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
     std::vector<RepeatFollow> Follows;  // sorted by offset

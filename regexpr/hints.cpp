@@ -39,21 +39,36 @@ void UnpackBitmap(const CharSet& bitmap, std::array<bool, 256>& flags) {
 }
 
 // The distinct pairs of characters that begin the branches of the alternation whose
-// chain starts at `chain`; none when a branch does not begin with a LITERAL of two or
-// more characters.
-std::vector<std::array<char, 2>> StartPairsOf(const uint8_t* chain) {
+// chain starts at `chain`, folded when a branch ignores case (see StartPairs); none
+// when a branch does not begin with a literal of two or more characters, or when the
+// case flip of one of those characters changes more than CaseBit.
+void ComputeStartPairs(const uint8_t* chain, CompiledPattern& out) {
     std::vector<std::array<char, 2>> pairs;
+    bool folded = false;
     for (const uint8_t* alternative = chain; alternative != nullptr;
          alternative = NextInChain(alternative)) {
         const uint8_t* branch = OperandOf(alternative);
-        if (OpOf(branch) != LITERAL) return {};
+        if (OpOf(branch) != LITERAL && OpOf(branch) != LITERALCI) return;
         const uint8_t* text = TextOf(branch);
-        if (text[0] == 0 || text[1] == 0) return {};
+        if (text[0] == 0 || text[1] == 0) return;
+        if (OpOf(branch) == LITERALCI) {
+            for (const uint8_t c : {text[0], text[1]}) {
+                if (((c ^ out.FlipTable[c]) & ~CaseBit) != 0) return;
+            }
+            folded = true;
+        }
         pairs.push_back({static_cast<char>(text[0]), static_cast<char>(text[1])});
+    }
+    // An exact pair folded is still found where it stands, with a few more tries.
+    if (folded) {
+        for (auto& pair : pairs) {
+            for (char& c : pair) c = static_cast<char>(static_cast<uint8_t>(c) | CaseBit);
+        }
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    return pairs;
+    out.StartPairs = std::move(pairs);
+    out.StartPairsFold = folded ? CaseBit : 0;
 }
 
 }  // namespace
@@ -96,7 +111,7 @@ bool Compiler::ComputeHints(int topFlags) {
     const uint8_t* top = program + 1;
     // A program of two or more alternatives: every match begins as one of them. (One
     // alternative that begins with a literal has its start literal below.)
-    if (NextInChain(top) != nullptr) out.StartPairs = StartPairsOf(top);
+    if (NextInChain(top) != nullptr) ComputeStartPairs(top, out);
     const uint8_t* afterTop = Successor(top);
     if (afterTop != nullptr && OpOf(afterTop) == PROGEND) {
         const uint8_t* first = OperandOf(top);

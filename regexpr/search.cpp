@@ -108,12 +108,14 @@ bool Matcher::Search(const char* start) {
             return FindLiteralCaseless(literal, Pattern.FlipTable, p, end);
         });
     }
-    // An alternation of a few literals: a position is tried only where the first two
-    // characters of a branch stand, not at every first character of one.
+    // An alternation of a few literals, exact or caseless: a position is tried only
+    // where the first two characters of a branch stand, not at every first character
+    // of one.
     const size_t pairs = Pattern.StartPairs.size();
     if (pairs != 0 && pairs <= FindPairMax && mustAt == nullptr) {
-        return TryWhereFound(start,
-                             [&](const char* p) { return FindPair(Pattern.StartPairs, p, end); });
+        return TryWhereFound(start, [&](const char* p) {
+            return FindPair(Pattern.StartPairs, Pattern.StartPairsFold, p, end);
+        });
     }
     // The end itself is never tried here: an empty match at the very end of the
     // subject is found only by an anchored program.

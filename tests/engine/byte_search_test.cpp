@@ -155,32 +155,41 @@ TEST(FindInRange, AgreesWithAPlainScan) {
 
 TEST(FindPair, AgreesWithAPlainScan) {
     // Sets of one to FindPairMax pairs over a small alphabet, so that half pairs and
-    // overlapping pairs are common, at every length around two vector steps.
+    // overlapping pairs are common, at every length around two vector steps; folded,
+    // the subject holds both cases and the pairs the folded ones.
     std::mt19937 random(7);
-    const std::string alphabet = "abcd";
-    for (size_t count = 1; count <= FindPairMax; ++count) {
-        std::vector<std::array<char, 2>> pairs(count);
-        for (auto& pair : pairs) {
-            pair = {alphabet[random() % alphabet.size()], alphabet[random() % alphabet.size()]};
-        }
-        for (size_t size = 0; size <= 40; ++size) {
-            std::string subject(size, 'x');
-            for (char& c : subject) c = alphabet[random() % alphabet.size()];
-            const auto buffer = std::make_unique_for_overwrite<char[]>(size);
-            std::copy(subject.begin(), subject.end(), buffer.get());
-            for (size_t from = 0; from <= size; ++from) {
-                size_t expected = from;
+    for (const uint8_t fold : {uint8_t{0}, uint8_t{0x20}}) {
+        const std::string alphabet = fold != 0 ? "abAB" : "abcd";
+        const auto folded = [fold](char c) {
+            return static_cast<char>(static_cast<uint8_t>(c) | fold);
+        };
+        for (size_t count = 1; count <= FindPairMax; ++count) {
+            std::vector<std::array<char, 2>> pairs(count);
+            for (auto& pair : pairs) {
+                pair = {folded(alphabet[random() % alphabet.size()]),
+                        folded(alphabet[random() % alphabet.size()])};
+            }
+            for (size_t size = 0; size <= 40; ++size) {
+                std::string subject(size, 'x');
+                for (char& c : subject) c = alphabet[random() % alphabet.size()];
+                const auto buffer = std::make_unique_for_overwrite<char[]>(size);
+                std::copy(subject.begin(), subject.end(), buffer.get());
                 const auto starts = [&](size_t p) {
                     return std::any_of(pairs.begin(), pairs.end(), [&](const auto& pair) {
-                        return subject[p] == pair[0] && subject[p + 1] == pair[1];
+                        return folded(subject[p]) == pair[0] && folded(subject[p + 1]) == pair[1];
                     });
                 };
-                while (expected + 1 < size && !starts(expected)) ++expected;
-                if (expected + 1 >= size) expected = size;
-                const char* found = FindPair(pairs, buffer.get() + from, buffer.get() + size);
-                EXPECT_EQ(found == nullptr ? size : static_cast<size_t>(found - buffer.get()),
-                          expected)
-                    << count << " pairs, \"" << subject << "\" from " << from;
+                for (size_t from = 0; from <= size; ++from) {
+                    size_t expected = from;
+                    while (expected + 1 < size && !starts(expected)) ++expected;
+                    if (expected + 1 >= size) expected = size;
+                    const char* found =
+                        FindPair(pairs, fold, buffer.get() + from, buffer.get() + size);
+                    EXPECT_EQ(found == nullptr ? size : static_cast<size_t>(found - buffer.get()),
+                              expected)
+                        << count << " pairs, fold " << int{fold} << ", \"" << subject << "\" from "
+                        << from;
+                }
             }
         }
     }

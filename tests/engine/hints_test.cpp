@@ -142,8 +142,9 @@ TEST(Hints, StartPairsOnlyForAnAlternationOfLiterals) {
         const char* Expression;
         bool Caseless;
         std::vector<std::string> Pairs;
+        uint8_t Fold = 0;
     };
-    // Pairs come sorted, each once.
+    // Pairs come sorted, each once; caseless ones have the case bit set.
     const PairRow rows[] = {
         {"software|license|file", false, {"fi", "li", "so"}},
         {"abc|abd|xy", false, {"ab", "xy"}},  // one pair per distinct beginning
@@ -154,8 +155,14 @@ TEST(Hints, StartPairsOnlyForAnAlternationOfLiterals) {
         {"ab|", false, {}},                   // an empty branch
         {"(ab|cd)", false, {}},               // not the program's own alternation
         {"ab", false, {}},                    // one alternative: its start literal serves
-        {"ab|cd", true, {}},                  // caseless literals
         {"xy|ab|xyz", false, {"ab", "xy"}},
+        {"AB|Cd", true, {"ab", "cd"}, 0x20},
+        {"12|x_", true, {"12", "x\x7F"}, 0x20},  // '_' | 0x20 is 0x7F: a superset, never less
+        {"AB|(?i)cd", false, {}},                // the branch begins with the modifier's REMARK
+        {"\xA8"
+         "a|bc",
+         true,
+         {}},  // the flip of 0xA8 is 0xB8: more than the case bit
     };
     for (const PairRow& row : rows) {
         SCOPED_TRACE(row.Expression);
@@ -166,6 +173,7 @@ TEST(Hints, StartPairsOnlyForAnAlternationOfLiterals) {
         std::vector<std::string> pairs;
         for (const auto& pair : compiled->StartPairs) pairs.emplace_back(pair.begin(), pair.end());
         EXPECT_EQ(pairs, row.Pairs);
+        EXPECT_EQ(compiled->StartPairsFold, row.Fold);
     }
 }
 
