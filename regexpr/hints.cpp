@@ -109,9 +109,23 @@ bool Compiler::ComputeHints(int topFlags) {
     }
 
     const uint8_t* top = program + 1;
-    // A program of two or more alternatives: every match begins as one of them. (One
-    // alternative that begins with a literal has its start literal below.)
-    if (NextInChain(top) != nullptr) ComputeStartPairs(top, out);
+    // Every match begins as one of the alternatives of the first chain of two or more
+    // that the program reaches through nothing but single alternatives and groups that
+    // open, none of which consumes a character. (A quantifier would stand before such
+    // a group, and one alternative that begins with a literal has its start literal.)
+    for (const uint8_t* node = top; node != nullptr;) {
+        if (OpOf(node) == ALTERNATIVE) {
+            if (NextInChain(node) != nullptr) {
+                ComputeStartPairs(node, out);
+                break;
+            }
+            node = OperandOf(node);
+        } else if (IsGroupOpen(OpOf(node))) {
+            node = Successor(node);
+        } else {
+            break;
+        }
+    }
     const uint8_t* afterTop = Successor(top);
     if (afterTop != nullptr && OpOf(afterTop) == PROGEND) {
         const uint8_t* first = OperandOf(top);

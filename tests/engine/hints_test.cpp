@@ -153,8 +153,13 @@ TEST(Hints, StartPairsOnlyForAnAlternationOfLiterals) {
         {"ab|c", false, {}},                  // a branch of one character
         {"ab|c*d", false, {}},                // a branch that begins with a repeat
         {"ab|", false, {}},                   // an empty branch
-        {"(ab|cd)", false, {}},               // not the program's own alternation
-        {"ab", false, {}},                    // one alternative: its start literal serves
+        {"(ab|cd)", false, {"ab", "cd"}},     // a group that opens consumes nothing
+        {"((ab|cd)e)f", false, {"ab", "cd"}},
+        {"(ab|cd)?x", false, {}},  // the group may be passed over
+        {"(ab|cd)*x", false, {}},
+        {"(ab)|cd", false, {}},  // a branch that begins with a group
+        {"(ab)", false, {}},     // one alternative in the group
+        {"ab", false, {}},       // one alternative: its start literal serves
         {"xy|ab|xyz", false, {"ab", "xy"}},
         {"AB|Cd", true, {"ab", "cd"}, 0x20},
         {"12|x_", true, {"12", "x\x7F"}, 0x20},  // '_' | 0x20 is 0x7F: a superset, never less
