@@ -1,7 +1,7 @@
 // regexpr/hints.cpp: what the compiler derives from a finished program for the search.
 // Exports ComputeHints (the last step of a compilation): the first characters, the
-// pairs that begin an alternation of literals, the follow sets of the simple repeats, and the
-// offsets of the LOOPBACK nodes for the matcher's empty-pass guard.
+// pairs that begin an alternation of literals, the follow sets of the simple repeats,
+// and the offsets of the LOOPBACK nodes for the matcher's empty-pass guard.
 #include <algorithm>
 #include <cstring>
 
