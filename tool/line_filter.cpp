@@ -26,7 +26,6 @@ LineFilter::LineFilter(const regexpr::SearchHints& hints) {
 }
 
 bool LineFilter::MayMatch(std::string_view line) const {
-    if (line.empty()) return Kind == Test::Everything;
     return FirstCandidate(line) != std::string_view::npos;
 }
 
