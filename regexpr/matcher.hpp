@@ -50,8 +50,9 @@ class MatchScratch {
     int64_t Steps = 0;
 
     // The failure memo and, per search, where the search and its current try began,
-    // the position of the memo's column 0 (set when it starts), and the step counts at which the
-    // search next checks its budget, looks at starting the memo, or ends with 1016.
+    // the position of the memo's column 0 (set when it starts), and the step counts at
+    // which the search next checks its budget, looks at starting the memo, or ends
+    // with 1016.
     FailureMemo Failures;
     const char* SearchStart = nullptr;
     const char* TryStart = nullptr;
