@@ -14,7 +14,7 @@
 
 namespace regexpr::fuzz {
 
-using namespace program;
+using namespace detail::program;
 
 namespace {
 

@@ -19,7 +19,7 @@
 #define REGEXPR_BYTE_SEARCH_SSE2 1
 #endif
 
-namespace regexpr {
+namespace regexpr::detail {
 
 namespace {
 
@@ -245,4 +245,4 @@ size_t CopyUntilNul(std::string_view from, char* to) {
     return i + tail;
 }
 
-}  // namespace regexpr
+}  // namespace regexpr::detail

@@ -13,7 +13,7 @@
 #include <span>
 #include <string_view>
 
-namespace regexpr {
+namespace regexpr::detail {
 
 // The first occurrence of literal that begins at or after from and ends by end, or
 // null. An empty literal occurs at from.
@@ -41,4 +41,4 @@ const char* FindPair(std::span<const std::array<char, 2>> pairs, uint8_t fold, c
 // all of it; returns the number of bytes copied.
 size_t CopyUntilNul(std::string_view from, char* to);
 
-}  // namespace regexpr
+}  // namespace regexpr::detail

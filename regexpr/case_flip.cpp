@@ -30,7 +30,7 @@ unsigned char FlipCase(void* /*context*/, unsigned char c) {
     return upper != c ? upper : MapOne(c, false);
 }
 
-const std::array<uint8_t, 256>* FixedFlipTable() {
+const std::array<uint8_t, 256>* detail::FixedFlipTable() {
     return nullptr;
 }
 
@@ -72,7 +72,7 @@ unsigned char FlipCase(void* /*context*/, unsigned char c) {
     return Cp1251Flip[c];
 }
 
-const std::array<uint8_t, 256>* FixedFlipTable() {
+const std::array<uint8_t, 256>* detail::FixedFlipTable() {
     return &Cp1251Flip;
 }
 

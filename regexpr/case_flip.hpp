@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 
-namespace regexpr {
+namespace regexpr::detail {
 
 // FlipCase for every byte, or null when FlipCase is not a fixed table.
 const std::array<uint8_t, 256>* FixedFlipTable();
 
-}  // namespace regexpr
+}  // namespace regexpr::detail

@@ -15,7 +15,7 @@
 
 namespace regexpr {
 
-using namespace program;
+using namespace detail::program;
 
 namespace {
 

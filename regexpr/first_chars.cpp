@@ -6,7 +6,7 @@
 
 #include "regexpr/program.hpp"
 
-namespace regexpr::program {
+namespace regexpr::detail::program {
 
 namespace {
 
@@ -176,4 +176,4 @@ WalkEnd WalkFirstChars(const uint8_t* program, const uint8_t* start,
     return WalkEnd::Complete;
 }
 
-}  // namespace regexpr::program
+}  // namespace regexpr::detail::program

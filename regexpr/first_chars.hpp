@@ -10,7 +10,7 @@
 
 #include "regexpr/program.hpp"
 
-namespace regexpr::program {
+namespace regexpr::detail::program {
 
 // Marks nodes as visited by their offset. Programs up to InlineSize bytes keep the
 // marks on the stack; a new generation clears them without touching the array.
@@ -58,4 +58,4 @@ WalkEnd WalkFirstChars(const uint8_t* program, const uint8_t* start,
 // The characters one single-character node (a simple repeat's operand) accepts.
 void AddNodeChars(const uint8_t* node, const std::array<uint8_t, 256>& flip, CharSet& set);
 
-}  // namespace regexpr::program
+}  // namespace regexpr::detail::program

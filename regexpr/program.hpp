@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace regexpr::program {
+namespace regexpr::detail::program {
 
 // First byte of every compiled program.
 inline constexpr uint8_t ProgramMagic = 216;
@@ -262,4 +262,4 @@ inline void BitmapSet(uint8_t* bitmap, uint8_t c) {
     bitmap[c >> 3] = static_cast<uint8_t>(bitmap[c >> 3] | (1u << (c & 7)));
 }
 
-}  // namespace regexpr::program
+}  // namespace regexpr::detail::program

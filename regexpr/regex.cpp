@@ -126,7 +126,7 @@ void Regex::SetInputString(std::string_view input) {
         InputText = std::make_unique_for_overwrite<char[]>(n + 1);
         InputCapacity = n + 1;
     }
-    const size_t length = CopyUntilNul(input, InputText.get());
+    const size_t length = detail::CopyUntilNul(input, InputText.get());
     InputText[length] = '\0';
     InputLength = length;
 }
@@ -185,7 +185,7 @@ bool Regex::CheckProgram() {
         RaiseError(CodeOf(ErrorCode::NoExpression));
         return false;
     }
-    if (Program->Program()[0] != program::ProgramMagic) {
+    if (Program->Program()[0] != detail::program::ProgramMagic) {
         RaiseError(CodeOf(ErrorCode::CorruptedProgram));
         return false;
     }

@@ -16,7 +16,7 @@
 #include "regexpr/byte_search.hpp"
 #include "regexpr/common.hpp"
 
-namespace regexpr {
+namespace regexpr::detail {
 namespace {
 
 // The offset of the first occurrence at or after from, or npos.
@@ -218,4 +218,4 @@ TEST(CopyUntilNul, StopsAtTheFirstNulAndWritesNothingBeyond) {
 }
 
 }  // namespace
-}  // namespace regexpr
+}  // namespace regexpr::detail

@@ -1,6 +1,7 @@
-# tests/layers/check_layers.cmake: fails when a file of regexpr/ includes across its
-# layer's bounds. Every file must be listed in exactly one layer, so that a new file
-# is placed on purpose. Run with -DREGEXPR_SOURCE=<repository>/regexpr.
+# tests/layers/check_layers.cmake: fails when a file of the engine includes across its
+# layer's bounds, or when the tool or the workbench includes an internal header of the
+# engine. Every file must be listed in exactly one layer, so that a new file is placed
+# on purpose. Run with -DREGEXPR_ROOT=<repository>.
 cmake_minimum_required(VERSION 3.25)
 
 # Layer of each file, and the layers its includes may come from.
@@ -28,14 +29,34 @@ foreach(layer IN LISTS layers)
 endforeach()
 
 set(problems "")
-file(GLOB sources RELATIVE ${REGEXPR_SOURCE} ${REGEXPR_SOURCE}/*.hpp ${REGEXPR_SOURCE}/*.cpp)
+# The public headers live apart in include/regexpr/, the internals and every source
+# file in regexpr/; both are included as "regexpr/<file>".
+set(public_dir ${REGEXPR_ROOT}/include/regexpr)
+set(internal_dir ${REGEXPR_ROOT}/regexpr)
+file(GLOB public_headers RELATIVE ${public_dir} ${public_dir}/*.hpp)
+file(GLOB internals RELATIVE ${internal_dir} ${internal_dir}/*.hpp ${internal_dir}/*.cpp)
+foreach(file IN LISTS public_headers)
+  if(NOT layer_of_${file} STREQUAL "public" OR file MATCHES "\\.cpp$")
+    string(APPEND problems "  include/regexpr/${file}: not a public header\n")
+  endif()
+  set(dir_of_${file} ${public_dir})
+endforeach()
+foreach(file IN LISTS internals)
+  if(DEFINED dir_of_${file})
+    string(APPEND problems "  regexpr/${file}: also in include/regexpr/\n")
+  elseif(file MATCHES "\\.hpp$" AND layer_of_${file} STREQUAL "public")
+    string(APPEND problems "  regexpr/${file}: a public header belongs in include/regexpr/\n")
+  endif()
+  set(dir_of_${file} ${internal_dir})
+endforeach()
+set(sources ${public_headers} ${internals})
 foreach(file IN LISTS sources)
   if(NOT DEFINED layer_of_${file})
     string(APPEND problems "  ${file}: in no layer; add it to check_layers.cmake\n")
     continue()
   endif()
   set(layer ${layer_of_${file}})
-  file(STRINGS ${REGEXPR_SOURCE}/${file} includes REGEX "^#include \"")
+  file(STRINGS ${dir_of_${file}}/${file} includes REGEX "^#include \"")
   foreach(line IN LISTS includes)
     string(REGEX REPLACE "^#include \"([^\"]*)\".*" "\\1" target "${line}")
     if(NOT target MATCHES "^regexpr/")
@@ -51,7 +72,22 @@ foreach(file IN LISTS sources)
   endforeach()
 endforeach()
 
+# The tool and the workbench are users of the engine like any other: public headers only.
+foreach(user tool cli)
+  file(GLOB_RECURSE user_files RELATIVE ${REGEXPR_ROOT} ${REGEXPR_ROOT}/${user}/*.hpp
+       ${REGEXPR_ROOT}/${user}/*.cpp)
+  foreach(file IN LISTS user_files)
+    file(STRINGS ${REGEXPR_ROOT}/${file} includes REGEX "^#include \"regexpr/")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"regexpr/([^\"]*)\".*" "\\1" target "${line}")
+      if(NOT EXISTS ${public_dir}/${target})
+        string(APPEND problems "  ${file}: includes regexpr/${target}, internal to the engine\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
 if(problems)
-  message(FATAL_ERROR "include graph of regexpr/ crosses its layers:\n${problems}")
+  message(FATAL_ERROR "include graph of the engine crosses its layers:\n${problems}")
 endif()
-message(STATUS "include graph of regexpr/: every include within its layer")
+message(STATUS "include graph of the engine: every include within its layer")

@@ -1,4 +1,4 @@
-// regexpr/errors.hpp: the engine's error codes, their texts and its one exception.
+// include/regexpr/errors.hpp: the engine's error codes, their texts and its one exception.
 #pragma once
 
 #include <cstdint>

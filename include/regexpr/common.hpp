@@ -1,4 +1,4 @@
-// regexpr/common.hpp: what both public objects share: the case flip, the modifier
+// include/regexpr/common.hpp: what both public objects share: the case flip, the modifier
 // defaults, the member strings of \s and \w, the search limits and the search hints.
 #pragma once
 

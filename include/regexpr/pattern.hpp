@@ -1,4 +1,4 @@
-// regexpr/pattern.hpp: the modern API. A Pattern is a compiled expression that never
+// include/regexpr/pattern.hpp: the modern API. A Pattern is a compiled expression that never
 // changes: copies share it, any number of threads may search with one at once, and a
 // search runs on the caller's text in place with 0-based positions.
 //

@@ -1,4 +1,4 @@
-// regexpr/regex.hpp: Regex, the compatible engine object.
+// include/regexpr/regex.hpp: Regex, the compatible engine object.
 // One stateful object holds the settings, the compiled program, a copy of the subject
 // (up to its first NUL) and the last match, with 1-based positions; errors go through
 // the virtual RaiseError. It is a thin layer over the compiler and the matcher, the
