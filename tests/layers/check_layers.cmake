@@ -5,7 +5,7 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Layer of each file, and the layers its includes may come from.
-set(format_files program.hpp error_sink.hpp dump.cpp memo_rows.hpp memo_rows.cpp)
+set(format_files program.hpp error_sink.hpp engine_error.hpp dump.cpp memo_rows.hpp memo_rows.cpp)
 set(format_may format public)
 set(compiled_files compiled.hpp)
 set(compiled_may format public)
