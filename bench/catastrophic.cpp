@@ -1,9 +1,9 @@
 // bench/catastrophic.cpp: regexpr_catastrophic, the classic runaway expressions on
-// subjects of 1 KB to 1 MB, for this engine, the PCRE2 interpreter and std::regex.
-// Exports only main. Every search runs in a child process with a deadline, so that an
-// engine that overflows its stack or runs for ages is reported as such ("crash
-// (signal 11)", "timeout") instead of ending the run; an engine is not run on larger
-// subjects once it has failed that way. Writes one JSON object per line:
+// subjects of 1 KB to 1 MB, for this engine, the PCRE2 interpreter and std::regex. Every
+// search runs in a child process with a deadline, so that an engine that overflows its
+// stack or runs for ages is reported as such ("crash (signal 11)", "timeout") instead of
+// ending the run; an engine is not run on larger subjects once it has failed that way.
+// Writes one JSON object per line:
 //   {"case": ..., "expression": ..., "engine": ..., "bytes": N, "seconds": S,
 //    "outcome": "match" | "no match" | "error: ..." | "timeout" | "crash (signal N)"}
 //

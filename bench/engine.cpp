@@ -1,5 +1,4 @@
-// bench/engine.cpp: the engine registry.
-// Exports RegisterEngine and Engines; the list itself is a function-local static so that
+// bench/engine.cpp: the engine registry. The list is a function-local static so that
 // registration from other files' static initialisers finds it constructed.
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-// bench/scan.hpp: the global-search loop shared by the engine adapters.
-// Exports ScanSearcher, which turns one "find the next match from here" function into
-// both Searcher operations so that counting and verifying walk the subject alike.
+// bench/scan.hpp: the global-search loop shared by the engine adapters. It turns one
+// "find the next match from here" function into both Searcher operations, so that
+// counting and verifying walk the subject alike.
 #pragma once
 
 #include <optional>

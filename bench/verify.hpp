@@ -1,5 +1,4 @@
 // bench/verify.hpp: the check that every engine finds the same matches before any timing.
-// Exports Verdict, FirstDifference and DescribeDifference; the text quoting stays private.
 #pragma once
 
 #include <optional>

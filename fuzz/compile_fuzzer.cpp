@@ -1,8 +1,8 @@
 // fuzz/compile_fuzzer.cpp: libFuzzer entry that takes arbitrary bytes as an expression.
-// Exports LLVMFuzzerTestOneInput. The expression is compiled under all eight
-// combinations of the modifiers i, r and s; every program that compiles is checked
-// for its layout and listed. The same bytes also go to the program listing as a
-// (most likely corrupt) program, which may only refuse them with 1011.
+// The expression is compiled under all eight combinations of the modifiers i, r and s;
+// every program that compiles is checked for its layout and listed. The same bytes also
+// go to the program listing as a (most likely corrupt) program, which may only refuse
+// them with 1011.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,12 @@
 // fuzz/exec_fuzzer.cpp: libFuzzer entry that compiles an expression and runs every
-// search operation on a subject. Exports LLVMFuzzerTestOneInput.
-// Input layout: byte 0 holds the modifiers (bit 0 i, bit 1 r, bit 2 s), bit 3
-// asks for narrow \s and \w, and the high nibble, when not 0, installs an odd
-// case flip (c XOR the nibble shifted up), which maps some characters to 0; the
-// expression runs from byte 1 to the first NUL; the subject is everything after
-// that NUL, further NUL bytes included (the engine sees it up to the first one,
-// and ReplaceAll copies the rest). The checks: only table codes escape, matches
-// and captures lie inside the subject, successive matches move forward, a search
-// from a match's own position finds it again, and ReplaceAll agrees with the
-// Exec/ExecNext sequence.
+// search operation on a subject. Input layout: byte 0 holds the modifiers (bit 0 i, bit
+// 1 r, bit 2 s), bit 3 asks for narrow \s and \w, and the high nibble, when not 0,
+// installs an odd case flip (c XOR the nibble shifted up), which maps some characters to
+// 0; the expression runs from byte 1 to the first NUL; the subject is everything after
+// that NUL, further NUL bytes included (the engine sees it up to the first one, and
+// ReplaceAll copies the rest). The checks: only table codes escape, matches and captures
+// lie inside the subject, successive matches move forward, a search from a match's own
+// position finds it again, and ReplaceAll agrees with the Exec/ExecNext sequence.
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,4 @@
 // fuzz/invariants.cpp: the checks behind fuzz/invariants.hpp.
-// Exports the functions declared there; the linear node walker and the tables of
-// codes stay private.
 #include "fuzz/invariants.hpp"
 
 #include <algorithm>

@@ -1,8 +1,7 @@
 // tests/differential/differential_test.cpp: random expressions run by our engine (the
 // compatible Regex and a Pattern) and by PCRE2, compared match by match and capture by
-// capture over whole global searches.
-// Exports only the tests. REGEXPR_DIFFERENTIAL_PATTERNS asks for more patterns
-// than the quick default, REGEXPR_DIFFERENTIAL_SEED for another series.
+// capture over whole global searches. REGEXPR_DIFFERENTIAL_PATTERNS asks for more
+// patterns than the quick default, REGEXPR_DIFFERENTIAL_SEED for another series.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -1,9 +1,8 @@
 // tests/differential/known_differences_test.cpp: where our engine and PCRE2 mean
-// different things by the same text, which is why the differential generator
-// translates or avoids these forms. Each row pins our result, worked out from the
-// engine's rules, and checks that PCRE2 really answers otherwise; a row whose
-// PCRE2 answer came to agree would no longer document a difference. Exports only
-// the test.
+// different things by the same text, which is why the differential generator translates
+// or avoids these forms. Each row pins our result, worked out from the engine's rules,
+// and checks that PCRE2 really answers otherwise; a row whose PCRE2 answer came to agree
+// would no longer document a difference.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,14 +1,13 @@
 // tests/differential/memo_ab_test.cpp: the failure memo changes no result. Random
-// expressions without back-references run four ways over the same subjects: without
-// the memo, recording from the first step, recording from a random step partway
-// through the search, and with the default settings, under which the memo starts by
-// itself once a search repeats its work. Every match of a global search and every
-// capture slot must agree. Besides the short subjects, each expression also runs over
-// its subjects strung together into one long one, where the memo starts at a later
-// try and its table grows over many columns.
-// Exports only the test. REGEXPR_MEMO_AB_PAIRS asks for more expression/subject pairs
-// than the quick default (the release check runs a million), REGEXPR_MEMO_AB_SEED for
-// another series.
+// expressions without back-references run four ways over the same subjects: without the
+// memo, recording from the first step, recording from a random step partway through the
+// search, and with the default settings, under which the memo starts by itself once a
+// search repeats its work. Every match of a global search and every capture slot must
+// agree. Besides the short subjects, each expression also runs over its subjects strung
+// together into one long one, where the memo starts at a later try and its table grows
+// over many columns. REGEXPR_MEMO_AB_PAIRS asks for more expression/subject pairs than
+// the quick default (the release check runs a million), REGEXPR_MEMO_AB_SEED for another
+// series.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

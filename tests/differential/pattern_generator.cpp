@@ -1,14 +1,12 @@
 // tests/differential/pattern_generator.cpp: the grammar behind GeneratePattern.
-// Exports Rng::Next, GeneratePattern and GenerateSubject; the recursive Generator
-// and its translation rules stay private.
 //
-// Translation rules, our syntax -> PCRE2: every literal character becomes \x{hh};
-// `^` -> \A and `$` -> \z (there is no multi-line mode); `.` -> the explicit set
-// of every byte (modifier s) or of every byte but LF; \d \D \s \S \w \W and
-// bracket expressions -> explicit sets of the members our compiler collects
-// (PCRE2's \s and \w differ from ours); \n -> \g{n}; groups, alternation,
-// quantifiers, comments and (?i) carry over as written, since both engines scope
-// an option change to the rest of the enclosing group, later alternatives included.
+// Translation rules, our syntax -> PCRE2: every literal character becomes \x{hh}; `^` ->
+// \A and `$` -> \z (there is no multi-line mode); `.` -> the explicit set of every byte
+// (modifier s) or of every byte but LF; \d \D \s \S \w \W and bracket expressions ->
+// explicit sets of the members our compiler collects (PCRE2's \s and \w differ from
+// ours); \n -> \g{n}; groups, alternation, quantifiers, comments and (?i) carry over as
+// written, since both engines scope an option change to the rest of the enclosing group,
+// later alternatives included.
 #include "tests/differential/pattern_generator.hpp"
 
 #include <array>

@@ -1,7 +1,6 @@
-// tests/differential/pcre2_peer.hpp: PCRE2 as the peer engine of the differential test.
-// Exports Pcre2Pattern (an owned compiled pattern), MatchRecord, and the global
-// search in the shape our Exec/ExecNext sequence reports; the PCRE2 handles stay
-// behind the class.
+// tests/differential/pcre2_peer.hpp: PCRE2 as the peer engine of the differential test:
+// an owned compiled pattern, and the global search in the shape our Exec/ExecNext
+// sequence reports.
 #pragma once
 
 #include <array>

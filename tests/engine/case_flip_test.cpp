@@ -1,6 +1,6 @@
-// tests/engine/case_flip_test.cpp: the default case flip and a replaced one.
-// Exports nothing. FlipCase is the fixed Windows-1251 table on every platform but
-// Windows; a custom flip with a context must reach every caseless comparison.
+// tests/engine/case_flip_test.cpp: the default case flip and a replaced one. FlipCase is
+// the fixed Windows-1251 table on every platform but Windows; a custom flip with a
+// context must reach every caseless comparison.
 #include <gtest/gtest.h>
 
 #include <array>

@@ -1,6 +1,6 @@
-// tests/engine/match_cases_format_test.cpp: the reader of the match-case file format.
-// Exports nothing. A reader fault would silently change what every vector tests, so
-// the decoding rules and the refusals are pinned here.
+// tests/engine/match_cases_format_test.cpp: the reader of the match-case file format. A
+// reader fault would silently change what every vector tests, so the decoding rules and
+// the refusals are pinned here.
 #include <gtest/gtest.h>
 
 #include <string>

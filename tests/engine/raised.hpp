@@ -1,5 +1,4 @@
 // tests/engine/raised.hpp: catching the engine's exception in a test.
-// Exports Raised and ExpectRaised.
 #pragma once
 
 #include <gtest/gtest.h>

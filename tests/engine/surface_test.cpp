@@ -1,7 +1,6 @@
 // tests/engine/surface_test.cpp: the engine object's settings and public operations.
-// Exports nothing. Covers the defaults, modifiers and when they recompile, the
-// expression and subject setters, the capture accessors, ExecNext and ExecFrom at
-// their edges, and ReplaceAll.
+// Covers the defaults, modifiers and when they recompile, the expression and subject
+// setters, the capture accessors, ExecNext and ExecFrom at their edges, and ReplaceAll.
 #include <gtest/gtest.h>
 
 #include <cstdint>

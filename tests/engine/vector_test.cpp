@@ -1,5 +1,5 @@
-// tests/engine/vector_test.cpp: runs every case of tests/vectors/match_cases.txt.
-// Exports nothing; each case becomes one test named after its line in the file.
+// tests/engine/vector_test.cpp: runs every case of tests/vectors/match_cases.txt, each
+// as one test named after its line in the file.
 #include <gtest/gtest.h>
 
 #include <ostream>

@@ -1,7 +1,7 @@
 // tests/hostile/fuzz_replay_test.cpp: runs the stored fuzz inputs (seed corpus and
-// reproducers of past findings) through one fuzz target's entry point and its
-// checks, without libFuzzer, in every build. Exports only the test; the build
-// links it with one target's source and names that target's folders.
+// reproducers of past findings) through one fuzz target's entry point and its checks,
+// without libFuzzer, in every build. The build links it with one target's source and
+// names that target's folders.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // tests/hostile/huge_expressions_test.cpp: expressions far beyond any real one, and
-// program listings of hostile bytes. Exports only the tests.
+// program listings of hostile bytes.
 #include <gtest/gtest.h>
 
 #include <cstdio>

@@ -1,5 +1,5 @@
 // tests/hostile/huge_subjects_test.cpp: searches and replacements over subjects of
-// SubjectBytes (100 MiB in the normal build). Exports only the tests.
+// SubjectBytes (100 MiB in the normal build).
 #include <gtest/gtest.h>
 
 #include <optional>

@@ -1,7 +1,7 @@
 // tests/hostile/null_views_test.cpp: default-constructed string views (a null data
-// pointer with length 0) at every string parameter of the engine. The sanitizer
-// build turns any use of that null pointer in memchr or memcpy into a failure; the
-// results follow the rules for empty strings. Exports only the tests.
+// pointer with length 0) at every string parameter of the engine. The sanitizer build
+// turns any use of that null pointer in memchr or memcpy into a failure; the results
+// follow the rules for empty strings.
 #include <gtest/gtest.h>
 
 #include <string_view>

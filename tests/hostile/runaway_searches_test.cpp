@@ -1,6 +1,5 @@
-// tests/hostile/runaway_searches_test.cpp: searches that would run for ages or
-// recurse per character in a naive matcher, and the two limits that end them.
-// Exports only the tests.
+// tests/hostile/runaway_searches_test.cpp: searches that would run for ages or recurse
+// per character in a naive matcher, and the two limits that end them.
 #include <gtest/gtest.h>
 
 #include <string>

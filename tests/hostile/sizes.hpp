@@ -1,6 +1,5 @@
 // tests/hostile/sizes.hpp: the sizes of the hostile inputs and Repeat, which builds
-// them. Exports the constants and Repeat;
-// the build passes REGEXPR_HOSTILE_SUBJECT_MIB (100 normally, less under the
+// them. The build passes REGEXPR_HOSTILE_SUBJECT_MIB (100 normally, less under the
 // sanitizers, whose shadow memory and slower code would make a 100 MiB run take
 // minutes).
 #pragma once

@@ -1,8 +1,7 @@
 // tests/hostile/tool_faults_test.cpp: mirev-local as a real process under faults: a
-// template that is missing or no file, an output on a full disk (which must leave
-// the previous output as it was), and a gigabyte template with a 100 MiB line,
-// whose peak memory must not grow with the template.
-// Exports only the tests.
+// template that is missing or no file, an output on a full disk (which must leave the
+// previous output as it was), and a gigabyte template with a 100 MiB line, whose peak
+// memory must not grow with the template.
 #include <gtest/gtest.h>
 
 #include <unistd.h>

@@ -1,7 +1,5 @@
-// tests/vectors/match_cases.hpp: reads the match-case vectors (match_cases.txt) and runs them.
-// Exports Capture, Match, MatchCase, ParseMatchCases, LoadMatchCases, FormatMatches,
-// ApplyModifiers, RunMatchCase and ExpectedMatches; the field decoding stays in namespace
-// detail. The format is documented at the top of match_cases.txt.
+// tests/vectors/match_cases.hpp: reads the match-case vectors (match_cases.txt) and runs
+// them. The format is documented at the top of match_cases.txt.
 #pragma once
 
 #include <cstdint>
