@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 set(format_files program.hpp error_sink.hpp engine_error.hpp dump.cpp memo_rows.hpp memo_rows.cpp)
 set(format_may format public)
 set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp)
-set(compiled_may format public)
+set(compiled_may compiled format public)
 set(compiler_files compiler.hpp compiler.cpp atoms.cpp emitter.cpp set_builder.cpp hints.cpp
     analysis.hpp
     first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp)
