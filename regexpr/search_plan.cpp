@@ -73,30 +73,6 @@ SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 2
     return plan;
 }
 
-const char* SearchPlan::ScanFirstChars(const char* p, const char* end) const {
-    switch (Scan) {
-        case CharScan::Nothing:
-            return nullptr;
-        case CharScan::One:
-            return static_cast<const char*>(std::memchr(p, Chars[0], static_cast<size_t>(end - p)));
-        case CharScan::Two: {
-            // The second search stops at the first one's find: it cannot be nearer past it.
-            const auto* first =
-                static_cast<const char*>(std::memchr(p, Chars[0], static_cast<size_t>(end - p)));
-            const char* before = first != nullptr ? first : end;
-            const auto* second =
-                static_cast<const char*>(std::memchr(p, Chars[1], static_cast<size_t>(before - p)));
-            return second != nullptr ? second : first;
-        }
-        case CharScan::Range:
-            return FindInRange(RangeLow, RangeHigh, p, end);
-        case CharScan::Table:
-            break;
-    }
-    while (p < end && !FirstCharTable[static_cast<uint8_t>(*p)]) ++p;
-    return p < end ? p : nullptr;
-}
-
 bool SearchCursor::EndsUnset(bool tried) const {
     // The first-character search closes the gate only at a candidate, where a try
     // would have failed and left the slots unset.

@@ -76,8 +76,33 @@ struct SearchPlan {
     uint32_t LeadingRun = 0;
 
     // The first character at or after p, before end, that may begin a match, or null.
+    // Inline: the search calls it for every candidate.
     const char* ScanFirstChars(const char* p, const char* end) const;
 };
+
+inline const char* SearchPlan::ScanFirstChars(const char* p, const char* end) const {
+    switch (Scan) {
+        case CharScan::Nothing:
+            return nullptr;
+        case CharScan::One:
+            return static_cast<const char*>(std::memchr(p, Chars[0], static_cast<size_t>(end - p)));
+        case CharScan::Two: {
+            // The second search stops at the first one's find: it cannot be nearer past it.
+            const auto* first =
+                static_cast<const char*>(std::memchr(p, Chars[0], static_cast<size_t>(end - p)));
+            const char* before = first != nullptr ? first : end;
+            const auto* second =
+                static_cast<const char*>(std::memchr(p, Chars[1], static_cast<size_t>(before - p)));
+            return second != nullptr ? second : first;
+        }
+        case CharScan::Range:
+            return FindInRange(RangeLow, RangeHigh, p, end);
+        case CharScan::Table:
+            break;
+    }
+    while (p < end && !FirstCharTable[static_cast<uint8_t>(*p)]) ++p;
+    return p < end ? p : nullptr;
+}
 
 // The plan for `facts`; `flip` is the case flip of the compilation.
 SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip);
