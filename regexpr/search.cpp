@@ -22,6 +22,7 @@ Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const Se
 
 bool Matcher::Search(const char* start) {
     SearchCursor candidates(Pattern.Plan, start, InputEnd);
+    // Without the required literal no position is tried, and the slots stay as they are.
     if (!candidates.Open()) return false;
     BeginSearchBudget(start);
     Scratch.LoopMarks.resize(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0);

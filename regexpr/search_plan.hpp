@@ -45,12 +45,14 @@ struct StartFacts {
     uint32_t LeadingRun = 0;       // see SearchPlan::LeadingRun
 };
 
+// How a search of one compiled pattern finds its candidates. Each field says which
+// kinds read it; the others leave it empty.
 struct SearchPlan {
     StartKind Kind = StartKind::FirstChars;
     CharScan Scan = CharScan::Nothing;
 
-    // The characters every match begins with: bit c % 8 of byte c / 8 marks c. A search
-    // of any kind may try a position only where one stands.
+    // The characters a match can begin with: bit c % 8 of byte c / 8 marks c. Read by
+    // FirstChars, and where a search of another kind tried nothing (EndsUnset).
     program::CharSet FirstChars{};
     std::array<bool, 256> FirstCharTable{};  // FirstChars, one flag per byte
     std::array<char, 2> Chars{};             // the members, for One and Two
