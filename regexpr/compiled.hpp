@@ -16,6 +16,7 @@
 #include "regexpr/common.hpp"
 #include "regexpr/memo_rows.hpp"
 #include "regexpr/program.hpp"
+#include "regexpr/search_plan.hpp"
 
 namespace regexpr::detail {
 
@@ -56,34 +57,7 @@ struct CompiledPattern {
     CompileSettings Settings;
     std::array<uint8_t, 256> FlipTable{};  // Settings.CaseFlip applied to every byte
 
-    // Search hints.
-    CharSet FirstChars{};
-    std::array<bool, 256> FirstCharTable{};  // FirstChars unpacked, one flag per byte
-    std::array<char, 2> FirstCharPair{};     // the members, when FirstChars has 1 or 2
-    int32_t FirstCharCount = 0;              // members of FirstChars, 3 meaning more
-    bool FirstCharsRange = false;            // FirstChars is the one range below, with 3 or more
-    uint8_t FirstRangeLow = 0;
-    uint8_t FirstRangeHigh = 0;
-    uint8_t StartChar = 0;  // 0 when no single first character is known
-    bool Anchored = false;
-    uint32_t MustOffset = 0;  // of the required literal's text; 0 when there is none
-    uint32_t MustLength = 0;
-    uint32_t StartOffset = 0;  // of the text of the LITERAL every match begins with; 0: none
-    uint32_t StartLength = 0;
-    // Of the text of the LITERALCI of two or more characters every match begins with;
-    // 0: none.
-    uint32_t CaselessStartOffset = 0;
-    uint32_t CaselessStartLength = 0;
-    uint32_t LeadingRun = 0;  // operand of an unbounded leading repeat; 0 when none
-    // The first two characters of every match, one pair per distinct beginning, when
-    // the program has two or more alternatives and each begins with a LITERAL or
-    // LITERALCI of two or more characters; empty otherwise. Sorted. StartPairsFold is
-    // CaseBit when a LITERALCI is among them: every character of the pairs then has
-    // it set, and so must a subject byte before the two are compared, which folds
-    // both cases of each of those characters into one.
-    std::vector<std::array<char, 2>> StartPairs;
-    uint8_t StartPairsFold = 0;
-
+    SearchPlan Plan;                    // where a search tries positions
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
     std::vector<RepeatFollow> Follows;  // sorted by offset
     MemoRows Memo;                      // the nodes the failure memo records
@@ -96,19 +70,6 @@ struct CompiledPattern {
     std::string_view ProgramBytes() const {
         return {reinterpret_cast<const char*>(Bytes.get()), static_cast<size_t>(Size)};
     }
-    std::string_view MustLiteral() const {
-        if (MustOffset == 0) return {};
-        return {reinterpret_cast<const char*>(At(MustOffset)), MustLength};
-    }
-    std::string_view StartLiteral() const {
-        if (StartOffset == 0) return {};
-        return {reinterpret_cast<const char*>(At(StartOffset)), StartLength};
-    }
-    std::string_view CaselessStartLiteral() const {
-        if (CaselessStartOffset == 0) return {};
-        return {reinterpret_cast<const char*>(At(CaselessStartOffset)), CaselessStartLength};
-    }
-
     // Whether a pass of a loop can consume nothing, so that the matcher must remember
     // where each loop's last pass ended: only a back-reference to an empty capture can
     // (see memo_rows.hpp).
@@ -130,12 +91,15 @@ struct CompiledPattern {
         return static_cast<int32_t>(found - Follows.begin());
     }
 
+    // The public view of the plan.
     SearchHints Hints() const {
         SearchHints hints;
-        hints.FirstChars = FirstChars;
-        hints.StartChar = StartChar;
-        hints.Anchored = Anchored;
-        hints.MustLiteral.assign(MustLiteral());
+        hints.FirstChars = Plan.FirstChars;
+        hints.StartChar =
+            Plan.Kind == StartKind::Literal ? static_cast<unsigned char>(Plan.Literal[0]) : 0;
+        hints.Anchored = Plan.Kind == StartKind::Anchored;
+        hints.MustLiteral = Plan.MustLiteral;
+        hints.Candidates = CandidateFinder(std::make_shared<const SearchPlan>(Plan));
         return hints;
     }
 };

@@ -10,6 +10,7 @@
 
 #include "regexpr/compiler.hpp"
 
+#include "regexpr/analysis.hpp"
 #include "regexpr/case_flip.hpp"
 #include "regexpr/program.hpp"
 
@@ -91,8 +92,10 @@ std::unique_ptr<CompiledPattern> Compiler::Run() {
     assert(EmitPos == ProgramEnd && "sizing and emitting passes disagree");
 
     Out->Groups = NextGroup - 1;
-    if (!ComputeHints(flags)) return nullptr;
-    Out->Memo = ChooseMemoRows(Out->Bytes.get(), Out->Size);
+    if (!AnalyzeProgram(*Out, flags)) {
+        Fail(ErrorCode::MemoryCorruption);
+        return nullptr;
+    }
     return std::move(Out);
 }
 

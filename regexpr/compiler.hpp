@@ -79,10 +79,6 @@ class Compiler {
     void AddSetRange(uint8_t first, uint8_t last);
     void FinishSet();
 
-    // hints.cpp: first characters and the other search hints.
-    bool ComputeHints(int topFlags);
-    bool ComputeFollows();
-
     ErrorSink& Errors;
     bool Failed = false;
     std::string Text;  // the expression up to its first NUL, NUL-terminated

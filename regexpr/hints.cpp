@@ -1,13 +1,13 @@
-// regexpr/hints.cpp: what the compiler derives from a finished program for the search.
-// Exports ComputeHints (the last step of a compilation): the first characters, the
-// pairs that begin an alternation of literals, the follow sets of the simple repeats,
-// and the offsets of the LOOPBACK nodes for the matcher's empty-pass guard.
+// regexpr/hints.cpp: the analysis of a finished program (analysis.hpp): how every match
+// begins, which the search plan is chosen from, what may follow each simple repeat, and
+// where the LOOPBACK nodes are. One function per thing derived; none needs the compiler.
 #include <algorithm>
-#include <cstring>
+#include <string_view>
 
-#include "regexpr/compiler.hpp"
+#include "regexpr/analysis.hpp"
 #include "regexpr/first_chars.hpp"
 #include "regexpr/program.hpp"
+#include "regexpr/search_plan.hpp"
 
 namespace regexpr::detail {
 
@@ -22,27 +22,20 @@ constexpr size_t FollowWalkNodesMax = 64;
 // look-ahead character, which bounds the compilation's work and memory.
 constexpr size_t FollowRepeatsMax = 1024;
 
-// Eight flags (bytes of 0 or 1) for every value of one bitmap byte, bit 0 first.
-constexpr auto ByteFlags = [] {
-    std::array<std::array<bool, 8>, 256> table{};
-    for (int byte = 0; byte < 256; ++byte) {
-        for (int bit = 0; bit < 8; ++bit) table[byte][bit] = ((byte >> bit) & 1) != 0;
-    }
-    return table;
-}();
-
-// One flag per character: the search tests a flag where the bitmap would need a shift.
-void UnpackBitmap(const CharSet& bitmap, std::array<bool, 256>& flags) {
-    for (size_t i = 0; i < bitmap.size(); ++i) {
-        std::memcpy(&flags[i * 8], ByteFlags[bitmap[i]].data(), 8);
-    }
+// The characters a match can begin with; false on a byte no compilation emits.
+bool FindFirstChars(const CompiledPattern& pattern, CharSet& set) {
+    NodeMarks marks(static_cast<size_t>(pattern.Size));
+    const uint8_t* program = pattern.Program();
+    return WalkFirstChars(program, program + 1, pattern.FlipTable, marks, set, {}) !=
+           WalkEnd::Corrupt;
 }
 
 // The distinct pairs of characters that begin the branches of the alternation whose
-// chain starts at `chain`, folded when a branch ignores case (see StartPairs); none
-// when a branch does not begin with a literal of two or more characters, or when the
-// case flip of one of those characters changes more than CaseBit.
-void ComputeStartPairs(const uint8_t* chain, CompiledPattern& out) {
+// chain starts at `chain`, folded when a branch ignores case (see SearchPlan::Pairs);
+// none when a branch does not begin with a literal of two or more characters, or when
+// the case flip of one of those characters changes more than CaseBit.
+void FindPairsOfChain(const uint8_t* chain, const std::array<uint8_t, 256>& flip,
+                      StartFacts& facts) {
     std::vector<std::array<char, 2>> pairs;
     bool folded = false;
     for (const uint8_t* alternative = chain; alternative != nullptr;
@@ -53,7 +46,7 @@ void ComputeStartPairs(const uint8_t* chain, CompiledPattern& out) {
         if (text[0] == 0 || text[1] == 0) return;
         if (OpOf(branch) == LITERALCI) {
             for (const uint8_t c : {text[0], text[1]}) {
-                if (((c ^ out.FlipTable[c]) & ~CaseBit) != 0) return;
+                if (((c ^ flip[c]) & ~CaseBit) != 0) return;
             }
             folded = true;
         }
@@ -67,152 +60,136 @@ void ComputeStartPairs(const uint8_t* chain, CompiledPattern& out) {
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    out.StartPairs = std::move(pairs);
-    out.StartPairsFold = folded ? CaseBit : 0;
+    facts.Pairs = std::move(pairs);
+    facts.PairsFold = folded ? CaseBit : 0;
 }
 
-}  // namespace
-
-bool Compiler::ComputeHints(int topFlags) {
-    CompiledPattern& out = *Out;
-    const uint8_t* program = out.Program();
-    const auto size = static_cast<size_t>(out.Size);
-    {
-        NodeMarks marks(size);
-        if (WalkFirstChars(program, program + 1, out.FlipTable, marks, out.FirstChars, {}) ==
-            WalkEnd::Corrupt) {
-            Fail(ErrorCode::MemoryCorruption);
-            return false;
-        }
-    }
-    UnpackBitmap(out.FirstChars, out.FirstCharTable);
-    out.FirstCharCount = 0;
-    for (int c = 0; c < 256 && out.FirstCharCount < 3; ++c) {
-        if (!out.FirstCharTable[static_cast<size_t>(c)]) continue;
-        if (out.FirstCharCount < 2)
-            out.FirstCharPair[static_cast<size_t>(out.FirstCharCount)] = static_cast<char>(c);
-        ++out.FirstCharCount;
-    }
-    // Sets such as the digits or the lower-case letters are one range of values, which
-    // the search scans for sixteen bytes at a time.
-    const auto member = [&out](int c) { return out.FirstCharTable[static_cast<size_t>(c)]; };
-    int low = 0;
-    while (low < 256 && !member(low)) ++low;
-    int high = low;
-    while (high + 1 < 256 && member(high + 1)) ++high;
-    int after = high + 1;
-    while (after < 256 && !member(after)) ++after;
-    if (out.FirstCharCount > 2 && after == 256) {
-        out.FirstCharsRange = true;
-        out.FirstRangeLow = static_cast<uint8_t>(low);
-        out.FirstRangeHigh = static_cast<uint8_t>(high);
-    }
-
-    const uint8_t* top = program + 1;
-    // Every match begins as one of the alternatives of the first chain of two or more
-    // that the program reaches through nothing but single alternatives and groups that
-    // open, none of which consumes a character. (A quantifier would stand before such
-    // a group, and one alternative that begins with a literal has its start literal.)
-    for (const uint8_t* node = top; node != nullptr;) {
+// Every match begins as one of the alternatives of the first chain of two or more
+// that the program reaches through nothing but single alternatives and groups that
+// open, none of which consumes a character. (A quantifier would stand before such a
+// group, and one alternative that begins with a literal has its start literal.)
+void FindStartPairs(const CompiledPattern& pattern, StartFacts& facts) {
+    for (const uint8_t* node = pattern.Program() + 1; node != nullptr;) {
         if (OpOf(node) == ALTERNATIVE) {
-            if (NextInChain(node) != nullptr) {
-                ComputeStartPairs(node, out);
-                break;
-            }
+            if (NextInChain(node) != nullptr)
+                return FindPairsOfChain(node, pattern.FlipTable, facts);
             node = OperandOf(node);
         } else if (IsGroupOpen(OpOf(node))) {
             node = Successor(node);
         } else {
-            break;
+            return;
         }
     }
-    const uint8_t* afterTop = Successor(top);
-    if (afterTop != nullptr && OpOf(afterTop) == PROGEND) {
-        const uint8_t* first = OperandOf(top);
-        if (OpOf(first) == LITERAL) {
-            out.StartChar = TextOf(first)[0];
-            out.StartOffset = out.OffsetOf(TextOf(first));
-            out.StartLength =
-                static_cast<uint32_t>(std::strlen(reinterpret_cast<const char*>(TextOf(first))));
-        } else if (OpOf(first) == LITERALCI) {
-            // One character is found as well by the first-character scan.
-            const size_t length = std::strlen(reinterpret_cast<const char*>(TextOf(first)));
-            if (length >= 2) {
-                out.CaselessStartOffset = out.OffsetOf(TextOf(first));
-                out.CaselessStartLength = static_cast<uint32_t>(length);
-            }
-        } else if (OpOf(first) == LINEBEGIN) {
-            out.Anchored = true;
-        }
-        // A program that begins with an unbounded repeat of one character: after a
-        // failed try at p, every start inside the run that begins at p would reach
-        // only end positions already tried from p, with the same empty captures, so
-        // the search may step over the run.
-        const uint8_t op = OpOf(first);
-        if (IsSimpleRepeat(op) && (op != BRACES || BracesMax(first) == BracesOpenMax)) {
-            const uint8_t* operand = RepeatOperand(first);
-            if (!IsBackReference(OpOf(operand))) out.LeadingRun = out.OffsetOf(operand);
-        }
-        if (topFlags & STARSTART) {
-            // The walk meets only the literal pieces outside every group, loop and
-            // option; of equally long ones the last wins.
-            size_t best = 0;
-            for (const uint8_t* node = first; node != nullptr; node = Successor(node)) {
-                if (OpOf(node) != LITERAL) continue;
-                const size_t length = std::strlen(reinterpret_cast<const char*>(TextOf(node)));
-                if (length >= best) {
-                    best = length;
-                    out.MustOffset = out.OffsetOf(TextOf(node));
-                    out.MustLength = static_cast<uint32_t>(length);
-                }
-            }
-        }
-    }
+}
 
-    // Nodes lie one after another, each operand inside its node, so a linear scan
-    // meets every LOOPBACK.
-    for (int32_t at = 1; at < out.Size;) {
-        const uint8_t* node = program + at;
-        if (OpOf(node) == LOOPBACK) out.LoopOffsets.push_back(static_cast<uint32_t>(at));
+// The first node of the program's only top-level alternative, or null when it has two
+// or more.
+const uint8_t* OnlyAlternativeStart(const CompiledPattern& pattern) {
+    const uint8_t* top = pattern.Program() + 1;
+    const uint8_t* afterTop = Successor(top);
+    if (afterTop == nullptr || OpOf(afterTop) != PROGEND) return nullptr;
+    return OperandOf(top);
+}
+
+// A program that begins with an unbounded repeat of one character: the offset of the
+// repeat's operand (see SearchPlan::LeadingRun), or 0.
+uint32_t LeadingRunOperand(const CompiledPattern& pattern, const uint8_t* first) {
+    const uint8_t op = OpOf(first);
+    if (!IsSimpleRepeat(op) || (op == BRACES && BracesMax(first) != BracesOpenMax)) return 0;
+    const uint8_t* operand = RepeatOperand(first);
+    return IsBackReference(OpOf(operand)) ? 0 : pattern.OffsetOf(operand);
+}
+
+// The longest literal piece of the alternative that begins at `first`, which every
+// match holds at or after its start. The walk meets only the literal pieces outside
+// every group, loop and option; of equally long ones the last wins.
+std::string_view RequiredLiteral(const uint8_t* first) {
+    std::string_view best;
+    for (const uint8_t* node = first; node != nullptr; node = Successor(node)) {
+        if (OpOf(node) != LITERAL) continue;
+        const std::string_view text = TextView(node);
+        if (text.size() >= best.size()) best = text;
+    }
+    return best;
+}
+
+// What the only alternative, which begins at `first`, tells of every match.
+void FindStartOfOnlyAlternative(const CompiledPattern& pattern, const uint8_t* first, int topFlags,
+                                StartFacts& facts) {
+    facts.Anchored = OpOf(first) == LINEBEGIN;
+    if (OpOf(first) == LITERAL) facts.Literal = TextView(first);
+    // A caseless literal of one character is found as well by the first-character scan.
+    if (OpOf(first) == LITERALCI && TextView(first).size() >= 2)
+        facts.CaselessLiteral = TextView(first);
+    facts.LeadingRun = LeadingRunOperand(pattern, first);
+    // Only where the alternative begins with a repeat, whose first characters say
+    // little, is a search for the literal worth its cost.
+    if (topFlags & STARSTART) facts.MustLiteral = RequiredLiteral(first);
+}
+
+// The sorted offsets of the LOOPBACK nodes. Nodes lie one after another, each operand
+// inside its node, so a linear scan meets every one.
+std::vector<uint32_t> FindLoopOffsets(const CompiledPattern& pattern) {
+    std::vector<uint32_t> offsets;
+    for (int32_t at = 1; at < pattern.Size;) {
+        const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
+        if (OpOf(node) == LOOPBACK) offsets.push_back(static_cast<uint32_t>(at));
         at += NodeSpan(node);
     }
-    return ComputeFollows();
+    return offsets;
+}
+
+// Whether no character the operand of `repeat` takes is in `follow`: only the greatest
+// count can then succeed.
+bool IsPossessive(const uint8_t* repeat, const CharSet& follow,
+                  const std::array<uint8_t, 256>& flip) {
+    const uint8_t* operand = RepeatOperand(repeat);
+    if (IsBackReference(OpOf(operand))) return false;
+    CharSet taken{};
+    AddNodeChars(operand, flip, taken);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        if (taken[i] & follow[i]) return false;
+    }
+    return true;
 }
 
 // The follow set of every simple repeat (up to FollowRepeatsMax). Trying a count only
 // where a follow character stands gives the same matches as trying every count: the
-// rest of the program fails at once anywhere else. Where the operand's characters and
-// the follow set are disjoint, only the greatest count can succeed.
-bool Compiler::ComputeFollows() {
-    CompiledPattern& out = *Out;
-    const uint8_t* program = out.Program();
-    NodeMarks marks(static_cast<size_t>(out.Size));
+// rest of the program fails at once anywhere else. False on a byte no compilation
+// emits.
+bool FindFollows(const CompiledPattern& pattern, std::vector<RepeatFollow>& follows) {
+    const uint8_t* program = pattern.Program();
+    NodeMarks marks(static_cast<size_t>(pattern.Size));
     const WalkOptions options{.EndMeansAnything = true, .NodeLimit = FollowWalkNodesMax};
-    for (int32_t at = 1; at < out.Size && out.Follows.size() < FollowRepeatsMax;) {
+    for (int32_t at = 1; at < pattern.Size && follows.size() < FollowRepeatsMax;) {
         const uint8_t* node = program + at;
         at += NodeSpan(node);
         if (!IsSimpleRepeat(OpOf(node))) continue;
         const uint8_t* next = Successor(node);
         if (next == nullptr) continue;
         CharSet follow{};
-        const WalkEnd end = WalkFirstChars(program, next, out.FlipTable, marks, follow, options);
-        if (end == WalkEnd::Corrupt) {
-            Fail(ErrorCode::MemoryCorruption);
-            return false;
-        }
+        const WalkEnd end =
+            WalkFirstChars(program, next, pattern.FlipTable, marks, follow, options);
+        if (end == WalkEnd::Corrupt) return false;
         if (end == WalkEnd::Anything) continue;  // no filter: every count is tried
-        RepeatFollow entry{out.OffsetOf(node), false, follow};
-        const uint8_t* operand = RepeatOperand(node);
-        if (!IsBackReference(OpOf(operand))) {
-            CharSet taken{};
-            AddNodeChars(operand, out.FlipTable, taken);
-            entry.Possessive = true;
-            for (size_t i = 0; i < taken.size(); ++i) {
-                if (taken[i] & follow[i]) entry.Possessive = false;
-            }
-        }
-        out.Follows.push_back(entry);
+        follows.push_back(
+            {pattern.OffsetOf(node), IsPossessive(node, follow, pattern.FlipTable), follow});
     }
+    return true;
+}
+
+}  // namespace
+
+bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
+    StartFacts facts;
+    if (!FindFirstChars(pattern, facts.FirstChars)) return false;
+    FindStartPairs(pattern, facts);
+    if (const uint8_t* first = OnlyAlternativeStart(pattern))
+        FindStartOfOnlyAlternative(pattern, first, topFlags, facts);
+    pattern.Plan = ChooseSearchPlan(facts, pattern.FlipTable);
+    pattern.LoopOffsets = FindLoopOffsets(pattern);
+    if (!FindFollows(pattern, pattern.Follows)) return false;
+    pattern.Memo = ChooseMemoRows(pattern.Program(), pattern.Size);
     return true;
 }
 

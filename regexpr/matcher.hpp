@@ -80,10 +80,6 @@ class Matcher {
 
   private:
     bool TryMatchAt(const char* position);
-    // Tries the positions `find(p)` gives from start on, the only places where a
-    // match can begin (search.cpp).
-    template <typename Find>
-    bool TryWhereFound(const char* start, Find find);
     bool MatchPrim(const uint8_t* node);
     int32_t RegRepeat(const uint8_t* operand, int32_t max);
     bool PushBacktrack(const BacktrackStack::Entry& entry);

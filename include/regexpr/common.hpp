@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -58,12 +60,35 @@ inline constexpr int64_t DefaultMemoBudget = int64_t{32} << 20;
 inline constexpr int64_t AutoMemoStart = -1;
 inline constexpr int64_t MemoStartStepsPerBit = 4;
 
+namespace detail {
+struct SearchPlan;
+}
+
+// Where a search of a compiled pattern may begin: for a caller that passes over text no
+// search would try, such as a line filter. It asks the pattern's own search plan, so it
+// finds exactly the places the search itself would try first. Copies share one
+// immutable plan; a finder made without one finds a candidate everywhere.
+class CandidateFinder {
+  public:
+    CandidateFinder() = default;
+    explicit CandidateFinder(std::shared_ptr<const detail::SearchPlan> plan);
+
+    // An offset in bytes such that a search of any stretch of bytes that lies wholly
+    // before it tries no position, so finds no match and raises no error; npos when a
+    // search of no stretch of bytes, all of them included, tries any.
+    size_t FirstCandidate(std::string_view bytes) const;
+
+  private:
+    std::shared_ptr<const detail::SearchPlan> Plan;
+};
+
 // Search hints the compiler derived from a program (read-only view).
 struct SearchHints {
     std::array<uint8_t, 32> FirstChars{};  // bit c % 8 of byte c / 8 marks character c
     unsigned char StartChar = 0;           // 0 when no single first character is known
     bool Anchored = false;
-    std::string MustLiteral;  // empty when none
+    std::string MustLiteral;     // empty when none
+    CandidateFinder Candidates;  // the search plan these hints come from
 };
 
 // A readable listing of a compiled program, one node per line; raises

@@ -1,14 +1,11 @@
-// tests/engine/hints_test.cpp: the search hints the compiler derives from a program.
-// Exports nothing. The matches these hints lead to are in the vectors; here the hints
+// tests/engine/hints_test.cpp: the public search hints a compilation derives from a
+// program. The matches these hints lead to are in the vectors; here the hints
 // themselves are compared with what the rules give by hand.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
-#include <vector>
 
-#include "regexpr/compiler.hpp"
-#include "regexpr/error_sink.hpp"
 #include "regexpr/regex.hpp"
 
 namespace regexpr {
@@ -133,53 +130,6 @@ TEST(Hints, RecomputedByEveryCompilation) {
     EXPECT_EQ(regex.Hints().StartChar, 0);
     regex.SetModifier(ModifierI, false);
     EXPECT_EQ(regex.Hints().StartChar, 'a');
-}
-
-TEST(Hints, StartPairsOnlyForAnAlternationOfLiterals) {
-    // The pairs are internal: no public hint shows them, so the compiled pattern is
-    // read directly.
-    struct PairRow {
-        const char* Expression;
-        bool Caseless;
-        std::vector<std::string> Pairs;
-        uint8_t Fold = 0;
-    };
-    // Pairs come sorted, each once; caseless ones have the case bit set.
-    const PairRow rows[] = {
-        {"software|license|file", false, {"fi", "li", "so"}},
-        {"abc|abd|xy", false, {"ab", "xy"}},  // one pair per distinct beginning
-        {"abc*|cd", false, {"ab", "cd"}},     // the literal before the repeat is ab
-        {"ab*|cd", false, {}},                // the literal before the repeat is a
-        {"ab|c", false, {}},                  // a branch of one character
-        {"ab|c*d", false, {}},                // a branch that begins with a repeat
-        {"ab|", false, {}},                   // an empty branch
-        {"(ab|cd)", false, {"ab", "cd"}},     // a group that opens consumes nothing
-        {"((ab|cd)e)f", false, {"ab", "cd"}},
-        {"(ab|cd)?x", false, {}},  // the group may be passed over
-        {"(ab|cd)*x", false, {}},
-        {"(ab)|cd", false, {}},  // a branch that begins with a group
-        {"(ab)", false, {}},     // one alternative in the group
-        {"ab", false, {}},       // one alternative: its start literal serves
-        {"xy|ab|xyz", false, {"ab", "xy"}},
-        {"AB|Cd", true, {"ab", "cd"}, 0x20},
-        {"12|x_", true, {"12", "x\x7F"}, 0x20},  // '_' | 0x20 is 0x7F: a superset, never less
-        {"AB|(?i)cd", false, {}},                // the branch begins with the modifier's REMARK
-        {"\xA8"
-         "a|bc",
-         true,
-         {}},  // the flip of 0xA8 is 0xB8: more than the case bit
-    };
-    for (const PairRow& row : rows) {
-        SCOPED_TRACE(row.Expression);
-        detail::CompileSettings settings;
-        if (row.Caseless) settings.Modifiers = detail::ModifierBitI;
-        detail::ThrowingSink errors;
-        const auto compiled = detail::Compile(row.Expression, settings, errors);
-        std::vector<std::string> pairs;
-        for (const auto& pair : compiled->StartPairs) pairs.emplace_back(pair.begin(), pair.end());
-        EXPECT_EQ(pairs, row.Pairs);
-        EXPECT_EQ(compiled->StartPairsFold, row.Fold);
-    }
 }
 
 }  // namespace

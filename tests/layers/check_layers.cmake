@@ -7,18 +7,18 @@ cmake_minimum_required(VERSION 3.25)
 # Layer of each file, and the layers its includes may come from.
 set(format_files program.hpp error_sink.hpp engine_error.hpp dump.cpp memo_rows.hpp memo_rows.cpp)
 set(format_may format public)
-set(compiled_files compiled.hpp)
-set(compiled_may format public)
+set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp)
+set(compiled_may compiled format public)
 set(compiler_files compiler.hpp compiler.cpp atoms.cpp emitter.cpp set_builder.cpp hints.cpp
+    analysis.hpp
     first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp)
 set(compiler_may compiler compiled format public)
 set(matcher_files matcher.hpp matcher.cpp search.cpp search_budget.cpp memo.hpp memo.cpp
-    backtrack_stack.hpp backtrack_stack.cpp
-    byte_search.hpp byte_search.cpp)
+    backtrack_stack.hpp backtrack_stack.cpp)
 set(matcher_may matcher compiled format public)
 set(public_files common.hpp errors.hpp errors.cpp regex.hpp pattern.hpp)
 set(public_may public)
-set(objects_files regex.cpp pattern.cpp substitution.hpp substitution.cpp)
+set(objects_files regex.cpp pattern.cpp substitution.hpp substitution.cpp candidate_finder.cpp)
 set(objects_may objects compiler matcher compiled format public)
 set(layers format compiled compiler matcher public objects)
 

@@ -1,0 +1,84 @@
+// regexpr/search_plan.cpp: choosing the search plan from what every match begins with,
+// and the plan's scan of the first characters.
+#include "regexpr/search_plan.hpp"
+
+#include <algorithm>
+
+namespace regexpr::detail {
+
+using program::BitmapHas;
+
+namespace {
+
+// The kind of scan for plan.FirstChars, and the members it needs. Sets such as the
+// digits or the lower-case letters are one range of values, which FindInRange scans
+// sixteen bytes at a time; one or two members are found with memchr.
+void ChooseCharScan(SearchPlan& plan) {
+    int count = 0;
+    int low = -1;
+    int high = -1;
+    bool oneRange = true;
+    for (int c = 0; c < 256; ++c) {
+        const bool member = BitmapHas(plan.FirstChars.data(), static_cast<uint8_t>(c));
+        plan.FirstCharTable[static_cast<size_t>(c)] = member;
+        if (!member) continue;
+        if (count < 2) plan.Chars[static_cast<size_t>(count)] = static_cast<char>(c);
+        ++count;
+        if (low < 0) low = c;
+        if (high >= 0 && high != c - 1) oneRange = false;
+        high = c;
+    }
+    if (count == 0) {
+        plan.Scan = CharScan::Nothing;
+    } else if (count <= 2) {
+        plan.Scan = count == 1 ? CharScan::One : CharScan::Two;
+    } else if (oneRange) {
+        plan.Scan = CharScan::Range;
+        plan.RangeLow = static_cast<uint8_t>(low);
+        plan.RangeHigh = static_cast<uint8_t>(high);
+    } else {
+        plan.Scan = CharScan::Table;
+    }
+}
+
+}  // namespace
+
+SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip) {
+    SearchPlan plan;
+    plan.FirstChars = facts.FirstChars;
+    ChooseCharScan(plan);
+    plan.MustLiteral.assign(facts.MustLiteral);
+    const bool gated = !facts.MustLiteral.empty();
+    if (facts.Anchored) {
+        plan.Kind = StartKind::Anchored;
+    } else if (!facts.Literal.empty()) {
+        // One search for the whole literal finds the candidates a first-character scan
+        // would find and the literal's first test would keep.
+        plan.Kind = StartKind::Literal;
+        plan.Literal.assign(facts.Literal);
+    } else if (!facts.CaselessLiteral.empty() && !gated) {
+        plan.Kind = StartKind::CaselessLiteral;
+        plan.Literal.assign(facts.CaselessLiteral);
+        plan.Flip = flip;
+    } else if (!facts.Pairs.empty() && facts.Pairs.size() <= FindPairMax && !gated) {
+        // A position is tried only where the first two characters of a branch stand,
+        // not at every first character of one.
+        plan.Kind = StartKind::Pairs;
+        plan.Pairs = facts.Pairs;
+        plan.PairsFold = facts.PairsFold;
+    } else {
+        plan.Kind = StartKind::FirstChars;
+        plan.LeadingRun = facts.LeadingRun;
+    }
+    return plan;
+}
+
+bool SearchCursor::EndsUnset(bool tried) const {
+    // The first-character search closes the gate only at a candidate, where a try
+    // would have failed and left the slots unset.
+    if (Plan.Kind == StartKind::FirstChars) return GateClosed;
+    // The literal and pair scans skip first characters where a try would have failed.
+    return !tried && Plan.ScanFirstChars(Start, End) != nullptr;
+}
+
+}  // namespace regexpr::detail

@@ -1,0 +1,197 @@
+// regexpr/search_plan.hpp: how a search finds the places where a match may begin. The
+// plan is chosen once per compiled pattern and never changes; a SearchCursor walks it
+// over one subject and holds what that one search remembers between candidates.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "regexpr/byte_search.hpp"
+#include "regexpr/program.hpp"
+
+namespace regexpr::detail {
+
+// Where a search tries positions; each kind finds every position where a match can
+// begin. The choice is made in this order (see ChooseSearchPlan).
+enum class StartKind : uint8_t {
+    Anchored,         // the search's start alone, even at the end of the subject
+    Literal,          // where the LITERAL every match begins with occurs
+    CaselessLiteral,  // where the LITERALCI (two or more characters) every match begins with
+                      // occurs; never under a required literal
+    Pairs,            // where the first two characters of a branch of an alternation of
+                      // literals stand; never under a required literal
+    FirstChars,       // where a first character stands, while the required literal is
+                      // still ahead
+};
+
+// How the first-character set is scanned: memchr for one or two members, sixteen bytes
+// at a time for one range of values, else one flag per byte. Each finds the same places.
+enum class CharScan : uint8_t { Nothing, One, Two, Range, Table };
+
+// What the analysis of a finished program knows of how every match begins: the plan is
+// chosen from it (see ChooseSearchPlan).
+struct StartFacts {
+    program::CharSet FirstChars{};
+    bool Anchored = false;                   // the only alternative begins with LINEBEGIN
+    std::string_view Literal;                // the LITERAL the only alternative begins with
+    std::string_view CaselessLiteral;        // the same for a LITERALCI of two or more characters
+    std::vector<std::array<char, 2>> Pairs;  // see SearchPlan::Pairs
+    uint8_t PairsFold = 0;
+    std::string_view MustLiteral;  // in every match at or after its start
+    uint32_t LeadingRun = 0;       // see SearchPlan::LeadingRun
+};
+
+// How a search of one compiled pattern finds its candidates. Each field says which
+// kinds read it; the others leave it empty.
+struct SearchPlan {
+    StartKind Kind = StartKind::FirstChars;
+    CharScan Scan = CharScan::Nothing;
+
+    // The characters a match can begin with: bit c % 8 of byte c / 8 marks c. Read by
+    // FirstChars, and where a search of another kind tried nothing (EndsUnset).
+    program::CharSet FirstChars{};
+    std::array<bool, 256> FirstCharTable{};  // FirstChars, one flag per byte
+    std::array<char, 2> Chars{};             // the members, for One and Two
+    uint8_t RangeLow = 0;                    // the members, for Range
+    uint8_t RangeHigh = 0;
+
+    std::string Literal;              // for Literal and CaselessLiteral
+    std::array<uint8_t, 256> Flip{};  // the case flip, for CaselessLiteral
+    // For Pairs: the first two characters of every match, one pair per distinct
+    // beginning, sorted, at most FindPairMax of them. PairsFold is CaseBit when a
+    // LITERALCI is among the branches: every character of the pairs then has it set,
+    // and so must a subject byte before the two are compared.
+    std::vector<std::array<char, 2>> Pairs;
+    uint8_t PairsFold = 0;
+
+    // A literal every match holds at or after its start; empty when none is known. A
+    // subject that lacks it is not searched at all.
+    std::string MustLiteral;
+    // For FirstChars: the offset of the operand of the unbounded repeat of one character
+    // the program begins with, 0 when none. After a failed try at p, every start inside
+    // the run that begins at p would reach only end positions already tried from p, with
+    // the same empty captures, so the search steps over the run.
+    uint32_t LeadingRun = 0;
+
+    // The first character at or after p, before end, that may begin a match, or null.
+    // Inline: the search calls it for every candidate.
+    const char* ScanFirstChars(const char* p, const char* end) const;
+};
+
+inline const char* SearchPlan::ScanFirstChars(const char* p, const char* end) const {
+    switch (Scan) {
+        case CharScan::Nothing:
+            return nullptr;
+        case CharScan::One:
+            return static_cast<const char*>(std::memchr(p, Chars[0], static_cast<size_t>(end - p)));
+        case CharScan::Two: {
+            // The second search stops at the first one's find: it cannot be nearer past it.
+            const auto* first =
+                static_cast<const char*>(std::memchr(p, Chars[0], static_cast<size_t>(end - p)));
+            const char* before = first != nullptr ? first : end;
+            const auto* second =
+                static_cast<const char*>(std::memchr(p, Chars[1], static_cast<size_t>(before - p)));
+            return second != nullptr ? second : first;
+        }
+        case CharScan::Range:
+            return FindInRange(RangeLow, RangeHigh, p, end);
+        case CharScan::Table:
+            break;
+    }
+    while (p < end && !FirstCharTable[static_cast<uint8_t>(*p)]) ++p;
+    return p < end ? p : nullptr;
+}
+
+// The plan for `facts`; `flip` is the case flip of the compilation.
+SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip);
+
+// One search's walk over the candidates of a plan in [start, end).
+class SearchCursor {
+  public:
+    SearchCursor(const SearchPlan& plan, const char* start, const char* end)
+        : Plan(plan), Start(start), End(end) {}
+
+    // Looks for the required literal: false when the subject lacks it from start on,
+    // and no position need be tried.
+    bool Open() {
+        if (Plan.MustLiteral.empty()) return true;
+        MustAt = FindLiteral(Plan.MustLiteral, Start, End);
+        return MustAt != nullptr;
+    }
+
+    // The first place at or after p (start <= p < end) where a match may begin, or
+    // null when none is left. After Open.
+    const char* Next(const char* p) {
+        switch (Plan.Kind) {
+            case StartKind::Anchored:
+                return p == Start ? p : nullptr;
+            case StartKind::Literal:
+                return FindLiteral(Plan.Literal, p, End);
+            case StartKind::CaselessLiteral:
+                return FindLiteralCaseless(Plan.Literal, Plan.Flip, p, End);
+            case StartKind::Pairs:
+                return FindPair(Plan.Pairs, Plan.PairsFold, p, End);
+            case StartKind::FirstChars:
+                break;
+        }
+        return PassGate(ScanFirstChars(p));
+    }
+
+    // Where the required literal was last found (null when there is none): no match
+    // that begins before it lies wholly before it.
+    const char* RequiredAt() const { return MustAt; }
+
+    // Whether a search that ended here without a match must unset the slots, as the
+    // tries a search by first characters alone would have made: a search that tried a
+    // position leaves the slots unset, one that tried none leaves them as they were.
+    bool EndsUnset(bool tried) const;
+
+  private:
+    // Past the required literal's last occurrence no start can match: a try there
+    // would fail. Where it next occurs is kept while the tries pass places before it.
+    const char* PassGate(const char* p) {
+        if (p == nullptr || MustAt == nullptr || p <= MustAt) return p;
+        MustAt = FindLiteral(Plan.MustLiteral, p, End);
+        GateClosed = MustAt == nullptr;
+        return GateClosed ? nullptr : p;
+    }
+
+    const char* ScanFirstChars(const char* p) {
+        switch (Plan.Scan) {
+            case CharScan::One:
+                return Remembered(0, p);
+            case CharScan::Two: {
+                const char* first = Remembered(0, p);
+                const char* second = Remembered(1, p);
+                if (first == nullptr) return second;
+                return second != nullptr && second < first ? second : first;
+            }
+            default:
+                return Plan.ScanFirstChars(p, End);
+        }
+    }
+
+    // The next occurrence of Chars[i] at or after p, remembered until p passes it.
+    const char* Remembered(size_t i, const char* p) {
+        if (Hit[i] == End) return nullptr;
+        if (Hit[i] == nullptr || Hit[i] < p) {
+            const auto* found = static_cast<const char*>(
+                std::memchr(p, Plan.Chars[i], static_cast<size_t>(End - p)));
+            Hit[i] = found != nullptr ? found : End;
+        }
+        return Hit[i] == End ? nullptr : Hit[i];
+    }
+
+    const SearchPlan& Plan;
+    const char* const Start;
+    const char* const End;
+    const char* MustAt = nullptr;
+    bool GateClosed = false;
+    std::array<const char*, 2> Hit{nullptr, nullptr};
+};
+
+}  // namespace regexpr::detail
