@@ -1,7 +1,6 @@
-// regexpr/search.cpp: finding the leftmost match from a position.
-// Exports Matcher::Search, Matcher::TryMatchAt and the MatchScratch members. Search
-// rejects a subject that lacks the required literal, then tries positions by one of
-// five strategies: a single anchored try, a search for the literal every match
+// regexpr/search.cpp: finding the leftmost match from a position. Search rejects a
+// subject that lacks the required literal, then tries positions by one of five
+// strategies: a single anchored try, a search for the literal every match
 // begins with, the same for a literal that ignores case, a search for the pairs of
 // characters the branches of an alternation of literals begin with, or a scan for
 // the first-character set.
@@ -72,15 +71,6 @@ class CandidateScan {
 
 }  // namespace
 
-Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const SearchLimits& limits,
-                 ErrorSink& errors, const char* begin, const char* end)
-    : Pattern(pattern),
-      Scratch(scratch),
-      Limits(limits),
-      Errors(errors),
-      InputBegin(begin),
-      InputEnd(end) {}
-
 bool Matcher::Search(const char* start) {
     const char* const end = InputEnd;
     // Every match holds the required literal at or after its start. Where the next
@@ -136,8 +126,8 @@ bool Matcher::Search(const char* start) {
         if (TryMatchAt(p)) return true;
         if (leadingRun != nullptr) {
             // Starts inside the leading run that failed at p cannot succeed either.
-            ScanPos = p;
-            const int32_t run = RegRepeat(leadingRun, RepeatMax);
+            const char* at = p;
+            const int32_t run = CountRepeat(leadingRun, RepeatMax, at);
             if (run < 0) return false;
             p += run;
         }
@@ -159,39 +149,6 @@ bool Matcher::TryWhereFound(const char* start, Find find) {
     // have been tried.
     if (!tried && CandidateScan(Pattern, InputEnd).Next(start) != nullptr) Scratch.ClearSlots();
     return false;
-}
-
-void MatchScratch::ClearSlots() {
-    if (SetSlots == 1) {  // a program without groups: a loop here would become two memset calls
-        Start[0] = nullptr;
-        End[0] = nullptr;
-        SetSlots = 0;
-        return;
-    }
-    for (int32_t n = 0; n < SetSlots; ++n) {
-        Start[static_cast<size_t>(n)] = nullptr;
-        End[static_cast<size_t>(n)] = nullptr;
-    }
-    SetSlots = 0;
-}
-
-void MatchScratch::ReleaseAbove(size_t entries) {
-    Stack.ReleaseAbove(entries);
-    Failures.ReleaseAbove(entries * sizeof(BacktrackStack::Entry));
-}
-
-bool Matcher::TryMatchAt(const char* position) {
-    Scratch.ClearSlots();
-    // The try may set slot 0 and the slots of the program's groups.
-    Scratch.SetSlots = Pattern.Groups + 1;
-    ScanPos = position;
-    Scratch.TryStart = position;
-    Scratch.Stack.Reset(Limits.BacktrackEntries);
-    std::fill(Scratch.LoopMarks.begin(), Scratch.LoopMarks.end(), nullptr);
-    if (!MatchPrim(Pattern.Program() + 1)) return false;
-    Scratch.Start[0] = position;
-    Scratch.End[0] = ScanPos;
-    return true;
 }
 
 }  // namespace regexpr::detail
