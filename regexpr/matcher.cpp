@@ -412,7 +412,8 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     }
 }
 
-bool Matcher::PushFrame(const Frame& frame) {
+// False, with error 1014, when the stack already holds the backtrack limit.
+[[gnu::always_inline]] inline bool Matcher::PushFrame(const Frame& frame) {
     if (Scratch.Stack.Push(frame)) [[likely]]
         return true;
     Fail(ErrorCode::BacktrackLimitExceeded);

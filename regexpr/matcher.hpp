@@ -122,7 +122,7 @@ class Matcher {
     inline const uint8_t* RetryAlternative(Frame& frame, const char*& at);
     inline const uint8_t* RetryFewer(Frame& frame, const char*& at);
     inline void Restore(const Frame& frame);
-    bool PushFrame(const Frame& frame);
+    inline bool PushFrame(const Frame& frame);
 
     // How often a single-character item repeats at `at`, at most max, moving `at` past
     // the repetitions; -1 after an error.
