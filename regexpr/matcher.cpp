@@ -124,6 +124,8 @@ Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const Se
     : Pattern(pattern), Scratch(scratch), Limits(limits), InputBegin(begin), InputEnd(end) {}
 
 SearchResult Matcher::Run(const char* from) {
+    // A try that fails with an error ends the search as a match does; Failure tells
+    // the two apart.
     const bool ended = Search(from);
     if (Failure) return SearchResult::Failed;
     return ended ? SearchResult::Matched : SearchResult::NoMatch;
@@ -157,6 +159,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     }
 }
 
+// Visits one node other than PROGEND.
 [[gnu::always_inline]] inline const uint8_t* Matcher::Step(const uint8_t* node, const char*& at) {
     const uint8_t op = OpOf(node);
     const char* const end = InputEnd;
