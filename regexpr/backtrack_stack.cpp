@@ -18,7 +18,7 @@ size_t BacktrackStack::RoomIn(size_t chunk) const {
 }
 
 void BacktrackStack::AllocateFirst() {
-    Chunks.push_back(std::make_unique_for_overwrite<Entry[]>(RoomIn(0)));
+    Chunks.push_back(std::make_unique_for_overwrite<Frame[]>(RoomIn(0)));
 }
 
 bool BacktrackStack::StepUp() {
@@ -29,7 +29,7 @@ bool BacktrackStack::StepUp() {
     Below += RoomIn(Current);
     ++Current;
     if (Current == Chunks.size())
-        Chunks.push_back(std::make_unique_for_overwrite<Entry[]>(RoomIn(Current)));
+        Chunks.push_back(std::make_unique_for_overwrite<Frame[]>(RoomIn(Current)));
     Begin = Chunks[Current].get();
     Top = Begin;
     Limit = Begin + std::min(static_cast<int64_t>(RoomIn(Current)),

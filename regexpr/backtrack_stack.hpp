@@ -1,5 +1,5 @@
-// regexpr/backtrack_stack.hpp: the matcher's stack of choice points and values to
-// restore. Exports BacktrackStack, part of a search's scratch.
+// regexpr/backtrack_stack.hpp: the matcher's stack of frames (choice points and values
+// to restore), part of a search's scratch.
 //
 // A loop over a group on a long subject pushes a few entries per pass, and a search
 // may hold millions of them. The stack therefore lives in chunks that never move: it
@@ -12,20 +12,12 @@
 #include <memory>
 #include <vector>
 
+#include "regexpr/backtrack_frame.hpp"
+
 namespace regexpr::detail {
 
 class BacktrackStack {
   public:
-    // One entry; the matcher gives the fields their meaning per kind. Trivial, so
-    // that a new chunk is not written before it is used.
-    struct Entry {
-        const char* Pos;
-        uint32_t Node;  // a program offset
-        int32_t Count;
-        int32_t Aux;
-        uint8_t Kind;
-    };
-
     // Empties the stack; from now on it holds at most `limit` entries. Every try of a
     // search starts with it, so all but the first call are a few stores.
     void Reset(int64_t limit) {
@@ -39,16 +31,16 @@ class BacktrackStack {
     }
 
     // False, pushing nothing, when the stack already holds its limit.
-    bool Push(const Entry& entry) {
+    bool Push(const Frame& frame) {
         if (Top == Limit && !StepUp()) return false;
-        *Top++ = entry;
+        *Top++ = frame;
         return true;
     }
 
     bool Empty() const { return Top == Begin && Current == 0; }
 
     // The newest entry; the stack must not be empty.
-    Entry& Back() { return Top[-1]; }
+    Frame& Back() { return Top[-1]; }
 
     void Pop() {
         if (--Top == Begin && Current != 0) StepDown();
@@ -67,13 +59,13 @@ class BacktrackStack {
     void StepDown();
     size_t RoomIn(size_t chunk) const;
 
-    std::vector<std::unique_ptr<Entry[]>> Chunks;
+    std::vector<std::unique_ptr<Frame[]>> Chunks;
     size_t Current = 0;  // index of the chunk Top points into
     size_t Below = 0;    // entries in the chunks before it
     int64_t MaxEntries = 0;
-    Entry* Begin = nullptr;  // the current chunk
-    Entry* Top = nullptr;    // one past the newest entry
-    Entry* Limit = nullptr;  // the end of the chunk, or where the limit falls in it
+    Frame* Begin = nullptr;  // the current chunk
+    Frame* Top = nullptr;    // one past the newest entry
+    Frame* Limit = nullptr;  // the end of the chunk, or where the limit falls in it
 };
 
 }  // namespace regexpr::detail

@@ -1,12 +1,14 @@
-// regexpr/matcher.cpp: the backtracking matcher.
-// Exports Matcher::MatchPrim (does the program match from a node at ScanPos?) and
-// Matcher::RegRepeat (how often does a single-character item repeat at ScanPos?).
-// Private: the backtracking stack's entry kinds.
+// regexpr/matcher.cpp: the backtracking matcher, one try of the program at a position.
 //
-// MatchPrim follows the recursive description exactly, but keeps its choice points
-// and the capture values to restore on the heap, in the scratch's stack, instead of
-// in native call frames: a loop over a group on a long subject then costs memory,
-// not stack, and a search that outgrows the backtrack limit ends with error 1014.
+// Backtrack follows the recursive description of matching exactly, but keeps its
+// choice points and the capture values to restore on the heap, as frames in the
+// scratch's stack (backtrack_frame.hpp), instead of in native call frames: a loop over
+// a group on a long subject then costs memory, not stack, and a search that outgrows
+// the backtrack limit ends with error 1014. The loop visits one node per step; a step
+// function per family of opcodes tests the subject at the cursor, moves it, pushes the
+// frames that undo or resume its work, and names the next node. Undo pops frames until
+// one resumes a path. Everything here is one translation unit, and the steps are
+// inlined into the loop, which keeps the cursor in a register.
 //
 // The subject is [InputBegin, InputEnd) with no terminator after it. At the end,
 // every character test fails; a character read there stands in as 0, which no
@@ -22,20 +24,6 @@ using namespace program;
 
 namespace {
 
-// What a backtracking entry stands for.
-enum BacktrackKind : uint8_t {
-    TryAlternative,   // Node: the next ALTERNATIVE of a chain; Pos: ScanPos at the choice
-    RestoreSlot,      // Aux: capture slot (n, or NSUBEXP + n for an end); Pos: its old value
-    TryFewer,         // Node: a simple repeat; Pos: where it started; Count: the count
-                      // taken last; Aux: the length of one repetition
-    RestoreLoopMark,  // Aux: loop index; Pos: the loop's previous mark
-};
-
-BacktrackStack::Entry MakeEntry(BacktrackKind kind, const char* pos, uint32_t node = 0,
-                                int32_t count = 0, int32_t aux = 0) {
-    return {pos, node, count, aux, kind};
-}
-
 // Where a simple repeat may end and try its successor: where its follow set allows,
 // when the compiler made one; otherwise where the look-ahead character (the first
 // character of a LITERAL successor) stands, or anywhere when there is none.
@@ -49,13 +37,20 @@ struct RepeatEnd {
     }
 };
 
+RepeatEnd EndsOf(const CompiledPattern& pattern, const uint8_t* next, int32_t followIndex) {
+    if (followIndex >= 0) {
+        return RepeatEnd{pattern.Follows[static_cast<size_t>(followIndex)].Allowed.data(), -1};
+    }
+    return RepeatEnd{nullptr, OpOf(next) == LITERAL ? TextOf(next)[0] : -1};
+}
+
 // The first alternative of a chain, from `alternative` on, that is worth a try at
-// `scan`: one whose branch begins with a LITERAL or LITERALCI that the character
-// there cannot start would fail at once, before it changed anything, so skipping it
+// `at`: one whose branch begins with a LITERAL or LITERALCI that the character there
+// cannot start would fail at once, before it changed anything, so skipping it
 // changes no result.
-const uint8_t* ViableAlternative(const uint8_t* alternative, const char* scan, const char* end,
+const uint8_t* ViableAlternative(const uint8_t* alternative, const char* at, const char* end,
                                  const std::array<uint8_t, 256>& flipTable) {
-    const uint8_t c = scan < end ? static_cast<uint8_t>(*scan) : 0;
+    const uint8_t c = at < end ? static_cast<uint8_t>(*at) : 0;
     for (; alternative != nullptr; alternative = NextInChain(alternative)) {
         const uint8_t* branch = OperandOf(alternative);
         const uint8_t op = OpOf(branch);
@@ -75,6 +70,12 @@ const uint8_t* ViableAlternative(const uint8_t* alternative, const char* scan, c
 // count costs about as much per 16 characters as a node visit.
 constexpr int32_t RepeatCharsPerStep = 16;
 
+// The slot number a RestoreSlot frame holds: n for the start of group n, NSUBEXP + n
+// for its end.
+constexpr int32_t EndSlot(int n) {
+    return NSUBEXP + n;
+}
+
 bool IsDigit(uint8_t c) {
     return c >= '0' && c <= '9';
 }
@@ -86,336 +87,345 @@ ptrdiff_t CaptureLength(const char* start, const char* end) {
     return end > start ? end - start : 0;
 }
 
-}  // namespace
-
-bool Matcher::PushBacktrack(const BacktrackStack::Entry& entry) {
-    if (Scratch.Stack.Push(entry)) [[likely]]
-        return true;
-    Raise(ErrorCode::BacktrackLimitExceeded);
-    return false;
+// A one-character item: takes the character at `at` if there is one and it passes.
+template <typename Test>
+[[gnu::always_inline]] inline bool TakeIf(const char*& at, const char* end, Test passes) {
+    return at != end && passes(static_cast<uint8_t>(*at++));
 }
 
-bool Matcher::MatchPrim(const uint8_t* node) {
-    const char* scan = ScanPos;
-    const char* const end = InputEnd;
-    auto& stack = Scratch.Stack;
-    auto& slotStart = Scratch.Start;
-    auto& slotEnd = Scratch.End;
-    const auto& flipTable = Pattern.FlipTable;
-    const auto endOf = [this](const uint8_t* next, int32_t followIndex) {
-        if (followIndex >= 0) {
-            return RepeatEnd{Pattern.Follows[static_cast<size_t>(followIndex)].Allowed.data(), -1};
-        }
-        return RepeatEnd{nullptr, OpOf(next) == LITERAL ? TextOf(next)[0] : -1};
-    };
+// LITERAL: the whole text at `at`, compared exactly.
+[[gnu::always_inline]] inline bool TakeText(const uint8_t* text, const char*& at, const char* end) {
+    if (at == end || static_cast<uint8_t>(*at) != text[0]) return false;
+    const auto room = static_cast<size_t>(end - at);
+    size_t i = 1;
+    while (text[i] != 0 && i < room && static_cast<uint8_t>(at[i]) == text[i]) ++i;
+    at += i;
+    return text[i] == 0;
+}
 
+// LITERALCI: the pattern character is flipped, never the subject character.
+[[gnu::always_inline]] inline bool TakeCaseless(const uint8_t* text, const char*& at,
+                                                const char* end,
+                                                const std::array<uint8_t, 256>& flipTable) {
+    const auto room = static_cast<size_t>(end - at);
+    size_t i = 0;
+    for (; text[i] != 0 && i < room; ++i) {
+        const auto c = static_cast<uint8_t>(at[i]);
+        if (c != text[i] && c != flipTable[text[i]]) break;
+    }
+    at += i;
+    return text[i] == 0;
+}
+
+}  // namespace
+
+Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const SearchLimits& limits,
+                 const char* begin, const char* end)
+    : Pattern(pattern), Scratch(scratch), Limits(limits), InputBegin(begin), InputEnd(end) {}
+
+SearchResult Matcher::Run(const char* from) {
+    // A try that fails with an error ends the search as a match does; Failure tells
+    // the two apart.
+    const bool ended = Search(from);
+    if (Failure) return SearchResult::Failed;
+    return ended ? SearchResult::Matched : SearchResult::NoMatch;
+}
+
+bool Matcher::TryMatchAt(const char* position) {
+    Scratch.ClearSlots();
+    // The try may set slot 0 and the slots of the program's groups.
+    Scratch.SetSlots = Pattern.Groups + 1;
+    State.TryStart = position;
+    Scratch.Stack.Reset(Limits.BacktrackEntries);
+    std::fill(Scratch.LoopMarks.begin(), Scratch.LoopMarks.end(), nullptr);
+    const char* end = Backtrack(Pattern.Program() + 1, position);
+    if (end == nullptr) return static_cast<bool>(Failure);
+    Scratch.Start[0] = position;
+    Scratch.End[0] = end;
+    return true;
+}
+
+// Where the match that the program makes from `node` at `at` ends, or null.
+const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     for (;;) {
-        // Forward: follow the program until PROGEND or a test fails.
-        bool failed = false;
-        while (!failed) {
-            if (node == nullptr) {
-                Raise(ErrorCode::CorruptedPointers);
-                return false;
-            }
-            if (++Scratch.Steps > Scratch.StepCheckpoint && !PassStepCheckpoint()) return false;
-            const uint8_t op = OpOf(node);
-            const uint8_t* next = Successor(node);
-            const bool atEnd = scan == end;
-            const uint8_t s = atEnd ? 0 : static_cast<uint8_t>(*scan);
-            switch (op) {
-                case PROGEND:
-                    ScanPos = scan;
-                    return true;
-                case LINEBEGIN:
-                    failed = scan != InputBegin;
-                    break;
-                case LINEEND:
-                    failed = !atEnd;
-                    break;
-                case ANYCHAR:
-                    failed = atEnd;
-                    ++scan;
-                    break;
-                case DIGIT:
-                    failed = atEnd || !IsDigit(s);
-                    ++scan;
-                    break;
-                case NONDIGIT:
-                    failed = atEnd || IsDigit(s);
-                    ++scan;
-                    break;
-                case LITERAL: {
-                    const uint8_t* text = TextOf(node);
-                    if (atEnd || s != text[0]) {
-                        failed = true;
-                        break;
-                    }
-                    const auto room = static_cast<size_t>(end - scan);
-                    size_t i = 1;
-                    while (text[i] != 0 && i < room && static_cast<uint8_t>(scan[i]) == text[i])
-                        ++i;
-                    failed = text[i] != 0;
-                    scan += i;
-                    break;
-                }
-                case LITERALCI: {
-                    // The pattern character is flipped, never the subject character.
-                    const uint8_t* text = TextOf(node);
-                    const auto room = static_cast<size_t>(end - scan);
-                    size_t i = 0;
-                    for (; text[i] != 0 && i < room; ++i) {
-                        const auto c = static_cast<uint8_t>(scan[i]);
-                        if (c != text[i] && c != flipTable[text[i]]) break;
-                    }
-                    failed = text[i] != 0;
-                    scan += i;
-                    break;
-                }
-                case SMALLSETIN: {
-                    const uint8_t* set = OperandOf(node);
-                    failed = atEnd || (s != set[0] && s != set[1] && s != set[2]);
-                    ++scan;
-                    break;
-                }
-                case SMALLSETOUT: {
-                    const uint8_t* set = OperandOf(node);
-                    failed = atEnd || s == set[0] || s == set[1] || s == set[2];
-                    ++scan;
-                    break;
-                }
-                case BITSET:
-                    failed = atEnd || !BitmapHas(OperandOf(node), s);
-                    ++scan;
-                    break;
-                case BACKREF:
-                case BACKREFCI: {
-                    const int n = OperandOf(node)[0];
-                    const char* from = slotStart[n];
-                    const char* to = slotEnd[n];
-                    if (from == nullptr || to == nullptr) {
-                        failed = true;
-                        break;
-                    }
-                    const ptrdiff_t length = CaptureLength(from, to);
-                    if (end - scan < length) {
-                        failed = true;
-                        break;
-                    }
-                    for (ptrdiff_t i = 0; i < length && !failed; ++i) {
-                        const auto c = static_cast<uint8_t>(scan[i]);
-                        const auto t = static_cast<uint8_t>(from[i]);
-                        failed = c != t && (op == BACKREF || c != flipTable[t]);
-                    }
-                    scan += length;
-                    break;
-                }
-                case EMPTY:
-                case REMARK:
-                    break;
-                case LOOPBACK: {
-                    // A pass of a loop body that ends where the previous pass of the same
-                    // loop ended consumed nothing, and is not looped again: the path
-                    // fails, so the loop's way out is taken. Every search terminates.
-                    // Only a back-reference can make a pass consume nothing.
-                    if (!Pattern.LoopPassMayBeEmpty()) break;
-                    const size_t index = Pattern.LoopIndex(node);
-                    const char*& mark = Scratch.LoopMarks[index];
-                    if (mark == scan) {
-                        failed = true;
-                        break;
-                    }
-                    if (!PushBacktrack(
-                            MakeEntry(RestoreLoopMark, mark, 0, 0, static_cast<int32_t>(index)))) {
-                        return false;
-                    }
-                    mark = scan;
-                    break;
-                }
-                case ALTERNATIVE:
-                    if (next == nullptr) {
-                        Raise(ErrorCode::CorruptedPointers);
-                        return false;
-                    }
-                    // A single alternative is entered without saving anything.
-                    if (OpOf(next) != ALTERNATIVE) {
-                        node = OperandOf(node);
-                        continue;
-                    }
-                    // A chain entered before at this position has failed, or is still
-                    // running on a path that would have consumed nothing since.
-                    if (Scratch.Failures.IsActive() &&
-                        Scratch.Failures.TestAndMark(
-                            MemoRow(node), static_cast<size_t>(scan - Scratch.MemoBase))) {
-                        failed = true;
-                        break;
-                    }
-                    {
-                        const uint8_t* chosen = ViableAlternative(node, scan, end, flipTable);
-                        if (chosen == nullptr) {
-                            failed = true;
-                            break;
-                        }
-                        const uint8_t* later =
-                            ViableAlternative(NextInChain(chosen), scan, end, flipTable);
-                        if (later != nullptr &&
-                            !PushBacktrack(
-                                MakeEntry(TryAlternative, scan, Pattern.OffsetOf(later)))) {
-                            return false;
-                        }
-                        node = OperandOf(chosen);
-                    }
-                    continue;
-                case STARSIMPLE:
-                case PLUSSIMPLE:
-                case BRACES: {
-                    if (next == nullptr) {
-                        Raise(ErrorCode::CorruptedPointers);
-                        return false;
-                    }
-                    const int32_t min = RepeatMin(node);
-                    const int32_t max = op == BRACES ? BracesMax(node) : RepeatMax;
-                    const uint8_t* operand = RepeatOperand(node);
-                    const char* start = scan;
-                    ScanPos = scan;
-                    int32_t count = 0;
-                    if (Scratch.Failures.IsActive()) {
-                        if (!MemoRepeat(node, operand, min, max, count)) return false;
-                    } else {
-                        count = RegRepeat(operand, max);
-                        if (count < 0) return false;
-                    }
-                    // A long count is work too: it weighs in the step count, so that the
-                    // step limit bounds time and the memo starts where counts repeat.
-                    Scratch.Steps += (ScanPos - start) / RepeatCharsPerStep;
-                    if (count < min) {
-                        failed = true;
-                        break;
-                    }
-                    ptrdiff_t unit = 1;
-                    if (IsBackReference(OpOf(operand))) {
-                        const int n = OperandOf(operand)[0];
-                        unit = CaptureLength(slotStart[n], slotEnd[n]);
-                    }
-                    const int32_t followIndex = Pattern.FindFollow(node);
-                    const RepeatEnd repeatEnd = endOf(next, followIndex);
-                    // Fewer counts leave the subject on characters the operand took,
-                    // none of which can follow: only the greatest count can succeed.
-                    const bool possessive =
-                        followIndex >= 0 &&
-                        Pattern.Follows[static_cast<size_t>(followIndex)].Possessive;
-                    // A repeat of an empty capture leaves the subject where it was at
-                    // every count: one try of the successor at the start stands for all.
-                    if (unit == 0) count = min;
-                    // Counts are tried from the largest down; a count is skipped when
-                    // the repeat cannot end where it would leave the subject.
-                    for (;;) {
-                        scan = start + count * unit;
-                        if (repeatEnd.Accepts(scan, end)) break;
-                        if (possessive || --count < min) {
-                            count = min - 1;
-                            break;
-                        }
-                    }
-                    if (count < min) {
-                        failed = true;
-                        break;
-                    }
-                    if (count > min && !possessive &&
-                        !PushBacktrack(MakeEntry(TryFewer, start, Pattern.OffsetOf(node), count,
-                                                 static_cast<int32_t>(unit)))) {
-                        return false;
-                    }
-                    break;
-                }
-                default:
-                    if (IsGroupOpen(op) || IsGroupClose(op)) {
-                        const bool open = IsGroupOpen(op);
-                        const int n = open ? GroupOpenNumber(op) : GroupCloseNumber(op);
-                        const char*& slot = open ? slotStart[n] : slotEnd[n];
-                        if (!PushBacktrack(
-                                MakeEntry(RestoreSlot, slot, 0, 0, open ? n : NSUBEXP + n))) {
-                            return false;
-                        }
-                        slot = scan;
-                        break;
-                    }
-                    Raise(ErrorCode::MemoryCorruption);
-                    return false;
-            }
-            if (failed) break;
-            if (next == nullptr) {
-                Raise(ErrorCode::CorruptedPointers);
-                return false;
-            }
-            node = next;
-        }
-
-        // Backward: undo until a choice point offers another path.
-        node = nullptr;
-        while (node == nullptr) {
-            if (stack.Empty()) return false;
-            if (++Scratch.Steps > Scratch.StepCheckpoint && !PassStepCheckpoint()) return false;
-            BacktrackStack::Entry& entry = stack.Back();
-            switch (entry.Kind) {
-                case RestoreSlot:
-                    if (entry.Aux < NSUBEXP) {
-                        slotStart[static_cast<size_t>(entry.Aux)] = entry.Pos;
-                    } else {
-                        slotEnd[static_cast<size_t>(entry.Aux - NSUBEXP)] = entry.Pos;
-                    }
-                    stack.Pop();
-                    break;
-                case RestoreLoopMark:
-                    Scratch.LoopMarks[static_cast<size_t>(entry.Aux)] = entry.Pos;
-                    stack.Pop();
-                    break;
-                case TryAlternative: {
-                    const uint8_t* alternative = Pattern.At(entry.Node);
-                    scan = entry.Pos;
-                    const uint8_t* later =
-                        ViableAlternative(NextInChain(alternative), scan, end, flipTable);
-                    if (later != nullptr) {
-                        entry.Node = Pattern.OffsetOf(later);
-                    } else {
-                        stack.Pop();
-                    }
-                    node = OperandOf(alternative);
-                    break;
-                }
-                case TryFewer: {
-                    const uint8_t* repeat = Pattern.At(entry.Node);
-                    const int32_t min = RepeatMin(repeat);
-                    const uint8_t* next = Successor(repeat);
-                    const RepeatEnd repeatEnd = endOf(next, Pattern.FindFollow(repeat));
-                    int32_t count = entry.Count - 1;
-                    const char* at = nullptr;
-                    for (; count >= min; --count) {
-                        at = entry.Pos + static_cast<ptrdiff_t>(count) * entry.Aux;
-                        if (repeatEnd.Accepts(at, end)) break;
-                    }
-                    if (count < min) {
-                        stack.Pop();
-                        break;
-                    }
-                    if (count > min) {
-                        entry.Count = count;
-                    } else {
-                        stack.Pop();
-                    }
-                    scan = at;
-                    node = next;
-                    break;
-                }
-                default:
-                    Raise(ErrorCode::CorruptedPointers);
-                    return false;
-            }
+        if (!CountStep()) return nullptr;
+        if (OpOf(node) == PROGEND) return at;
+        node = Step(node, at);
+        if (node == nullptr) {
+            if (Failure) return nullptr;
+            node = Undo(at);
+            if (node == nullptr) return nullptr;
         }
     }
 }
 
-// The greedy count of a simple repeat while the failure memo records, from ScanPos;
-// false after an error. A count below min means that no count is worth a try.
+// Visits one node other than PROGEND.
+[[gnu::always_inline]] inline const uint8_t* Matcher::Step(const uint8_t* node, const char*& at) {
+    const uint8_t op = OpOf(node);
+    const char* const end = InputEnd;
+    const uint8_t* operand = OperandOf(node);
+    switch (op) {
+        case LINEBEGIN:
+            return Then(node, at == InputBegin);
+        case LINEEND:
+            return Then(node, at == end);
+        case ANYCHAR:
+            return Then(node, TakeIf(at, end, [](uint8_t) { return true; }));
+        case DIGIT:
+            return Then(node, TakeIf(at, end, [](uint8_t c) { return IsDigit(c); }));
+        case NONDIGIT:
+            return Then(node, TakeIf(at, end, [](uint8_t c) { return !IsDigit(c); }));
+        case SMALLSETIN:
+            return Then(node, TakeIf(at, end, [operand](uint8_t c) {
+                            return c == operand[0] || c == operand[1] || c == operand[2];
+                        }));
+        case SMALLSETOUT:
+            return Then(node, TakeIf(at, end, [operand](uint8_t c) {
+                            return c != operand[0] && c != operand[1] && c != operand[2];
+                        }));
+        case BITSET:
+            return Then(node,
+                        TakeIf(at, end, [operand](uint8_t c) { return BitmapHas(operand, c); }));
+        case LITERAL:
+            return Then(node, TakeText(TextOf(node), at, end));
+        case LITERALCI:
+            return Then(node, TakeCaseless(TextOf(node), at, end, Pattern.FlipTable));
+        case BACKREF:
+        case BACKREFCI:
+            return Then(node, MatchBackReference(op, node, at));
+        case EMPTY:
+        case REMARK:
+            return Then(node, true);
+        case LOOPBACK:
+            return Then(node, PassLoop(node, at));
+        case ALTERNATIVE:
+            return EnterChain(node, at);
+        case STARSIMPLE:
+        case PLUSSIMPLE:
+        case BRACES:
+            return EnterRepeat(node, at);
+        default:
+            if (IsGroupOpen(op) || IsGroupClose(op)) return Then(node, SetSlot(op, at));
+            return Fail(ErrorCode::MemoryCorruption);
+    }
+}
+
+// After a node that does not choose its successor: the successor when the node passed.
+[[gnu::always_inline]] inline const uint8_t* Matcher::Then(const uint8_t* node, bool passed) {
+    if (!passed) return nullptr;
+    const uint8_t* next = Successor(node);
+    return next != nullptr ? next : Fail(ErrorCode::CorruptedPointers);
+}
+
+[[gnu::always_inline]] inline bool Matcher::MatchBackReference(uint8_t op, const uint8_t* node,
+                                                               const char*& at) const {
+    const int n = OperandOf(node)[0];
+    const char* from = Scratch.Start[n];
+    const char* to = Scratch.End[n];
+    if (from == nullptr || to == nullptr) return false;
+    const ptrdiff_t length = CaptureLength(from, to);
+    if (InputEnd - at < length) return false;
+    for (ptrdiff_t i = 0; i < length; ++i) {
+        const auto c = static_cast<uint8_t>(at[i]);
+        const auto t = static_cast<uint8_t>(from[i]);
+        if (c != t && (op == BACKREF || c != Pattern.FlipTable[t])) return false;
+    }
+    at += length;
+    return true;
+}
+
+// LOOPBACK: a pass of a loop body that ends where the previous pass of the same loop
+// ended consumed nothing, and is not looped again: the path fails, so the loop's way
+// out is taken. Every search terminates. Only a back-reference can make a pass
+// consume nothing.
+[[gnu::always_inline]] inline bool Matcher::PassLoop(const uint8_t* node, const char* at) {
+    if (!Pattern.LoopPassMayBeEmpty()) return true;
+    const size_t index = Pattern.LoopIndex(node);
+    const char*& mark = Scratch.LoopMarks[index];
+    if (mark == at) return false;
+    if (!PushFrame(Frame::LoopMark(static_cast<uint32_t>(index), mark))) return false;
+    mark = at;
+    return true;
+}
+
+// GROUPOPEN n and GROUPCLOSE n: the slot takes the cursor, its old value is kept.
+[[gnu::always_inline]] inline bool Matcher::SetSlot(uint8_t op, const char* at) {
+    const bool open = IsGroupOpen(op);
+    const int n = open ? GroupOpenNumber(op) : GroupCloseNumber(op);
+    const char*& slot =
+        open ? Scratch.Start[static_cast<size_t>(n)] : Scratch.End[static_cast<size_t>(n)];
+    if (!PushFrame(Frame::Slot(open ? n : EndSlot(n), slot))) return false;
+    slot = at;
+    return true;
+}
+
+// ALTERNATIVE, the head of a chain: enters the first alternative worth a try, and
+// keeps the next one as a choice point.
+[[gnu::always_inline]] inline const uint8_t* Matcher::EnterChain(const uint8_t* node,
+                                                                 const char* at) {
+    const uint8_t* next = Successor(node);
+    if (next == nullptr) return Fail(ErrorCode::CorruptedPointers);
+    // A single alternative is entered without saving anything.
+    if (OpOf(next) != ALTERNATIVE) return OperandOf(node);
+    // A chain entered before at this position has failed, or is still running on a
+    // path that would have consumed nothing since.
+    FailureMemo& memo = Scratch.Failures;
+    if (memo.IsActive() &&
+        memo.TestAndMark(MemoRow(node), static_cast<size_t>(at - State.MemoBase))) {
+        return nullptr;
+    }
+    const uint8_t* chosen = ViableAlternative(node, at, InputEnd, Pattern.FlipTable);
+    if (chosen == nullptr) return nullptr;
+    const uint8_t* later = ViableAlternative(NextInChain(chosen), at, InputEnd, Pattern.FlipTable);
+    if (later != nullptr && !PushFrame(Frame::Alternative(Pattern.OffsetOf(later), at))) {
+        return nullptr;
+    }
+    return OperandOf(chosen);
+}
+
+// STARSIMPLE, PLUSSIMPLE and BRACES: counts the operand greedily, then goes on after
+// the largest count the successor may follow.
+[[gnu::always_inline]] inline const uint8_t* Matcher::EnterRepeat(const uint8_t* node,
+                                                                  const char*& at) {
+    const uint8_t* next = Successor(node);
+    if (next == nullptr) return Fail(ErrorCode::CorruptedPointers);
+    const int32_t min = RepeatMin(node);
+    const int32_t max = OpOf(node) == BRACES ? BracesMax(node) : RepeatMax;
+    const uint8_t* operand = RepeatOperand(node);
+    const char* const start = at;
+    int32_t count = 0;
+    if (Scratch.Failures.IsActive()) {
+        if (!MemoRepeat(node, operand, min, max, at, count)) return nullptr;
+    } else {
+        count = CountRepeat(operand, max, at);
+        if (count < 0) return nullptr;
+    }
+    // A long count is work too: it weighs in the step count, so that the step limit
+    // bounds time and the memo starts where counts repeat.
+    State.Steps += (at - start) / RepeatCharsPerStep;
+    if (count < min) return nullptr;
+    return EndRepeat(node, next, start, count, at);
+}
+
+// Counts are tried from the largest down; a count is skipped when the repeat cannot
+// end where it would leave the subject. Keeps the smaller counts as a choice point.
+[[gnu::always_inline]] inline const uint8_t* Matcher::EndRepeat(const uint8_t* node,
+                                                                const uint8_t* next,
+                                                                const char* start, int32_t count,
+                                                                const char*& at) {
+    const int32_t min = RepeatMin(node);
+    const uint8_t* operand = RepeatOperand(node);
+    ptrdiff_t unit = 1;
+    if (IsBackReference(OpOf(operand))) {
+        const auto n = static_cast<size_t>(OperandOf(operand)[0]);
+        unit = CaptureLength(Scratch.Start[n], Scratch.End[n]);
+    }
+    const int32_t followIndex = Pattern.FindFollow(node);
+    const RepeatEnd ends = EndsOf(Pattern, next, followIndex);
+    // Fewer counts leave the subject on characters the operand took, none of which
+    // can follow: only the greatest count can succeed.
+    const bool possessive =
+        followIndex >= 0 && Pattern.Follows[static_cast<size_t>(followIndex)].Possessive;
+    // A repeat of an empty capture leaves the subject where it was at every count:
+    // one try of the successor at the start stands for all.
+    if (unit == 0) count = min;
+    for (;;) {
+        at = start + count * unit;
+        if (ends.Accepts(at, InputEnd)) break;
+        if (possessive || --count < min) return nullptr;
+    }
+    if (count > min && !possessive &&
+        !PushFrame(
+            Frame::Fewer(Pattern.OffsetOf(node), start, count, static_cast<int32_t>(unit)))) {
+        return nullptr;
+    }
+    return next;
+}
+
+[[gnu::always_inline]] inline const uint8_t* Matcher::Undo(const char*& at) {
+    BacktrackStack& stack = Scratch.Stack;
+    for (;;) {
+        if (stack.Empty()) return nullptr;
+        if (!CountStep()) return nullptr;
+        Frame& frame = stack.Back();
+        switch (frame.Kind()) {
+            case FrameKind::TryAlternative:
+                return RetryAlternative(frame, at);
+            case FrameKind::TryFewer:
+                if (const uint8_t* next = RetryFewer(frame, at)) return next;
+                break;
+            case FrameKind::RestoreSlot:
+            case FrameKind::RestoreLoopMark:
+                Restore(frame);
+                stack.Pop();
+                break;
+        }
+    }
+}
+
+// The next alternative of a chain, from where the chain was entered; the frame stays
+// while a later one is worth a try there.
+[[gnu::always_inline]] inline const uint8_t* Matcher::RetryAlternative(Frame& frame,
+                                                                       const char*& at) {
+    const uint8_t* alternative = Pattern.At(frame.Alternative());
+    at = frame.At();
+    const uint8_t* later =
+        ViableAlternative(NextInChain(alternative), at, InputEnd, Pattern.FlipTable);
+    if (later != nullptr) {
+        frame.SetAlternative(Pattern.OffsetOf(later));
+    } else {
+        Scratch.Stack.Pop();
+    }
+    return OperandOf(alternative);
+}
+
+// The next smaller count of a simple repeat that its successor may follow, or null
+// (the frame popped) when none is left.
+[[gnu::always_inline]] inline const uint8_t* Matcher::RetryFewer(Frame& frame, const char*& at) {
+    const uint8_t* repeat = Pattern.At(frame.Repeat());
+    const int32_t min = RepeatMin(repeat);
+    const uint8_t* next = Successor(repeat);
+    const RepeatEnd ends = EndsOf(Pattern, next, Pattern.FindFollow(repeat));
+    int32_t count = frame.Count() - 1;
+    const char* end = nullptr;
+    for (; count >= min; --count) {
+        end = frame.Start() + static_cast<ptrdiff_t>(count) * frame.Unit();
+        if (ends.Accepts(end, InputEnd)) break;
+    }
+    if (count > min) {
+        frame.SetCount(count);
+    } else {
+        Scratch.Stack.Pop();
+    }
+    if (count < min) return nullptr;
+    at = end;
+    return next;
+}
+
+[[gnu::always_inline]] inline void Matcher::Restore(const Frame& frame) {
+    if (frame.Kind() == FrameKind::RestoreLoopMark) {
+        Scratch.LoopMarks[frame.Loop()] = frame.Saved();
+        return;
+    }
+    const auto slot = static_cast<size_t>(frame.Slot());
+    if (slot < NSUBEXP) {
+        Scratch.Start[slot] = frame.Saved();
+    } else {
+        Scratch.End[slot - NSUBEXP] = frame.Saved();
+    }
+}
+
+// False, with error 1014, when the stack already holds the backtrack limit.
+[[gnu::always_inline]] inline bool Matcher::PushFrame(const Frame& frame) {
+    if (Scratch.Stack.Push(frame)) [[likely]]
+        return true;
+    Fail(ErrorCode::BacktrackLimitExceeded);
+    return false;
+}
+
+// The greedy count of a simple repeat while the failure memo records, moving `at`
+// past it; false after an error. A count below min means that no count is worth a
+// try.
 //
 // A repeat that its max cannot cut short in this subject is recorded per end position:
 // the bit at p says that a visit of this repeat has already tried (or is trying) the
@@ -424,78 +434,56 @@ bool Matcher::MatchPrim(const uint8_t* node) {
 // is then counted over at most once per repeat and search, instead of once per visit.
 // A repeat with a smaller max is recorded per start position instead.
 bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t min, int32_t max,
-                         int32_t& count) {
+                         const char*& at, int32_t& count) {
     FailureMemo& memo = Scratch.Failures;
-    const char* const base = Scratch.MemoBase;
+    const char* const base = State.MemoBase;
     const size_t row = MemoRow(repeat);
-    const char* start = ScanPos;
+    const char* const start = at;
     if (max < InputEnd - InputBegin) {
         if (memo.TestAndMark(row, static_cast<size_t>(start - base))) {
             count = min - 1;
             return true;
         }
-        count = RegRepeat(operand, max);
+        count = CountRepeat(operand, max, at);
         return count >= 0;
     }
 
-    const int32_t needed = RegRepeat(operand, min);
+    const int32_t needed = CountRepeat(operand, min, at);
     if (needed < min) {
         count = needed < 0 ? needed : min - 1;
         return needed >= 0;
     }
-    const auto from = static_cast<size_t>(ScanPos - base);
+    const auto from = static_cast<size_t>(at - base);
     const auto last = static_cast<size_t>(InputEnd - base);
-    size_t at = from;
+    size_t end = from;
     for (;;) {
-        const size_t wordEnd = std::min(last + 1, (at | (FailureMemo::WordBits - 1)) + 1);
-        const size_t marked = memo.FirstMarkedInWord(row, at, wordEnd);
-        ScanPos = base + at;
-        const int32_t run = RegRepeat(operand, static_cast<int32_t>(marked - at));
+        const size_t wordEnd = std::min(last + 1, (end | (FailureMemo::WordBits - 1)) + 1);
+        const size_t marked = memo.FirstMarkedInWord(row, end, wordEnd);
+        at = base + end;
+        const int32_t run = CountRepeat(operand, static_cast<int32_t>(marked - end), at);
         if (run < 0) return false;
-        at += static_cast<size_t>(run);
-        if (at < marked) break;  // the run ends on an end not tried yet
-        if (marked < wordEnd) {  // the run reaches ends another visit has taken
-            if (at == from) {
+        end += static_cast<size_t>(run);
+        if (end < marked) break;  // the run ends on an end not tried yet
+        if (marked < wordEnd) {   // the run reaches ends another visit has taken
+            if (end == from) {
                 count = min - 1;
                 return true;
             }
-            --at;
+            --end;
             break;
         }
     }
-    memo.MarkRange(row, from, at + 1);
-    ScanPos = base + at;
-    count = static_cast<int32_t>((base + at) - start);
+    memo.MarkRange(row, from, end + 1);
+    at = base + end;
+    count = static_cast<int32_t>(at - start);
     return true;
 }
 
-int32_t Matcher::RegRepeat(const uint8_t* operand, int32_t max) {
+int32_t Matcher::CountRepeat(const uint8_t* operand, int32_t max, const char*& at) {
     const uint8_t op = OpOf(operand);
-    const auto* s = reinterpret_cast<const uint8_t*>(ScanPos);
-    if (IsBackReference(op)) {
-        const int n = OperandOf(operand)[0];
-        const char* from = Scratch.Start[n];
-        const char* to = Scratch.End[n];
-        if (from == nullptr || to == nullptr) return 0;
-        const ptrdiff_t length = CaptureLength(from, to);
-        // Every copy of the empty text matches without moving: the count is max at once.
-        if (length == 0) return max;
-        const auto* text = reinterpret_cast<const uint8_t*>(from);
-        int32_t count = 0;
-        while (count < max && InputEnd - reinterpret_cast<const char*>(s) >= length) {
-            ptrdiff_t i = 0;
-            for (; i < length; ++i) {
-                if (s[i] != text[i] && (op == BACKREF || s[i] != Pattern.FlipTable[text[i]])) break;
-            }
-            if (i < length) break;
-            s += length;
-            ++count;
-        }
-        ScanPos = reinterpret_cast<const char*>(s);
-        return count;
-    }
-
-    const ptrdiff_t limit = std::min<ptrdiff_t>(InputEnd - ScanPos, max);
+    if (IsBackReference(op)) return CountBackReference(operand, max, at);
+    const auto* s = reinterpret_cast<const uint8_t*>(at);
+    const ptrdiff_t limit = std::min<ptrdiff_t>(InputEnd - at, max);
     ptrdiff_t count = 0;
     const uint8_t* set = OperandOf(operand);
     switch (op) {
@@ -532,11 +520,37 @@ int32_t Matcher::RegRepeat(const uint8_t* operand, int32_t max) {
             while (count < limit && BitmapHas(set, s[count])) ++count;
             break;
         default:
-            Raise(ErrorCode::RepeatMisused);
+            Fail(ErrorCode::RepeatMisused);
             return -1;
     }
-    ScanPos += count;
+    at += count;
     return static_cast<int32_t>(count);
+}
+
+// Copies of the text group n last captured, side by side at `at`.
+int32_t Matcher::CountBackReference(const uint8_t* operand, int32_t max, const char*& at) {
+    const uint8_t op = OpOf(operand);
+    const int n = OperandOf(operand)[0];
+    const char* from = Scratch.Start[n];
+    const char* to = Scratch.End[n];
+    if (from == nullptr || to == nullptr) return 0;
+    const ptrdiff_t length = CaptureLength(from, to);
+    // Every copy of the empty text matches without moving: the count is max at once.
+    if (length == 0) return max;
+    const auto* text = reinterpret_cast<const uint8_t*>(from);
+    const auto* s = reinterpret_cast<const uint8_t*>(at);
+    int32_t count = 0;
+    while (count < max && InputEnd - reinterpret_cast<const char*>(s) >= length) {
+        ptrdiff_t i = 0;
+        for (; i < length; ++i) {
+            if (s[i] != text[i] && (op == BACKREF || s[i] != Pattern.FlipTable[text[i]])) break;
+        }
+        if (i < length) break;
+        s += length;
+        ++count;
+    }
+    at = reinterpret_cast<const char*>(s);
+    return count;
 }
 
 }  // namespace regexpr::detail

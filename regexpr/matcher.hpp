@@ -1,5 +1,5 @@
 // regexpr/matcher.hpp: the backtracking matcher and the search that drives it, and
-// MatchScratch, the state of one search kept apart from the immutable pattern.
+// MatchScratch, the allocations and result slots that searches reuse.
 #pragma once
 
 #include <array>
@@ -9,7 +9,7 @@
 #include "regexpr/backtrack_stack.hpp"
 #include "regexpr/common.hpp"
 #include "regexpr/compiled.hpp"
-#include "regexpr/error_sink.hpp"
+#include "regexpr/engine_error.hpp"
 #include "regexpr/memo.hpp"
 
 namespace regexpr::detail {
@@ -25,9 +25,10 @@ struct SearchLimits {
     int64_t MemoStart = AutoMemoStart;
 };
 
-// Everything a search writes: the capture slots, the backtracking stack, the loop
-// marks and the step count. One scratch serves any number of searches of any number
-// of patterns, one search at a time; reusing it makes a search allocate nothing.
+// What searches write and may reuse: the capture slots of the last search, and the
+// allocations behind the backtracking stack, the loop marks and the failure memo. One
+// scratch serves any number of searches of any number of patterns, one search at a
+// time; reusing it makes a search allocate nothing.
 class MatchScratch {
   public:
     // Slot n of the last successful try: start and end in the subject, or null.
@@ -45,60 +46,106 @@ class MatchScratch {
     friend class Matcher;
 
     int32_t SetSlots = 0;                // slots from this index on are all unset
-    BacktrackStack Stack;                // entry kinds: see matcher.cpp
+    BacktrackStack Stack;                // frame kinds: see backtrack_frame.hpp
     std::vector<const char*> LoopMarks;  // last pass position of each LOOPBACK
-    int64_t Steps = 0;
-
-    // The failure memo and, per search, where the search and its current try began,
-    // the position of the memo's column 0 (set when it starts), and the step counts at
-    // which the search next checks its budget, looks at starting the memo, or ends
-    // with 1016.
     FailureMemo Failures;
+};
+
+// The state of one search, meaningful only while its Matcher exists: where the search
+// and its current try began, the position of the memo's column 0 (set when it
+// starts), the steps taken, and the step counts at which the search next checks its
+// budget, looks at starting the memo, or ends with 1016.
+struct SearchState {
     const char* SearchStart = nullptr;
     const char* TryStart = nullptr;
     const char* MemoBase = nullptr;
     bool MemoPending = false;
+    int64_t Steps = 0;
     int64_t MemoAfterSteps = 0;
     int64_t StepBudget = 0;
     int64_t StepBudgetWithMemo = 0;
     int64_t StepCheckpoint = 0;
 };
 
+enum class SearchResult : uint8_t {
+    NoMatch,
+    Matched,  // the slots of the scratch hold the match
+    Failed,   // Matcher::Error() tells why; the slots stand as the failing try left them
+};
+
 // One search of one pattern over the subject [begin, end). The subject needs no
 // terminator: every read is bounded by end.
+//
+// The matcher's cursor, the subject position it stands on, is passed along as `at`.
 class Matcher {
   public:
     Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const SearchLimits& limits,
-            ErrorSink& errors, const char* begin, const char* end);
+            const char* begin, const char* end);
     Matcher(const Matcher&) = delete;
     Matcher& operator=(const Matcher&) = delete;
 
-    // The leftmost match that starts at or after `from` (begin <= from <= end): true
-    // with the slots of the scratch set. An empty match at `end` itself is found only
-    // by an anchored program.
-    bool Search(const char* from);
+    // The leftmost match that starts at or after `from` (begin <= from <= end). An
+    // empty match at `end` itself is found only by an anchored program. The first
+    // error ends the search.
+    SearchResult Run(const char* from);
+
+    // The error that ended the search, if one did.
+    const EngineError& Error() const { return Failure; }
 
   private:
+    // search.cpp: tries the positions where a match can begin; true when a try ended
+    // the search (TryMatchAt).
+    bool Search(const char* from);
+
+    // matcher.cpp: one try at a position; true when it ends the search, with a match
+    // or with an error.
     bool TryMatchAt(const char* position);
-    bool MatchPrim(const uint8_t* node);
-    int32_t RegRepeat(const uint8_t* operand, int32_t max);
-    bool PushBacktrack(const BacktrackStack::Entry& entry);
+    // The backtracking loop and its steps. A step returns the node to visit next, or
+    // null when the path fails (or the search fails: Failure is then set). The steps
+    // are defined in matcher.cpp alone and inlined into the loop there.
+    const char* Backtrack(const uint8_t* node, const char* at);
+    inline const uint8_t* Step(const uint8_t* node, const char*& at);
+    inline const uint8_t* Then(const uint8_t* node, bool passed);
+    inline bool MatchBackReference(uint8_t op, const uint8_t* node, const char*& at) const;
+    inline bool PassLoop(const uint8_t* node, const char* at);
+    inline bool SetSlot(uint8_t op, const char* at);
+    inline const uint8_t* EnterChain(const uint8_t* node, const char* at);
+    inline const uint8_t* EnterRepeat(const uint8_t* node, const char*& at);
+    inline const uint8_t* EndRepeat(const uint8_t* node, const uint8_t* next, const char* start,
+                                    int32_t count, const char*& at);
+    // Undoes frames until one offers another path: its first node, or null.
+    inline const uint8_t* Undo(const char*& at);
+    inline const uint8_t* RetryAlternative(Frame& frame, const char*& at);
+    inline const uint8_t* RetryFewer(Frame& frame, const char*& at);
+    inline void Restore(const Frame& frame);
+    inline bool PushFrame(const Frame& frame);
+
+    // How often a single-character item repeats at `at`, at most max, moving `at` past
+    // the repetitions; -1 after an error.
+    int32_t CountRepeat(const uint8_t* operand, int32_t max, const char*& at);
+    int32_t CountBackReference(const uint8_t* operand, int32_t max, const char*& at);
     bool MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t min, int32_t max,
-                    int32_t& count);
+                    const char*& at, int32_t& count);
     size_t MemoRow(const uint8_t* node) const { return Pattern.Memo.RowOf(Pattern.OffsetOf(node)); }
 
     // search_budget.cpp: the step limit and when the memo starts, per search.
     void BeginSearchBudget(const char* start);
     bool PassStepCheckpoint();
-    void Raise(ErrorCode code) { Errors.Raise(code, 0); }
+    bool CountStep() { return ++State.Steps <= State.StepCheckpoint || PassStepCheckpoint(); }
+
+    // Records the error that ends the search; returns null, for a step to pass on.
+    const uint8_t* Fail(ErrorCode code) {
+        Failure = {code, 0};
+        return nullptr;
+    }
 
     const CompiledPattern& Pattern;
     MatchScratch& Scratch;
     const SearchLimits& Limits;
-    ErrorSink& Errors;
     const char* const InputBegin;
     const char* const InputEnd;
-    const char* ScanPos = nullptr;
+    SearchState State;
+    EngineError Failure;
 };
 
 }  // namespace regexpr::detail

@@ -1,7 +1,7 @@
 // regexpr/memo.hpp: the failure memo of one search, a bit per (recorded node,
-// subject position). Exports FailureMemo; the scratch of a search owns one, and the
-// matcher clears it when it starts recording (see memo_rows.hpp for why a marked
-// pair never needs a second visit).
+// subject position). The scratch of a search owns one, and the matcher clears it when
+// it starts recording (see memo_rows.hpp for why a marked pair never needs a second
+// visit).
 //
 // Positions count from where recording started. The bits of 64 positions lie
 // together for all nodes, and the table grows to the furthest position marked, so

@@ -1,6 +1,6 @@
-// regexpr/memo_rows.hpp: which nodes of a program the failure memo records.
-// Exports MemoRows and ChooseMemoRows. Works on program bytes alone: the compiler
-// chooses the rows once, the compiled pattern keeps them, the matcher reads them.
+// regexpr/memo_rows.hpp: which nodes of a program the failure memo records. Works on
+// program bytes alone: the compiler chooses the rows once, the compiled pattern keeps
+// them, the matcher reads them.
 //
 // In a program without back-references, whether the rest of the program matches from
 // a node at a position depends on that pair alone: capture slots are only read by
@@ -11,7 +11,9 @@
 // matcher has entered a pair, entering it again cannot succeed: either the first
 // visit failed, or it is still running, which would need a cycle through the program
 // that consumed nothing. Cutting such paths keeps the first-path result, every capture
-// included.
+// included. The matcher enters a pair in one step: a chain head in EnterChain, a
+// simple repeat in EnterRepeat (through MemoRepeat); both consult the memo before
+// they push a frame.
 #pragma once
 
 #include <cstddef>

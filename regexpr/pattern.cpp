@@ -83,9 +83,12 @@ bool PatternData::Find(std::string_view text, size_t from, MatchScratch& scratch
     static constexpr char EmptyText[1] = {};
     const char* begin = text.data() != nullptr ? text.data() : EmptyText;
     subject = std::string_view(begin, text.size());
-    ThrowingSink errors;
-    Matcher matcher(*Compiled, scratch, Limits, errors, begin, begin + text.size());
-    return matcher.Search(begin + from);
+    Matcher matcher(*Compiled, scratch, Limits, begin, begin + text.size());
+    const SearchResult result = matcher.Run(begin + from);
+    if (result == SearchResult::Failed) {
+        throw RegexError::FromCode(CodeOf(matcher.Error().Code), matcher.Error().Position);
+    }
+    return result == SearchResult::Matched;
 }
 
 // Both build the Match where the caller keeps it, never in a default-constructed

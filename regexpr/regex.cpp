@@ -229,12 +229,16 @@ bool Regex::ExecFrom(int32_t offset) {
     }
     if (offset > length + 1) return false;
 
-    ErrorBridge errors(*this);
     const detail::SearchLimits limits{BacktrackLimitEntries, MatchStepLimitSteps, MemoBudgetBytes,
                                       MemoStartSteps};
     const char* begin = InputText.get();
-    detail::Matcher matcher(*Program, Scratch(), limits, errors, begin, begin + length);
-    return matcher.Search(begin + (offset - 1));
+    detail::Matcher matcher(*Program, Scratch(), limits, begin, begin + length);
+    const detail::SearchResult result = matcher.Run(begin + (offset - 1));
+    if (result == detail::SearchResult::Failed) {
+        ErrorBridge(*this).Raise(matcher.Error().Code, matcher.Error().Position);
+        return false;
+    }
+    return result == detail::SearchResult::Matched;
 }
 
 int32_t Regex::MatchPosition(int32_t n) const {

@@ -1,5 +1,5 @@
 // regexpr/search_budget.cpp: how much work one search may do, and when it starts
-// remembering failures. Exports Matcher::BeginSearchBudget and PassStepCheckpoint.
+// remembering failures.
 //
 // The matcher counts steps (nodes visited, backtracking entries taken, and one per 16
 // characters a repeat counts) and compares the count with one checkpoint. Reaching it
@@ -42,11 +42,11 @@ int64_t NextCheckpoint(bool memoPending, int64_t memoAfterSteps, int64_t stepBud
 }  // namespace
 
 void Matcher::BeginSearchBudget(const char* start) {
-    MatchScratch& s = Scratch;
+    SearchState& s = State;
     s.Steps = 0;
     s.SearchStart = start;
     s.TryStart = start;
-    s.Failures.Stop();
+    Scratch.Failures.Stop();
     const int64_t positions = (InputEnd - start) + 1;
 
     const int64_t fixed = Limits.Steps > 0 ? Limits.Steps : Unlimited;
@@ -73,7 +73,7 @@ void Matcher::BeginSearchBudget(const char* start) {
 }
 
 bool Matcher::PassStepCheckpoint() {
-    MatchScratch& s = Scratch;
+    SearchState& s = State;
     if (s.MemoPending && s.Steps > s.MemoAfterSteps) {
         // The automatic start asks for its steps per bit over the positions passed so
         // far; those only grow, so the next look can wait until the steps could do.
@@ -85,15 +85,15 @@ bool Matcher::PassStepCheckpoint() {
             s.MemoPending = false;
             // No try reads before its start, so the table begins there.
             s.MemoBase = s.TryStart;
-            s.Failures.Start(Pattern.Memo.Offsets.size(),
-                             static_cast<size_t>(InputEnd - s.MemoBase) + 1);
+            Scratch.Failures.Start(Pattern.Memo.Offsets.size(),
+                                   static_cast<size_t>(InputEnd - s.MemoBase) + 1);
             s.StepBudget = s.StepBudgetWithMemo;
         } else {
             s.MemoAfterSteps = std::max(due, s.Steps + MemoCheckInterval);
         }
     }
     if (s.Steps > s.StepBudget) {
-        Raise(ErrorCode::StepLimitExceeded);
+        Fail(ErrorCode::StepLimitExceeded);
         return false;
     }
     s.StepCheckpoint = NextCheckpoint(s.MemoPending, s.MemoAfterSteps, s.StepBudget);

@@ -1,6 +1,7 @@
 // tests/engine/backtrack_stack_test.cpp: the chunked backtracking stack keeps its
-// entries in order across chunk boundaries, in both directions, and holds exactly as
-// many entries as its limit allows, wherever the limit falls in a chunk.
+// frames, of every kind and with every field, in order across chunk boundaries, in
+// both directions, and holds exactly as many entries as its limit allows, wherever the
+// limit falls in a chunk.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +11,52 @@
 namespace regexpr::detail {
 namespace {
 
-BacktrackStack::Entry Numbered(int32_t n) {
-    return {nullptr, static_cast<uint32_t>(n), n, -n, static_cast<uint8_t>(n % 7)};
+// A frame whose kind varies with n and that carries n in every field of its kind.
+const char* PositionOf(int32_t n) {
+    return reinterpret_cast<const char*>(static_cast<uintptr_t>(n) + 1);
+}
+
+Frame Numbered(int32_t n) {
+    const auto u = static_cast<uint32_t>(n);
+    switch (n % 4) {
+        case 0:
+            return Frame::Alternative(u, PositionOf(n));
+        case 1:
+            return Frame::Fewer(u, PositionOf(n), n, -n);
+        case 2:
+            return Frame::Slot(n, PositionOf(n));
+        default:
+            return Frame::LoopMark(u, PositionOf(n));
+    }
+}
+
+// Checks that `frame` is Numbered(n), field by field.
+void ExpectNumbered(const Frame& frame, int32_t n) {
+    const auto u = static_cast<uint32_t>(n);
+    switch (n % 4) {
+        case 0:
+            ASSERT_EQ(frame.Kind(), FrameKind::TryAlternative);
+            ASSERT_EQ(frame.Alternative(), u);
+            ASSERT_EQ(frame.At(), PositionOf(n));
+            break;
+        case 1:
+            ASSERT_EQ(frame.Kind(), FrameKind::TryFewer);
+            ASSERT_EQ(frame.Repeat(), u);
+            ASSERT_EQ(frame.Start(), PositionOf(n));
+            ASSERT_EQ(frame.Count(), n);
+            ASSERT_EQ(frame.Unit(), -n);
+            break;
+        case 2:
+            ASSERT_EQ(frame.Kind(), FrameKind::RestoreSlot);
+            ASSERT_EQ(frame.Slot(), n);
+            ASSERT_EQ(frame.Saved(), PositionOf(n));
+            break;
+        default:
+            ASSERT_EQ(frame.Kind(), FrameKind::RestoreLoopMark);
+            ASSERT_EQ(frame.Loop(), u);
+            ASSERT_EQ(frame.Saved(), PositionOf(n));
+            break;
+    }
 }
 
 // Pushes entries until the stack refuses one; returns how many it took.
@@ -25,11 +70,7 @@ int32_t Fill(BacktrackStack& stack, int32_t from) {
 void ExpectPops(BacktrackStack& stack, int32_t newest, int32_t count) {
     for (int32_t n = newest; n > newest - count; --n) {
         ASSERT_FALSE(stack.Empty()) << "at " << n;
-        const BacktrackStack::Entry& top = stack.Back();
-        ASSERT_EQ(top.Count, n);
-        ASSERT_EQ(top.Node, static_cast<uint32_t>(n));
-        ASSERT_EQ(top.Aux, -n);
-        ASSERT_EQ(top.Kind, n % 7);
+        ASSERT_NO_FATAL_FAILURE(ExpectNumbered(stack.Back(), n)) << "at " << n;
         stack.Pop();
     }
 }

@@ -1,11 +1,12 @@
-// tests/engine/limits_test.cpp: depth, termination and the two search bounds.
-// Exports nothing. The matcher backtracks on the heap, so a loop over a group runs
-// on subjects far beyond any native stack; BacktrackLimit (error 1014) and
-// MatchStepLimit (error 1016) bound a search and leave the object usable. Each case
-// stays well under a second, in the sanitizer build too.
+// tests/engine/limits_test.cpp: depth, termination and the two search bounds. The
+// matcher backtracks on the heap, so a loop over a group runs on subjects far beyond
+// any native stack; BacktrackLimit (error 1014) and MatchStepLimit (error 1016) bound
+// a search, end it at once and leave the object usable. Each case stays well under a
+// second, in the sanitizer build too.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/raised.hpp"
 #include "regexpr/regex.hpp"
@@ -80,6 +81,43 @@ TEST(BacktrackLimit, AlsoBoundsReplaceAll) {
     EXPECT_EQ(regex.ReplaceAll("abc-abc", "X"), "X-X");
     ExpectRaised([&] { (void)regex.ReplaceAll("c" + Repeat("ab", 500) + "c", "X"); }, 1014,
                  "regex(exec): Loop Stack Exceeded");
+}
+
+// A Regex whose RaiseError returns instead of raising.
+class QuietRegex : public Regex {
+  public:
+    void RaiseError(int32_t code) override { Codes.push_back(code); }
+    std::vector<int32_t> Codes;
+};
+
+// The first error ends the whole search, as a raise would: later start positions are
+// not tried, even where one would match, and the error is reported once.
+TEST(SearchErrors, EndTheSearchEvenWhenRaiseErrorReturns) {
+    struct Case {
+        const char* Expression;
+        int64_t BacktrackLimit;
+        int64_t StepLimit;
+        std::string Subject;  // the tries from the first position on fail, the last matches
+        int32_t Code;
+    };
+    const Case cases[] = {
+        {"(ab|cd)*x", 100, NoMatchStepLimit, Repeat("ab", 500) + "yabx", 1014},
+        {"(a|aa)*b", DefaultBacktrackLimit, 2000, std::string(20, 'a') + "cab", 1016},
+    };
+    for (const Case& c : cases) {
+        QuietRegex regex;
+        regex.SetExpression(c.Expression);
+        regex.SetMemoBudget(0);
+        regex.SetBacktrackLimit(c.BacktrackLimit);
+        regex.SetMatchStepLimit(c.StepLimit);
+        EXPECT_FALSE(regex.Exec(c.Subject)) << c.Expression;
+        EXPECT_EQ(regex.Codes, std::vector<int32_t>{c.Code}) << c.Expression;
+        EXPECT_EQ(regex.MatchPosition(0), -1) << c.Expression;
+        // Without the bound the same search finds the match at the end.
+        regex.SetBacktrackLimit(DefaultBacktrackLimit);
+        regex.SetMatchStepLimit(NoMatchStepLimit);
+        EXPECT_TRUE(regex.Exec(c.Subject)) << c.Expression;
+    }
 }
 
 TEST(MatchStepLimit, ExponentialSearchRaises1016) {

@@ -2,7 +2,7 @@
 // that backtrack exponentially finish with the default settings and the results they
 // have without the memo; the memo's budget and start are settings that change no
 // result; back-references, which the memo cannot serve, end with 1016 in time
-// proportional to the input. Exports only the tests.
+// proportional to the input.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -13,8 +13,8 @@ set(compiler_files compiler.hpp compiler.cpp atoms.cpp emitter.cpp set_builder.c
     analysis.hpp
     first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp)
 set(compiler_may compiler compiled format public)
-set(matcher_files matcher.hpp matcher.cpp search.cpp search_budget.cpp memo.hpp memo.cpp
-    backtrack_stack.hpp backtrack_stack.cpp)
+set(matcher_files matcher.hpp matcher.cpp match_scratch.cpp search.cpp search_budget.cpp
+    memo.hpp memo.cpp backtrack_frame.hpp backtrack_stack.hpp backtrack_stack.cpp)
 set(matcher_may matcher compiled format public)
 set(public_files common.hpp errors.hpp errors.cpp regex.hpp pattern.hpp)
 set(public_may public)
