@@ -1,5 +1,5 @@
-// regexpr/error_sink.hpp: how the compiler and the matcher hand an error to the
-// public object that called them, which raises it in its own way.
+// regexpr/error_sink.hpp: how the matcher hands an error to the public object that
+// called it, which raises it in its own way. (The compiler returns its errors.)
 #pragma once
 
 #include <cstdint>
@@ -8,8 +8,8 @@
 
 namespace regexpr::detail {
 
-// Raise may throw (the usual case) or return; when it returns, the compiler or the
-// matcher gives up the work at hand exactly as the throw would have.
+// Raise may throw (the usual case) or return; when it returns, the matcher gives up
+// the work at hand exactly as the throw would have.
 class ErrorSink {
   public:
     virtual void Raise(ErrorCode code, int32_t position) = 0;

@@ -71,17 +71,17 @@ void ComputeStartPairs(const uint8_t* chain, CompiledPattern& out) {
     out.StartPairsFold = folded ? CaseBit : 0;
 }
 
+bool ComputeFollows(CompiledPattern& out);
+
 }  // namespace
 
-bool Compiler::ComputeHints(int topFlags) {
-    CompiledPattern& out = *Out;
+bool ComputeHints(CompiledPattern& out, int topFlags) {
     const uint8_t* program = out.Program();
     const auto size = static_cast<size_t>(out.Size);
     {
         NodeMarks marks(size);
         if (WalkFirstChars(program, program + 1, out.FlipTable, marks, out.FirstChars, {}) ==
             WalkEnd::Corrupt) {
-            Fail(ErrorCode::MemoryCorruption);
             return false;
         }
     }
@@ -176,15 +176,16 @@ bool Compiler::ComputeHints(int topFlags) {
         if (OpOf(node) == LOOPBACK) out.LoopOffsets.push_back(static_cast<uint32_t>(at));
         at += NodeSpan(node);
     }
-    return ComputeFollows();
+    return ComputeFollows(out);
 }
+
+namespace {
 
 // The follow set of every simple repeat (up to FollowRepeatsMax). Trying a count only
 // where a follow character stands gives the same matches as trying every count: the
 // rest of the program fails at once anywhere else. Where the operand's characters and
 // the follow set are disjoint, only the greatest count can succeed.
-bool Compiler::ComputeFollows() {
-    CompiledPattern& out = *Out;
+bool ComputeFollows(CompiledPattern& out) {
     const uint8_t* program = out.Program();
     NodeMarks marks(static_cast<size_t>(out.Size));
     const WalkOptions options{.EndMeansAnything = true, .NodeLimit = FollowWalkNodesMax};
@@ -197,7 +198,6 @@ bool Compiler::ComputeFollows() {
         CharSet follow{};
         const WalkEnd end = WalkFirstChars(program, next, out.FlipTable, marks, follow, options);
         if (end == WalkEnd::Corrupt) {
-            Fail(ErrorCode::MemoryCorruption);
             return false;
         }
         if (end == WalkEnd::Anything) continue;  // no filter: every count is tried
@@ -215,5 +215,7 @@ bool Compiler::ComputeFollows() {
     }
     return true;
 }
+
+}  // namespace
 
 }  // namespace regexpr::detail

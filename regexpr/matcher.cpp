@@ -75,10 +75,6 @@ const uint8_t* ViableAlternative(const uint8_t* alternative, const char* scan, c
 // count costs about as much per 16 characters as a node visit.
 constexpr int32_t RepeatCharsPerStep = 16;
 
-bool IsDigit(uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-
 // The length of capture n as a back-reference sees it. A back-reference inside its
 // own group, met on a later pass of a loop, finds an end before the start: that
 // counts as the empty text.

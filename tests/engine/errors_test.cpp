@@ -1,5 +1,5 @@
 // tests/engine/errors_test.cpp: error codes, their texts, how messages are built, and
-// the virtual RaiseError and ErrorText. Exports nothing.
+// the virtual RaiseError and ErrorText.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

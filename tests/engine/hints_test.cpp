@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "regexpr/compiler.hpp"
-#include "regexpr/error_sink.hpp"
 #include "regexpr/regex.hpp"
 
 namespace regexpr {
@@ -173,8 +172,7 @@ TEST(Hints, StartPairsOnlyForAnAlternationOfLiterals) {
         SCOPED_TRACE(row.Expression);
         detail::CompileSettings settings;
         if (row.Caseless) settings.Modifiers = detail::ModifierBitI;
-        detail::ThrowingSink errors;
-        const auto compiled = detail::Compile(row.Expression, settings, errors);
+        const auto compiled = detail::Compile(row.Expression, settings).Compiled;
         std::vector<std::string> pairs;
         for (const auto& pair : compiled->StartPairs) pairs.emplace_back(pair.begin(), pair.end());
         EXPECT_EQ(pairs, row.Pairs);
