@@ -84,7 +84,7 @@ void SetBuilder::Finish(Emitter& emitter) {
     OpenRange = false;
     if (Count <= SmallSetMembersMax) {
         std::array<uint8_t, SmallSetSize> members{};
-        int written = 0;
+        int written = emitter.IsSizing() ? SmallSetSize : 0;  // the sizing pass only counts
         for (int c = Low; c <= High && written < SmallSetSize; ++c) {
             if (BitmapHas(Bits.data(), static_cast<uint8_t>(c))) {
                 members[written++] = static_cast<uint8_t>(c);
@@ -94,7 +94,7 @@ void SetBuilder::Finish(Emitter& emitter) {
         emitter.AppendBytes(members);
         return;
     }
-    if (Negated) {
+    if (Negated && !emitter.IsSizing()) {
         for (uint8_t& byte : Bits) byte = static_cast<uint8_t>(~byte);
     }
     emitter.SetOpcode(SetNode, BITSET);
