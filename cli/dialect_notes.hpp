@@ -1,9 +1,7 @@
-// cli/dialect_notes.hpp: recognises what people bring from other regular-expression
-// dialects (PCRE, Python, JavaScript, POSIX) and says what it means here.
-// Exports DialectWarnings and DialectNote; the expression walk stays private.
+// cli/dialect_notes.hpp: the compiler's notes on what people bring from other
+// regular-expression dialects (PCRE, Python, JavaScript, POSIX), in words.
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,10 +16,9 @@ namespace regexpr::cli {
 // of characters, ...), in the order first met; none for an expression without them.
 std::vector<std::string> DialectWarnings(std::string_view expression);
 
-// For a compile error (code, position) or an empty expression that comes from
-// another dialect's construct ((?:, (?<name>, look-around, lazy and possessive
-// quantifiers), one line on what this syntax has instead.
-std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code,
-                                       int32_t position);
+// For the compile error `code`, when another dialect's construct causes it ((?:,
+// (?<name>, look-around, lazy and possessive quantifiers), or for an empty
+// expression, one line on what this syntax has instead.
+std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code);
 
 }  // namespace regexpr::cli

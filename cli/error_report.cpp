@@ -1,13 +1,15 @@
-// cli/error_report.cpp: implements RenderRegexError.
-// Private: the help texts of the compile errors.
+// cli/error_report.cpp: an engine error for a person: the message, the text with a caret
+// under the position, a line of help and a note on another dialect's construct.
 #include "error_report.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "byte_text.hpp"
 #include "dialect_notes.hpp"
+#include "regexpr/common.hpp"
 
 namespace regexpr::cli {
 
@@ -23,7 +25,6 @@ struct ErrorHelp {
 // The errors an expression or a replacement can cause, in plain words; the engine's
 // own messages stay as its table has them.
 constexpr std::array ErrorHelps{
-    ErrorHelp{ErrorCode::TooManyGroups, "an expression has at most 14 capture groups"},
     ErrorHelp{ErrorCode::UnclosedGroup, "a group opened before here is never closed: add a ')'"},
     ErrorHelp{ErrorCode::UnmatchedParenthesis,
               "this ')' closes no group; write \\) for the character"},
@@ -44,7 +45,6 @@ constexpr std::array ErrorHelps{
               "a quantifier needs an item before it; write \\*, \\+ or \\? for the character"},
     ErrorHelp{ErrorCode::TrailingBackslash,
               "a backslash ends the expression; write \\\\ for a backslash"},
-    ErrorHelp{ErrorCode::BracesArgumentTooBig, "a bound in braces has at most 8 digits"},
     ErrorHelp{ErrorCode::BracesMinAboveMax,
               "in {n,m} the first bound cannot be greater than the second"},
     ErrorHelp{ErrorCode::UnclosedComment, "a comment (?#...) ends at a ')': add one"},
@@ -60,10 +60,18 @@ constexpr std::array ErrorHelps{
               "as it stands"},
 };
 
-std::string_view HelpFor(ErrorCode code) {
+// The help for `code`; empty when there is none. The texts that state a limit take
+// it from the engine.
+std::string HelpFor(ErrorCode code) {
+    if (code == ErrorCode::TooManyGroups) {
+        return "an expression has at most " + std::to_string(CaptureGroupsMax) + " capture groups";
+    }
+    if (code == ErrorCode::BracesArgumentTooBig) {
+        return "a bound in braces has at most " + std::to_string(BraceBoundDigitsMax) + " digits";
+    }
     const auto* help = std::find_if(ErrorHelps.begin(), ErrorHelps.end(),
                                     [&](const ErrorHelp& h) { return h.Code == code; });
-    return help == ErrorHelps.end() ? std::string_view() : help->Text;
+    return help == ErrorHelps.end() ? std::string() : std::string(help->Text);
 }
 
 void AppendLine(std::string& out, std::string_view label, std::string_view text) {
@@ -83,7 +91,7 @@ std::string Render(std::string_view text, const RegexError& error, bool hasPosit
     const size_t position = std::min(static_cast<size_t>(std::max(error.ErrorPos, 0)), text.size());
     AppendLine(out, "", DisplayBytes(text));
     AppendLine(out, std::string(DisplayBytes(text.substr(0, position)).size(), ' '), "^");
-    if (const std::string_view help = HelpFor(error.Code()); !help.empty()) {
+    if (const std::string help = HelpFor(error.Code()); !help.empty()) {
         AppendLine(out, "help: ", help);
     }
     return out;
@@ -93,7 +101,7 @@ std::string Render(std::string_view text, const RegexError& error, bool hasPosit
 
 std::string RenderRegexError(std::string_view expression, const RegexError& error) {
     std::string out = Render(expression, error, error.ErrorId < FirstSearchErrorCode);
-    if (const auto note = DialectNote(expression, error.Code(), error.ErrorPos)) {
+    if (const auto note = DialectNote(expression, error.Code())) {
         AppendLine(out, "note: ", *note);
     }
     return out;

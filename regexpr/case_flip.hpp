@@ -1,5 +1,5 @@
 // regexpr/case_flip.hpp: what the compiler may know about the default case flip.
-// Exports FixedFlipTable: FlipCase as a table where it is one (everywhere but Windows,
+// FixedFlipTable is FlipCase as a table where it is one (everywhere but Windows,
 // where the system decides at every call), so a compilation copies it instead of
 // calling FlipCase 256 times.
 #pragma once

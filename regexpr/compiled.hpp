@@ -15,6 +15,7 @@
 
 #include "regexpr/common.hpp"
 #include "regexpr/memo_rows.hpp"
+#include "regexpr/modifiers.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/search_plan.hpp"
 
@@ -25,11 +26,6 @@ using program::CharSet;
 // The bit that tells the two cases of an ASCII letter apart, and those of most
 // Cyrillic letters of Windows-1251.
 inline constexpr uint8_t CaseBit = 0x20;
-
-// Modifier bits of a compilation.
-inline constexpr int32_t ModifierBitI = 1;  // ignore case
-inline constexpr int32_t ModifierBitR = 2;  // Cyrillic ranges in bracket expressions
-inline constexpr int32_t ModifierBitS = 4;  // the dot matches line feed too
 
 // What a compilation depends on besides the expression.
 struct CompileSettings {

@@ -1,17 +1,19 @@
-// regexpr/compiler.cpp: the structural levels of the two-pass recursive-descent compiler.
-// Exports Compile, Compiler::Run, ParseReg, ParseBranch, ParsePiece and ParseBraceNumber; atoms are
-// atoms.cpp's. One parse routine serves both passes: only the emitter tells them apart.
+// regexpr/compiler.cpp: a compilation's two passes, and the structural levels of the
+// recursive-descent parser (expression, branch, piece, quantifiers); atoms.cpp and
+// brackets.cpp hold the lower levels.
 //
 // Recursion depth: only a capture group recurses (ParseAtom -> ParseReg), and at most
-// 14 groups exist, so the compiler's stack depth is bounded whatever the input;
+// GroupMax groups exist, so the compiler's stack depth is bounded whatever the input;
 // alternatives and pieces are parsed in loops.
+#include "regexpr/compiler.hpp"
+
 #include <algorithm>
 #include <cassert>
-
-#include "regexpr/compiler.hpp"
+#include <string>
 
 #include "regexpr/analysis.hpp"
 #include "regexpr/case_flip.hpp"
+#include "regexpr/parser.hpp"
 #include "regexpr/program.hpp"
 
 namespace regexpr::detail {
@@ -20,41 +22,12 @@ using namespace program;
 
 namespace {
 
-bool IsQuantifier(uint8_t c) {
-    return c == '*' || c == '+' || c == '?' || c == '{';
-}
-bool IsDigit(uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-
-}  // namespace
-
-std::unique_ptr<CompiledPattern> Compile(std::string_view expression,
-                                         const CompileSettings& settings, ErrorSink& errors) {
-    return Compiler(expression, settings, errors).Run();
-}
-
-Compiler::Compiler(std::string_view expression, const CompileSettings& settings, ErrorSink& errors)
-    : Errors(errors),
-      Text(expression.substr(0, std::min(expression.size(), expression.find('\0')))),
-      Out(std::make_unique<CompiledPattern>()) {
-    Out->Settings = settings;
-    if (Out->Settings.CaseFlip == nullptr) Out->Settings.CaseFlip = FlipCase;
-}
-
-void Compiler::Fail(ErrorCode code) {
-    Failed = true;
-    const auto position =
-        ExpressionBegin != nullptr && ParsePos != nullptr ? ParsePos - ExpressionBegin : 0;
-    Errors.Raise(code, static_cast<int32_t>(position));
-}
-
 // Both passes, and later the matcher, read the case flip through one table, so they
 // cannot disagree even if the function is not pure.
-void Compiler::BuildFlipTable() {
-    const CompileSettings& settings = Out->Settings;
+void BuildFlipTable(CompiledPattern& out) {
+    const CompileSettings& settings = out.Settings;
     if (const auto* fixed = settings.CaseFlip == FlipCase ? FixedFlipTable() : nullptr) {
-        Out->FlipTable = *fixed;
+        out.FlipTable = *fixed;
         return;
     }
     for (int c = 0; c < 256; ++c) {
@@ -62,63 +35,107 @@ void Compiler::BuildFlipTable() {
             settings.CaseFlip(settings.CaseFlipContext, static_cast<uint8_t>(c));
         // A non-NUL character never flips to NUL: the compatible object's subject
         // ends at a NUL, which no character of an expression may match.
-        Out->FlipTable[c] = (flipped == 0 && c != 0) ? static_cast<uint8_t>(c) : flipped;
+        out.FlipTable[c] = (flipped == 0 && c != 0) ? static_cast<uint8_t>(c) : flipped;
     }
 }
 
-std::unique_ptr<CompiledPattern> Compiler::Run() {
-    const auto* text = reinterpret_cast<const uint8_t*>(Text.c_str());
-    ExpressionBegin = text;
-    BuildFlipTable();
+std::unique_ptr<CompiledPattern> NewCompiledPattern(const CompileSettings& settings) {
+    auto out = std::make_unique<CompiledPattern>();
+    out->Settings = settings;
+    if (out->Settings.CaseFlip == nullptr) out->Settings.CaseFlip = FlipCase;
+    BuildFlipTable(*out);
+    return out;
+}
 
+// The expression up to its first NUL, NUL-terminated: the parser stops at the NUL.
+std::string ParserText(std::string_view expression) {
+    return std::string(expression.substr(0, std::min(expression.size(), expression.find('\0'))));
+}
+
+// One pass of the parser over `emitter`; the error that stopped it, if any.
+EngineError RunPass(const std::string& text, CompiledPattern& out, Emitter& emitter,
+                    std::vector<CompileNote>* notes, int& flags) {
+    Parser parser(text, out, emitter, notes);
+    try {
+        flags = parser.ParseExpression();
+    } catch (const CompileStop& stop) {
+        return {stop.Code, parser.Position()};
+    }
+    out.Groups = parser.Groups();
+    return {};
+}
+
+}  // namespace
+
+CompileResult Compile(std::string_view expression, const CompileSettings& settings) {
+    const std::string text = ParserText(expression);
+    std::unique_ptr<CompiledPattern> out = NewCompiledPattern(settings);
     int flags = 0;
-    // Sizing pass: count every byte.
-    ParsePos = text;
-    NextGroup = 1;
-    ParseModifiers = Out->Settings.Modifiers;
-    EmitPos = &SizingSink;
-    AppendByte(ProgramMagic);
-    if (ParseReg(false, flags) == nullptr || Failed || Out->Size > ProgramSizeMax) return nullptr;
+    Emitter sizing;
+    if (EngineError error = RunPass(text, *out, sizing, nullptr, flags)) return {nullptr, error};
 
-    // Emitting pass: write exactly what was counted.
-    Out->Bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(Out->Size));
-    ProgramEnd = Out->Bytes.get() + Out->Size;
-    ParseModifiers = Out->Settings.Modifiers;
-    ParsePos = text;
-    NextGroup = 1;
-    EmitPos = Out->Bytes.get();
-    AppendByte(ProgramMagic);
-    if (ParseReg(false, flags) == nullptr || Failed) return nullptr;
-    assert(EmitPos == ProgramEnd && "sizing and emitting passes disagree");
+    out->Size = sizing.Size();
+    out->Bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(out->Size));
+    Emitter writing({out->Bytes.get(), static_cast<size_t>(out->Size)});
+    if (EngineError error = RunPass(text, *out, writing, nullptr, flags)) return {nullptr, error};
+    assert(writing.Size() == out->Size && "sizing and writing passes disagree");
 
-    Out->Groups = NextGroup - 1;
-    if (!AnalyzeProgram(*Out, flags)) {
-        Fail(ErrorCode::MemoryCorruption);
-        return nullptr;
-    }
-    return std::move(Out);
+    const auto end = static_cast<int32_t>(text.size());
+    if (!AnalyzeProgram(*out, flags)) return {nullptr, {ErrorCode::MemoryCorruption, end}};
+    return {std::move(out), {}};
 }
 
-Compiler::Node Compiler::ParseReg(bool parenthesised, int& flags) {
+std::vector<CompileNote> CollectNotes(std::string_view expression,
+                                      const CompileSettings& settings) {
+    const std::string text = ParserText(expression);
+    std::unique_ptr<CompiledPattern> out = NewCompiledPattern(settings);
+    std::vector<CompileNote> notes;
+    int flags = 0;
+    Emitter sizing;
+    RunPass(text, *out, sizing, &notes, flags);
+    return notes;
+}
+
+Parser::Parser(std::string_view text, const CompiledPattern& compiled, Emitter& emitter,
+               std::vector<CompileNote>* notes)
+    : Settings(compiled.Settings),
+      Emit(emitter),
+      Set(compiled.FlipTable),
+      Notes(notes),
+      Begin(reinterpret_cast<const uint8_t*>(text.data())),
+      Pos(Begin),
+      Modifiers(compiled.Settings.Modifiers) {}
+
+void Parser::Note(NoteKind kind, const uint8_t* at, size_t length) {
+    Note(kind, at, std::string_view(reinterpret_cast<const char*>(at), length));
+}
+
+void Parser::Note(NoteKind kind, const uint8_t* at, std::string_view text) {
+    if (Notes != nullptr)
+        Notes->push_back({kind, static_cast<int32_t>(at - Begin), std::string(text)});
+}
+
+int Parser::ParseExpression() {
+    Emit.AppendByte(ProgramMagic);
+    int flags = 0;
+    ParseReg(false, flags);
+    return flags;
+}
+
+Node Parser::ParseReg(bool parenthesised, int& flags) {
     flags = NONEMPTY;
-    const int32_t outerModifiers = ParseModifiers;
-    Node first = nullptr;
+    const int32_t outerModifiers = Modifiers;
+    Node first = NoNode;
     int group = 0;
     if (parenthesised) {
-        if (NextGroup > GroupMax) {
-            Fail(ErrorCode::TooManyGroups);
-            return nullptr;
-        }
+        if (NextGroup > GroupMax) Fail(ErrorCode::TooManyGroups);
         group = NextGroup++;
-        first = AppendNode(static_cast<uint8_t>(GROUPOPEN + group));
-        if (first == nullptr) return nullptr;
+        first = Emit.AppendNode(static_cast<uint8_t>(GROUPOPEN + group));
     }
-
     int branchFlags = 0;
     Node branch = ParseBranch(branchFlags);
-    if (branch == nullptr) return nullptr;
     if (parenthesised) {
-        LinkTail(first, branch);
+        Emit.LinkTail(first, branch);
     } else {
         first = branch;
     }
@@ -130,178 +147,145 @@ Compiler::Node Compiler::ParseReg(bool parenthesised, int& flags) {
         flags |= f & STARSTART;
     };
     mergeFlags(branchFlags);
-
-    while (*ParsePos == '|') {
-        ++ParsePos;
+    while (*Pos == '|') {
+        ++Pos;
         branch = ParseBranch(branchFlags);
-        if (branch == nullptr) return nullptr;
-        LinkTail(lastBranch, branch);
+        Emit.LinkTail(lastBranch, branch);
         lastBranch = branch;
         mergeFlags(branchFlags);
     }
-
-    Node ender =
-        AppendNode(parenthesised ? static_cast<uint8_t>(GROUPCLOSE + group) : uint8_t{PROGEND});
-    if (ender == nullptr) return nullptr;
-    LinkTail(lastBranch, ender);
-    for (Node node = first; node != nullptr; node = NextNode(node)) LinkOperandTail(node, ender);
-
+    const Node ender = Emit.AppendNode(parenthesised ? static_cast<uint8_t>(GROUPCLOSE + group)
+                                                     : uint8_t{PROGEND});
+    Emit.LinkTail(lastBranch, ender);
+    for (Node node = first; node != NoNode; node = Emit.NextNode(node)) {
+        Emit.LinkOperandTail(node, ender);
+    }
     if (parenthesised) {
-        if (*ParsePos != ')') {
-            Fail(ErrorCode::UnclosedGroup);
-            return nullptr;
-        }
-        ++ParsePos;
-    } else if (*ParsePos != 0) {
+        if (*Pos != ')') Fail(ErrorCode::UnclosedGroup);
+        ++Pos;
+    } else if (*Pos != 0) {
         Fail(ErrorCode::UnmatchedParenthesis);
-        return nullptr;
     }
     // A modifier group holds to the end of the group that encloses it.
-    ParseModifiers = outerModifiers;
+    Modifiers = outerModifiers;
     return first;
 }
 
-Compiler::Node Compiler::ParseBranch(int& flags) {
+Node Parser::ParseBranch(int& flags) {
     flags = 0;
-    Node alternative = AppendNode(ALTERNATIVE);
-    if (alternative == nullptr) return nullptr;
-    Node previous = nullptr;
-    for (uint8_t c = *ParsePos; c != 0 && c != '|' && c != ')'; c = *ParsePos) {
+    const Node alternative = Emit.AppendNode(ALTERNATIVE);
+    Node previous = NoNode;
+    for (uint8_t c = *Pos; c != 0 && c != '|' && c != ')'; c = *Pos) {
         int pieceFlags = 0;
-        Node piece = ParsePiece(pieceFlags);
-        if (piece == nullptr) return nullptr;
+        const Node piece = ParsePiece(pieceFlags);
         flags |= pieceFlags & NONEMPTY;
-        if (previous == nullptr) {
+        if (previous == NoNode) {
             flags |= pieceFlags & STARSTART;
         } else {
-            LinkTail(previous, piece);
+            Emit.LinkTail(previous, piece);
         }
         previous = piece;
     }
-    if (previous == nullptr && AppendNode(EMPTY) == nullptr) return nullptr;
+    if (previous == NoNode) Emit.AppendNode(EMPTY);
     return alternative;
 }
 
-Compiler::Node Compiler::ParsePiece(int& flags) {
+Node Parser::ParsePiece(int& flags) {
     int atomFlags = 0;
-    Node atom = ParseAtom(atomFlags);
-    if (atom == nullptr) return nullptr;
-    const uint8_t op = *ParsePos;
+    const Node atom = ParseAtom(atomFlags);
+    const uint8_t op = *Pos;
     if (!IsQuantifier(op)) {
         flags = atomFlags;
         return atom;
     }
-    if (!(atomFlags & NONEMPTY) && op != '?') {
-        Fail(ErrorCode::EmptyRepeatOperand);
-        return nullptr;
-    }
-    const bool simple = (atomFlags & SINGLECHAR) != 0;
-    switch (op) {
-        case '*':
-            flags = STARSTART;
-            if (simple) {
-                InsertNode(STARSIMPLE, atom, NodeHeaderSize);
-            } else {
-                InsertNode(ALTERNATIVE, atom, NodeHeaderSize);
-                LinkOperandTail(atom, AppendNode(LOOPBACK));
-                LinkOperandTail(atom, atom);  // the LOOPBACK leads back to the loop's choice
-                LinkTail(atom, AppendNode(ALTERNATIVE));
-                LinkTail(atom, AppendNode(EMPTY));
-            }
-            break;
-        case '+':
-            flags = NONEMPTY | STARSTART;
-            if (simple) {
-                InsertNode(PLUSSIMPLE, atom, NodeHeaderSize);
-            } else {
-                Node again = AppendNode(ALTERNATIVE);
-                LinkTail(atom, again);
-                LinkTail(AppendNode(LOOPBACK), atom);
-                LinkTail(again, AppendNode(ALTERNATIVE));
-                LinkTail(atom, AppendNode(EMPTY));
-            }
-            break;
-        case '?': {
-            flags = 0;
-            InsertNode(ALTERNATIVE, atom, NodeHeaderSize);
-            LinkTail(atom, AppendNode(ALTERNATIVE));
-            Node empty = AppendNode(EMPTY);
-            LinkTail(atom, empty);
-            LinkOperandTail(atom, empty);
-            break;
+    if (!(atomFlags & NONEMPTY) && op != '?') Fail(ErrorCode::EmptyRepeatOperand);
+    if (op == '{') {
+        if (!ParseBraces(atom, atomFlags, flags)) {
+            flags = atomFlags;
+            return atom;  // the { starts the next atom as literal text
         }
-        default: {
-            bool accepted = false;
-            if (ParseBraces(atom, atomFlags, flags, accepted) == nullptr) return nullptr;
-            if (!accepted) {
-                flags = atomFlags;
-                return atom;  // the { starts the next atom as literal text
-            }
-            break;
-        }
+    } else {
+        ApplyQuantifier(op, atom, (atomFlags & SINGLECHAR) != 0, flags);
     }
-    if (Out->Size > ProgramSizeMax) return nullptr;
-    ++ParsePos;
-    if (IsQuantifier(*ParsePos)) {
+    ++Pos;
+    if (IsQuantifier(*Pos)) {
+        // Other dialects read a second quantifier as lazy or possessive.
+        if (*Pos == '?') Note(NoteKind::LazyQuantifier, Pos, 1);
+        if (*Pos == '+') Note(NoteKind::PossessiveQuantifier, Pos, 1);
         Fail(ErrorCode::NestedQuantifier);
-        return nullptr;
     }
     return atom;
 }
 
-// The brace quantifier: {min}, {min,} or {min,max}. Anything else leaves ParsePos
-// on the { and accepted false.
-Compiler::Node Compiler::ParseBraces(Node atom, int atomFlags, int& flags, bool& accepted) {
-    accepted = false;
-    const uint8_t* brace = ParsePos;
-    ++ParsePos;
-    const uint8_t* minFirst = ParsePos;
-    while (IsDigit(*ParsePos)) ++ParsePos;
-    if (ParsePos == minFirst || (*ParsePos != '}' && *ParsePos != ',')) {
-        ParsePos = brace;
-        return atom;
+// *, + or ? over the atom at `atom`: a simple repeat node in front of a single
+// character, a loop of ALTERNATIVE, LOOPBACK and EMPTY nodes around anything else.
+void Parser::ApplyQuantifier(uint8_t op, Node atom, bool simple, int& flags) {
+    if (op == '*') {
+        flags = STARSTART;
+        if (simple) {
+            Emit.InsertNode(STARSIMPLE, atom, NodeHeaderSize);
+            return;
+        }
+        Emit.InsertNode(ALTERNATIVE, atom, NodeHeaderSize);
+        Emit.LinkOperandTail(atom, Emit.AppendNode(LOOPBACK));
+        Emit.LinkOperandTail(atom, atom);  // the LOOPBACK leads back to the loop's choice
+        Emit.LinkTail(atom, Emit.AppendNode(ALTERNATIVE));
+        Emit.LinkTail(atom, Emit.AppendNode(EMPTY));
+    } else if (op == '+') {
+        flags = NONEMPTY | STARSTART;
+        if (simple) {
+            Emit.InsertNode(PLUSSIMPLE, atom, NodeHeaderSize);
+            return;
+        }
+        const Node again = Emit.AppendNode(ALTERNATIVE);
+        Emit.LinkTail(atom, again);
+        Emit.LinkTail(Emit.AppendNode(LOOPBACK), atom);
+        Emit.LinkTail(again, Emit.AppendNode(ALTERNATIVE));
+        Emit.LinkTail(atom, Emit.AppendNode(EMPTY));
+    } else {
+        flags = 0;
+        Emit.InsertNode(ALTERNATIVE, atom, NodeHeaderSize);
+        Emit.LinkTail(atom, Emit.AppendNode(ALTERNATIVE));
+        const Node empty = Emit.AppendNode(EMPTY);
+        Emit.LinkTail(atom, empty);
+        Emit.LinkOperandTail(atom, empty);
     }
-    const int32_t min = ParseBraceNumber(minFirst, ParsePos - 1);
-    if (min < 0) return nullptr;
+}
+
+// The brace quantifier: {min}, {min,} or {min,max}. Anything else leaves Pos on the {
+// and returns false.
+bool Parser::ParseBraces(Node atom, int atomFlags, int& flags) {
+    const uint8_t* brace = Pos;
+    const uint8_t* minFirst = ++Pos;
+    while (IsDigit(*Pos)) ++Pos;
+    if (Pos == minFirst || (*Pos != '}' && *Pos != ',')) {
+        Pos = brace;
+        return false;
+    }
+    const int32_t min = ParseBraceNumber(minFirst, Pos - 1);
     int32_t max = min;
-    if (*ParsePos == ',') {
-        ++ParsePos;
-        const uint8_t* maxFirst = ParsePos;
-        while (IsDigit(*ParsePos)) ++ParsePos;
-        if (*ParsePos != '}') {
-            ParsePos = brace;
-            return atom;
+    if (*Pos == ',') {
+        const uint8_t* maxFirst = ++Pos;
+        while (IsDigit(*Pos)) ++Pos;
+        if (*Pos != '}') {
+            Pos = brace;
+            return false;
         }
-        if (ParsePos == maxFirst) {
-            max = BracesOpenMax;
-        } else {
-            max = ParseBraceNumber(maxFirst, ParsePos - 1);
-            if (max < 0) return nullptr;
-        }
+        max = Pos == maxFirst ? BracesOpenMax : ParseBraceNumber(maxFirst, Pos - 1);
     }
-    if (min > max) {
-        Fail(ErrorCode::BracesMinAboveMax);
-        return nullptr;
-    }
+    if (min > max) Fail(ErrorCode::BracesMinAboveMax);
     // A minimum of 0 can match the empty string: STARSTART only, so an enclosing
     // loop refuses it (106) rather than loop on an empty body.
     flags = min > 0 ? (NONEMPTY | STARSTART) : STARSTART;
-    if (!(atomFlags & SINGLECHAR)) {
-        Fail(ErrorCode::BracesOperandNotSingle);
-        return nullptr;
-    }
-    InsertNode(BRACES, atom, BracesOperandOffset);
-    if (!IsSizing() && Out->Size <= ProgramSizeMax) SetBracesBounds(atom, min, max);
-    accepted = true;
-    return atom;
+    if (!(atomFlags & SINGLECHAR)) Fail(ErrorCode::BracesOperandNotSingle);
+    Emit.InsertNode(BRACES, atom, BracesOperandOffset);
+    Emit.SetBracesBounds(atom, min, max);
+    return true;
 }
 
-// The value of the decimal digits first..last; -1 after an error.
-int32_t Compiler::ParseBraceNumber(const uint8_t* first, const uint8_t* last) {
-    if (last - first + 1 > BraceDigitsMax) {
-        Fail(ErrorCode::BracesArgumentTooBig);
-        return -1;
-    }
+// The value of the decimal digits first..last.
+int32_t Parser::ParseBraceNumber(const uint8_t* first, const uint8_t* last) {
+    if (last - first + 1 > BraceDigitsMax) Fail(ErrorCode::BracesArgumentTooBig);
     int32_t value = 0;
     for (const uint8_t* p = first; p <= last; ++p) value = value * 10 + (*p - '0');
     return value;

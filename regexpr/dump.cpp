@@ -1,5 +1,5 @@
-// regexpr/dump.cpp: the program listing.
-// Exports DumpProgram: one line per node, in the order the nodes lie in the buffer:
+// regexpr/dump.cpp: the program listing, one line per node, in the order the nodes lie
+// in the buffer:
 //   "  6: LITERAL \"ab\" -> 26"
 // the offset, the opcode name, the operand in readable form and the offset the link
 // leads to. A simple repeat's operand node follows it, indented. Any byte that is no
@@ -19,12 +19,9 @@ using namespace detail::program;
 
 namespace {
 
-constexpr int32_t CorruptedOpcode = 1011;
-
+// A listing carries no position: the error names the program, not an expression.
 [[noreturn]] void Corrupted() {
-    RegexError error("regex(dump): Corrupted Opcode");
-    error.ErrorId = CorruptedOpcode;
-    throw error;
+    throw RegexError::FromCode(CodeOf(ErrorCode::DumpCorruptedOpcode), 0);
 }
 
 void AppendEscaped(std::string& out, uint8_t c, std::string_view special) {

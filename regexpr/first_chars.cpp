@@ -39,10 +39,6 @@ class WorkList {
     std::vector<const uint8_t*> Spill;
 };
 
-bool IsDigit(int c) {
-    return c >= '0' && c <= '9';
-}
-
 }  // namespace
 
 NodeMarks::NodeMarks(size_t programSize) : Size(programSize) {

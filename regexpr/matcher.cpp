@@ -76,10 +76,6 @@ constexpr int32_t EndSlot(int n) {
     return NSUBEXP + n;
 }
 
-bool IsDigit(uint8_t c) {
-    return c >= '0' && c <= '9';
-}
-
 // The length of capture n as a back-reference sees it. A back-reference inside its
 // own group, met on a later pass of a loop, finds an end before the start: that
 // counts as the empty text.

@@ -1,12 +1,13 @@
 // regexpr/pattern.cpp: Pattern, Match, MatchRange and SearchCache over the compiler
-// and the matcher. Private: PatternData, the one immutable block every copy of a
-// Pattern shares, and the scratch each thread keeps for the calls without a cache.
+// and the matcher, around PatternData, the one immutable block every copy of a Pattern
+// shares, and the scratch each thread keeps for the calls without a cache.
 #include "regexpr/pattern.hpp"
 
 #include <utility>
 
 #include "regexpr/compiled.hpp"
 #include "regexpr/compiler.hpp"
+#include "regexpr/limit_rules.hpp"
 #include "regexpr/matcher.hpp"
 #include "regexpr/substitution.hpp"
 
@@ -54,6 +55,11 @@ namespace {
 // one runaway search does not pin it to the thread for good.
 constexpr size_t RetainedStackEntriesMax = size_t{1} << 16;
 
+// Pattern raises every error of the engine as a RegexError at once.
+[[noreturn]] void Raise(const EngineError& error) {
+    throw RegexError::FromCode(CodeOf(error.Code), error.Position);
+}
+
 MatchScratch& ThreadScratch() {
     thread_local MatchScratch scratch;
     return scratch;
@@ -68,11 +74,6 @@ class ThreadScratchUse {
     ThreadScratchUse& operator=(const ThreadScratchUse&) = delete;
     MatchScratch& Scratch;
 };
-
-int32_t ModifierBits(const PatternOptions& options) {
-    return (options.IgnoreCase ? ModifierBitI : 0) | (options.CyrillicRanges ? ModifierBitR : 0) |
-           (options.DotMatchesNewline ? ModifierBitS : 0);
-}
 
 }  // namespace
 
@@ -160,15 +161,17 @@ Pattern::Pattern(std::string_view expression, PatternOptions options) {
     const detail::CompileSettings settings{detail::ModifierBits(options), options.SpaceChars,
                                            options.WordChars, options.CaseFlip,
                                            options.CaseFlipContext};
-    detail::ThrowingSink errors;
-    data->Compiled = detail::Compile(expression, settings, errors);
+    detail::CompileResult result = detail::Compile(expression, settings);
+    if (result.Error) detail::Raise(result.Error);
+    data->Compiled = std::move(result.Compiled);
     data->Expression.assign(expression);
-    data->Limits = {std::max<int64_t>(options.BacktrackLimit, 1),
-                    options.MatchStepLimit < 0 ? NoMatchStepLimit : options.MatchStepLimit,
-                    std::max<int64_t>(options.MemoBudget, 0),
-                    options.MemoStart < 0 ? AutoMemoStart : options.MemoStart};
+    data->Limits = detail::LimitRules::Of(options);
     data->Options = std::move(options);
     Data = std::move(data);
+}
+
+std::vector<CompileNote> CompileNotes(std::string_view expression) {
+    return detail::CollectNotes(expression, detail::CompileSettings{});
 }
 
 std::optional<Match> Pattern::Search(std::string_view text, size_t from) const {
@@ -218,8 +221,8 @@ void Pattern::ReplaceAll(std::string_view text, std::string_view replacement, st
 }
 
 std::string Pattern::Substitute(std::string_view text, std::string_view replacement) const {
-    detail::ThrowingSink errors;
-    const detail::Substitution substitution(replacement, GroupCount(), errors);
+    const detail::Substitution substitution(replacement, GroupCount());
+    if (substitution.Error()) detail::Raise(substitution.Error());
     std::string out;
     detail::ThreadScratchUse use;
     RebuildWith(

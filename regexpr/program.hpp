@@ -1,13 +1,15 @@
-// regexpr/program.hpp: the compiled program format, the bottom layer of the engine.
-// Exports the opcode list (numbers, names, operand kinds), ProgramMagic, BracesOpenMax,
-// the parse flags, and the accessors that read and write links and operands at any
-// (unaligned) offset. No other file computes a field offset inside a node by hand.
+// regexpr/program.hpp: the compiled program format, the bottom layer of the engine: the
+// opcode list, the node layout, the parse flags, and the accessors that read and write
+// links and operands at any (unaligned) offset. No other file computes a field offset
+// inside a node by hand.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "regexpr/common.hpp"
 
 namespace regexpr::detail::program {
 
@@ -25,10 +27,11 @@ inline constexpr int32_t BracesOpenMax = 2147483646;
 inline constexpr int32_t RepeatMax = 2147483647;
 
 // Brace bounds have at most this many decimal digits, so they stay below BracesOpenMax.
-inline constexpr int BraceDigitsMax = 8;
+inline constexpr int BraceDigitsMax = BraceBoundDigitsMax;
+static_assert(BraceDigitsMax < 10, "an open bound must stay out of reach of written ones");
 
-// Capture groups 1 to 14; slot 0 is the whole match and has no group nodes.
-inline constexpr int GroupMax = 14;
+// Capture groups 1 to GroupMax; slot 0 is the whole match and has no group nodes.
+inline constexpr int GroupMax = CaptureGroupsMax;
 
 // Links are 32-bit signed offsets, so a program must stay below 2 GiB.
 inline constexpr int64_t ProgramSizeMax = 0x7FFFFFF0;
@@ -82,6 +85,9 @@ enum Opcode : uint8_t {
     REGEXPR_OPCODES(REGEXPR_OPCODE_ENUM)
 #undef REGEXPR_OPCODE_ENUM
 };
+
+// The group opcodes take one number per capture group each.
+static_assert(GROUPCLOSE == GROUPOPEN + GroupMax + 1, "group opcode ranges must not overlap");
 
 struct OpcodeInfo {
     const char* Name;
@@ -152,6 +158,11 @@ constexpr int GroupOpenNumber(uint8_t op) {
 }
 constexpr int GroupCloseNumber(uint8_t op) {
     return op - GROUPCLOSE;
+}
+
+// The characters \d stands for (DIGIT), wherever the engine reads digits.
+constexpr bool IsDigit(uint8_t c) {
+    return c >= '0' && c <= '9';
 }
 
 // Parse flags reported by every parse routine.

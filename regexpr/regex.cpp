@@ -1,8 +1,5 @@
-// regexpr/regex.cpp: the compatible object's settings and surface operations.
-// Exports construction, SetExpression, SetInputString, the modifiers and character
-// classes, Exec, ExecNext, ExecFrom, MatchPosition, MatchLength, ReplaceAll and the
-// error surface. Private: ErrorBridge, which turns the compiler's and the matcher's
-// errors into calls of the virtual RaiseError.
+// regexpr/regex.cpp: the compatible object's settings and surface operations; the
+// compiler's and the matcher's errors become calls of the virtual RaiseError.
 #include "regexpr/regex.hpp"
 
 #include <algorithm>
@@ -11,26 +8,14 @@
 #include "regexpr/byte_search.hpp"
 #include "regexpr/compiled.hpp"
 #include "regexpr/compiler.hpp"
+#include "regexpr/limit_rules.hpp"
 #include "regexpr/matcher.hpp"
+#include "regexpr/modifiers.hpp"
 #include "regexpr/program.hpp"
 
 namespace regexpr {
 
 namespace {
-
-// Modifier bits in Modifiers and ProgramModifiers.
-int32_t ModifierBit(int32_t index) {
-    switch (index) {
-        case ModifierI:
-            return detail::ModifierBitI;
-        case ModifierR:
-            return detail::ModifierBitR;
-        case ModifierS:
-            return detail::ModifierBitS;
-        default:
-            return 0;
-    }
-}
 
 // A subject buffer at most this large is kept for any smaller subject; a larger one
 // only while the subjects still fill a quarter of it.
@@ -41,24 +26,6 @@ constexpr size_t SubjectSlackMax = size_t{64} << 10;
 constexpr size_t SubjectLengthMax = std::numeric_limits<int32_t>::max() - 1;
 
 }  // namespace
-
-// Hands an error to RaiseError with the position ErrorOffset reports while it runs.
-// When an overriding RaiseError returns, the compiler or the matcher gives up.
-class Regex::ErrorBridge final : public detail::ErrorSink {
-  public:
-    explicit ErrorBridge(Regex& owner) : Owner(owner) {}
-    void Raise(ErrorCode code, int32_t position) override {
-        struct Restore {
-            int32_t& Position;
-            ~Restore() { Position = 0; }
-        } restore{Owner.ErrorPosition};
-        Owner.ErrorPosition = position;
-        Owner.RaiseError(CodeOf(code));
-    }
-
-  private:
-    Regex& Owner;
-};
 
 Regex::Regex() {
     SetModifier(ModifierI, DefaultModifierI);
@@ -98,11 +65,12 @@ void Regex::Compile() {
     IsCompiled = false;
     Program.reset();
     ProgramModifiers = Modifiers;
-    ErrorBridge errors(*this);
-    std::shared_ptr<const detail::CompiledPattern> compiled =
-        detail::Compile(ExpressionText, CurrentSettings(), errors);
-    if (!compiled) return;
-    Program = std::move(compiled);
+    detail::CompileResult result = detail::Compile(ExpressionText, CurrentSettings());
+    if (result.Error) {
+        RaiseAt(result.Error.Code, result.Error.Position);
+        return;
+    }
+    Program = std::move(result.Compiled);
     IsCompiled = true;
 }
 
@@ -132,7 +100,7 @@ void Regex::SetInputString(std::string_view input) {
 }
 
 void Regex::SetModifier(int32_t index, bool on) {
-    const int32_t bit = ModifierBit(index);
+    const int32_t bit = detail::ModifierBit(index);
     if (bit == 0) {
         RaiseError(CodeOf(ErrorCode::UnknownModifierIndex));
         return;
@@ -142,7 +110,7 @@ void Regex::SetModifier(int32_t index, bool on) {
 }
 
 bool Regex::GetModifier(int32_t index) const {
-    return (Modifiers & ModifierBit(index)) != 0;
+    return (Modifiers & detail::ModifierBit(index)) != 0;
 }
 
 void Regex::SetSpaceChars(std::string_view chars) {
@@ -164,16 +132,16 @@ void Regex::SetCaseFlipFunction(CaseFlipFunction function, void* context) {
 }
 
 void Regex::SetBacktrackLimit(int64_t entries) {
-    BacktrackLimitEntries = std::max<int64_t>(entries, 1);
+    BacktrackLimitEntries = detail::LimitRules::Backtrack(entries);
 }
 void Regex::SetMatchStepLimit(int64_t steps) {
-    MatchStepLimitSteps = steps < 0 ? NoMatchStepLimit : steps;
+    MatchStepLimitSteps = detail::LimitRules::Steps(steps);
 }
 void Regex::SetMemoBudget(int64_t bytes) {
-    MemoBudgetBytes = std::max<int64_t>(bytes, 0);
+    MemoBudgetBytes = detail::LimitRules::MemoBudget(bytes);
 }
 void Regex::SetMemoStart(int64_t steps) {
-    MemoStartSteps = steps < 0 ? AutoMemoStart : steps;
+    MemoStartSteps = detail::LimitRules::MemoStart(steps);
 }
 
 void Regex::RecompileIfNeeded() {
@@ -235,7 +203,7 @@ bool Regex::ExecFrom(int32_t offset) {
     detail::Matcher matcher(*Program, Scratch(), limits, begin, begin + length);
     const detail::SearchResult result = matcher.Run(begin + (offset - 1));
     if (result == detail::SearchResult::Failed) {
-        ErrorBridge(*this).Raise(matcher.Error().Code, matcher.Error().Position);
+        RaiseAt(matcher.Error().Code, matcher.Error().Position);
         return false;
     }
     return result == detail::SearchResult::Matched;
@@ -297,6 +265,16 @@ std::string Regex::ErrorText(int32_t code) const {
 
 int32_t Regex::ErrorOffset() const {
     return ErrorPosition;
+}
+
+// When an overriding RaiseError returns, the operation that met the error ends.
+void Regex::RaiseAt(ErrorCode code, int32_t position) {
+    struct Restore {
+        int32_t& Position;
+        ~Restore() { Position = 0; }
+    } restore{ErrorPosition};
+    ErrorPosition = position;
+    RaiseError(CodeOf(code));
 }
 
 void Regex::RaiseError(int32_t code) {

@@ -1,13 +1,9 @@
 // regexpr/set_builder.cpp: collects one character set and writes it in the smaller form.
-// Exports BeginSet, MarkSetChar, AddSetChar, AddSetItem, AddSetString and FinishSet.
 // A set of at most three members becomes a three-byte list (SMALLSETIN/SMALLSETOUT),
-// a larger one a 32-byte bitmap (BITSET, complemented when negated). Members are
-// collected alike in both passes, so both choose the same form and size.
-#include <algorithm>
-#include <cstring>
+// a larger one a 32-byte bitmap (BITSET, complemented when negated).
+#include "regexpr/set_builder.hpp"
 
-#include "regexpr/compiler.hpp"
-#include "regexpr/program.hpp"
+#include <algorithm>
 
 namespace regexpr::detail {
 
@@ -25,84 +21,84 @@ constexpr auto BitsInByte = [] {
 }();
 }  // namespace
 
-Compiler::Node Compiler::BeginSet(uint8_t kind) {
-    const bool negated = kind == SETOUT || kind == SETOUTCI;
-    Node node = AppendNode(negated ? SMALLSETOUT : SMALLSETIN);
-    Set = SetState{};
-    Set.SetNode = node;
-    Set.SetCaseless = kind == SETINCI || kind == SETOUTCI;
-    return node;
+Node SetBuilder::Begin(Emitter& emitter, uint8_t kind) {
+    Negated = kind == SETOUT || kind == SETOUTCI;
+    Caseless = kind == SETINCI || kind == SETOUTCI;
+    SetNode = emitter.AppendNode(Negated ? SMALLSETOUT : SMALLSETIN);
+    Bits = {};
+    Count = 0;
+    Low = 255;
+    High = 0;
+    RangeFirst = 0;
+    OpenRange = false;
+    return SetNode;
 }
 
-void Compiler::MarkSetChar(uint8_t c) {
-    if (BitmapHas(Set.SetBits.data(), c)) return;
-    ++Set.SetCount;
-    if (c < Set.SetLow) Set.SetLow = c;
-    if (c > Set.SetHigh) Set.SetHigh = c;
-    BitmapSet(Set.SetBits.data(), c);
+void SetBuilder::Mark(uint8_t c) {
+    if (BitmapHas(Bits.data(), c)) return;
+    ++Count;
+    Low = std::min(Low, c);
+    High = std::max(High, c);
+    BitmapSet(Bits.data(), c);
 }
 
-// The value 0 is never a member: it cannot occur in a subject before its end.
-void Compiler::AddSetChar(uint8_t c) {
-    Set.RangeOpen = false;
+void SetBuilder::AddChar(uint8_t c) {
+    OpenRange = false;
     if (c == 0) return;
-    MarkSetChar(c);
-    if (Set.SetCaseless) MarkSetChar(Out->FlipTable[c]);
+    Mark(c);
+    if (Caseless) Mark(FlipTable[c]);
 }
 
-void Compiler::AddSetItem(uint8_t c) {
-    Set.RangeStart = c;
-    AddSetChar(c);
-    Set.RangeOpen = true;
+void SetBuilder::AddItem(uint8_t c) {
+    RangeFirst = c;
+    AddChar(c);
+    OpenRange = true;
 }
 
-void Compiler::AddSetString(std::string_view s) {
-    for (char c : s) AddSetChar(static_cast<uint8_t>(c));
+void SetBuilder::AddString(std::string_view s) {
+    for (char c : s) AddChar(static_cast<uint8_t>(c));
 }
 
-// Every character from first to last, both included: AddSetChar for each of them,
-// a byte of the map at a time unless each also brings its flipped case.
-void Compiler::AddSetRange(uint8_t first, uint8_t last) {
-    Set.RangeOpen = false;
+// AddChar for each character, a byte of the map at a time unless each also brings
+// its flipped case.
+void SetBuilder::AddRange(uint8_t first, uint8_t last) {
+    OpenRange = false;
     const int low = std::max<int>(first, 1);
     if (low > last) return;
-    if (Set.SetCaseless) {
-        for (int c = low; c <= last; ++c) AddSetChar(static_cast<uint8_t>(c));
+    if (Caseless) {
+        for (int c = low; c <= last; ++c) AddChar(static_cast<uint8_t>(c));
         return;
     }
     for (int byte = low >> 3; byte <= last >> 3; ++byte) {
         const int from = std::max(low, byte * 8) - byte * 8;
         const int to = std::min<int>(last, byte * 8 + 7) - byte * 8;
         const auto mask = static_cast<uint8_t>((0xFFu >> (7 - to)) & (0xFFu << from));
-        Set.SetCount += BitsInByte[mask & ~Set.SetBits[byte] & 0xFF];
-        Set.SetBits[byte] = static_cast<uint8_t>(Set.SetBits[byte] | mask);
+        Count += BitsInByte[mask & ~Bits[byte] & 0xFF];
+        Bits[byte] = static_cast<uint8_t>(Bits[byte] | mask);
     }
-    Set.SetLow = std::min(Set.SetLow, static_cast<uint8_t>(low));
-    Set.SetHigh = std::max(Set.SetHigh, last);
+    Low = std::min(Low, static_cast<uint8_t>(low));
+    High = std::max(High, last);
 }
 
-void Compiler::FinishSet() {
-    Set.RangeOpen = false;
-    if (Set.SetCount <= SmallSetMembersMax) {
-        if (!Reserve(SmallSetSize) || IsSizing()) return;
-        uint8_t* out = EmitPos;
-        int written = 0;
-        for (int c = Set.SetLow; c <= Set.SetHigh; ++c) {
-            if (BitmapHas(Set.SetBits.data(), static_cast<uint8_t>(c))) {
-                out[written++] = static_cast<uint8_t>(c);
+void SetBuilder::Finish(Emitter& emitter) {
+    OpenRange = false;
+    if (Count <= SmallSetMembersMax) {
+        std::array<uint8_t, SmallSetSize> members{};
+        int written = emitter.IsSizing() ? SmallSetSize : 0;  // the sizing pass only counts
+        for (int c = Low; c <= High && written < SmallSetSize; ++c) {
+            if (BitmapHas(Bits.data(), static_cast<uint8_t>(c))) {
+                members[written++] = static_cast<uint8_t>(c);
             }
         }
-        while (written < SmallSetSize) out[written++] = Set.SetHigh;
-        EmitPos += SmallSetSize;
+        while (written < SmallSetSize) members[written++] = High;
+        emitter.AppendBytes(members);
         return;
     }
-    if (!Reserve(BitmapSize) || IsSizing()) return;
-    if (OpOf(Set.SetNode) == SMALLSETOUT) {
-        for (uint8_t& byte : Set.SetBits) byte = static_cast<uint8_t>(~byte);
+    if (Negated && !emitter.IsSizing()) {
+        for (uint8_t& byte : Bits) byte = static_cast<uint8_t>(~byte);
     }
-    Set.SetNode[0] = BITSET;
-    std::memcpy(EmitPos, Set.SetBits.data(), BitmapSize);
-    EmitPos += BitmapSize;
+    emitter.SetOpcode(SetNode, BITSET);
+    emitter.AppendBytes(Bits);
 }
 
 }  // namespace regexpr::detail

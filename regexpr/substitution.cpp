@@ -3,76 +3,75 @@
 
 #include <cstdint>
 
+#include "regexpr/program.hpp"
+
 namespace regexpr::detail {
 
 namespace {
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 // A ${n} with more digits than this names no group of any pattern; the bound keeps
 // the number from overflowing.
 constexpr size_t GroupDigitsMax = 4;
 
+bool IsDigitChar(char c) {
+    return program::IsDigit(static_cast<uint8_t>(c));
+}
+
+// The reference whose '$' is at `dollar`: its group (-1 for "$$", a dollar sign) and
+// the position after it; an error code when it is none.
+ErrorCode ReadReference(std::string_view replacement, size_t dollar, int& group, size_t& after) {
+    const char next = dollar + 1 < replacement.size() ? replacement[dollar + 1] : '\0';
+    group = -1;
+    after = dollar + 2;
+    if (next == '$') return ErrorCode::None;
+    if (next == '&') {
+        group = 0;
+        return ErrorCode::None;
+    }
+    if (IsDigitChar(next)) {
+        group = next - '0';
+        return ErrorCode::None;
+    }
+    if (next != '{') return ErrorCode::InvalidReference;
+    size_t end = dollar + 2;
+    while (end < replacement.size() && IsDigitChar(replacement[end])) ++end;
+    const size_t digits = end - (dollar + 2);
+    if (digits == 0 || end >= replacement.size() || replacement[end] != '}') {
+        return ErrorCode::InvalidReference;
+    }
+    if (digits > GroupDigitsMax) return ErrorCode::MissingGroupReference;
+    group = 0;
+    for (size_t k = dollar + 2; k < end; ++k) group = group * 10 + (replacement[k] - '0');
+    after = end + 1;
+    return ErrorCode::None;
+}
+
 }  // namespace
 
-Substitution::Substitution(std::string_view replacement, int groups, ErrorSink& errors) {
+Substitution::Substitution(std::string_view replacement, int groups) {
     size_t literalStart = 0;
     const auto flushLiteral = [&](size_t end) {
         if (end > literalStart) {
             Pieces.push_back({replacement.substr(literalStart, end - literalStart), -1});
         }
     };
-    const auto fail = [&](ErrorCode code, size_t at) {
-        Pieces.clear();
-        errors.Raise(code, static_cast<int32_t>(at));
-    };
-    size_t i = 0;
-    while (i < replacement.size()) {
+    for (size_t i = 0; i < replacement.size();) {
         if (replacement[i] != '$') {
             ++i;
             continue;
         }
-        const size_t dollar = i;
-        flushLiteral(dollar);
-        const char next = dollar + 1 < replacement.size() ? replacement[dollar + 1] : '\0';
+        flushLiteral(i);
         int group = -1;
-        size_t after = dollar + 2;
-        if (next == '$') {
-            Pieces.push_back({replacement.substr(dollar, 1), -1});
-        } else if (next == '&') {
-            group = 0;
-        } else if (IsDigit(next)) {
-            group = next - '0';
-        } else if (next == '{') {
-            size_t end = dollar + 2;
-            while (end < replacement.size() && IsDigit(replacement[end])) ++end;
-            const size_t digits = end - (dollar + 2);
-            if (digits == 0 || end >= replacement.size() || replacement[end] != '}') {
-                {
-                    fail(ErrorCode::InvalidReference, dollar);
-                    return;
-                }
-            }
-            if (digits > GroupDigitsMax) {
-                fail(ErrorCode::MissingGroupReference, dollar);
-                return;
-            }
-            group = 0;
-            for (size_t k = dollar + 2; k < end; ++k) group = group * 10 + (replacement[k] - '0');
-            after = end + 1;
-        } else {
-            {
-                fail(ErrorCode::InvalidReference, dollar);
-                return;
-            }
-        }
-        if (group > groups) {
-            fail(ErrorCode::MissingGroupReference, dollar);
+        size_t after = 0;
+        ErrorCode code = ReadReference(replacement, i, group, after);
+        if (code == ErrorCode::None && group > groups) code = ErrorCode::MissingGroupReference;
+        if (code != ErrorCode::None) {
+            Pieces.clear();
+            Failure = {code, static_cast<int32_t>(i)};
             return;
         }
-        if (group >= 0) Pieces.push_back({{}, group});
+        // "$$" is a literal dollar sign: the first of the two.
+        Pieces.push_back(group >= 0 ? Piece{{}, group} : Piece{replacement.substr(i, 1), -1});
         i = after;
         literalStart = after;
     }

@@ -6,15 +6,17 @@
 #include <string_view>
 #include <vector>
 
-#include "regexpr/error_sink.hpp"
+#include "regexpr/engine_error.hpp"
 
 namespace regexpr::detail {
 
 class Substitution {
   public:
-    // Parses `replacement` for a pattern with `groups` groups; an invalid reference
-    // is reported to `errors` at its position, and the result then holds no pieces.
-    Substitution(std::string_view replacement, int groups, ErrorSink& errors);
+    // Parses `replacement` for a pattern with `groups` groups; the first invalid
+    // reference is the error, at its position, and the result then holds no pieces.
+    Substitution(std::string_view replacement, int groups);
+
+    const EngineError& Error() const { return Failure; }
 
     // Appends the expansion; `group(n)` gives the text of group n (0: the whole
     // match), empty when it took no part.
@@ -35,6 +37,7 @@ class Substitution {
         int Group = -1;
     };
     std::vector<Piece> Pieces;
+    EngineError Failure;
 };
 
 }  // namespace regexpr::detail

@@ -11,8 +11,13 @@
 
 namespace regexpr {
 
-// Capture slots: slot 0 is the whole match, slots 1 to 14 the groups.
+// Capture slots: slot 0 is the whole match, slots 1 to CaptureGroupsMax the groups.
 inline constexpr int NSUBEXP = 15;
+inline constexpr int CaptureGroupsMax = NSUBEXP - 1;
+
+// A bound in braces has at most this many decimal digits, which keeps every bound
+// below the largest count a repeat can reach.
+inline constexpr int BraceBoundDigitsMax = 8;
 
 // Maps one character to its other case; the context is passed on every call.
 using CaseFlipFunction = unsigned char (*)(void* context, unsigned char c);

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "regexpr/common.hpp"
 #include "regexpr/errors.hpp"
@@ -46,6 +47,39 @@ struct PatternOptions {
     int64_t MemoBudget = DefaultMemoBudget;
     int64_t MemoStart = AutoMemoStart;
 };
+
+// What the compiler noticed about a construct that other regular-expression dialects
+// (PCRE, Python, JavaScript, POSIX) read otherwise. The first kinds compile here but
+// mean something else; the rest are constructs of other dialects that stop the
+// compilation. Notes change nothing in what an expression compiles to.
+enum class NoteKind : uint8_t {
+    EscapedLetter,         // \b, \B, \A, \Z, \z or \G: the letter, not an anchor
+    WordWithoutDigits,     // \w, or [\w] without \d: no digits among its members
+    NonWordWithDigits,     // \W: the digits are among its members
+    BracketEscapedLetter,  // \b, \D, \S or \W inside brackets: the letter
+    PosixClassAsSet,       // [:name:] inside brackets: its characters are members
+    NonCapturingGroup,     // (?:...)
+    LookAhead,             // (?=...) or (?!...)
+    LookBehind,            // (?<=...) or (?<!...)
+    NamedGroup,            // (?<name>...), (?P<name>...) or (?'name'...)
+    AtomicGroup,           // (?>...)
+    ScopedModifiers,       // (?i:...)
+    LazyQuantifier,        // a quantifier followed by ?
+    PossessiveQuantifier,  // a quantifier followed by +
+};
+
+struct CompileNote {
+    NoteKind Kind;
+    int32_t Position;  // of the construct in the expression, from 0
+    // The escape as written ("\\b"), the class's name ("alpha"), the group's "(?" or
+    // the quantifier's second character.
+    std::string Text;
+};
+
+// The notes for `expression`, in the order of the constructs in it; a construct that
+// stops the compilation is the last. Never throws a RegexError: compile the
+// expression for its errors.
+std::vector<CompileNote> CompileNotes(std::string_view expression);
 
 // A byte range of the subject, 0-based, End excluded.
 struct Span {

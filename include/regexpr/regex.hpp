@@ -104,7 +104,9 @@ class Regex {
     SearchHints Hints() const;
 
   private:
-    class ErrorBridge;
+    // Hands an engine error to RaiseError, with ErrorOffset reporting `position` while
+    // it runs.
+    void RaiseAt(ErrorCode code, int32_t position);
 
     bool CheckProgram();
     void RecompileIfNeeded();

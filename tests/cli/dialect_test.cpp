@@ -68,6 +68,18 @@ TEST_P(Notes, UnderTheCompileError) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, Notes, testing::ValuesIn(NoteCases));
 
+// The help lines that state a limit of the engine give the engine's own numbers.
+TEST(Help, StatesTheEngineLimits) {
+    std::string groups;
+    for (int i = 0; i < 15; ++i) groups += "(a)";
+    EXPECT_NE(
+        RunCli({"dump", groups}).Err.find("  help: an expression has at most 14 capture groups\n"),
+        std::string::npos);
+    EXPECT_NE(RunCli({"dump", "a{123456789}"})
+                  .Err.find("  help: a bound in braces has at most 8 digits\n"),
+              std::string::npos);
+}
+
 constexpr const char* NoDigitsInWord =
     "regexpr: warning: \\w has no digits here: it is a-z, A-Z and _; write [\\w\\d] to take "
     "digits too\n";

@@ -1,5 +1,5 @@
 // tests/compiler/support.cpp: the shared helpers of the compiler tests (support.hpp).
-// Private: the walker's own table of node sizes, written from the program format
+// The walker has its own table of node sizes, written from the program format
 // rather than taken from the engine, so the two readings check each other.
 #include "support.hpp"
 

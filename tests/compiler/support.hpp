@@ -1,7 +1,6 @@
-// tests/compiler/support.hpp: helpers shared by the compiler tests.
-// Exports Settings (modifiers and character classes for one compilation), CompileHex,
-// hex conversion, OneNodeProgram (the layout around a single atom), and CheckProgram and
-// Opcodes, an independent walk that proves a program tiles its buffer and links only to nodes.
+// tests/compiler/support.hpp: helpers shared by the compiler tests: the settings of one
+// compilation, hex conversion, the layout around a single atom, and an independent walk
+// that proves a program tiles its buffer and links only to nodes.
 #pragma once
 
 #include <cstdint>

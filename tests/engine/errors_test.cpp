@@ -1,12 +1,14 @@
 // tests/engine/errors_test.cpp: error codes, their texts, how messages are built, and
-// the virtual RaiseError and ErrorText. Exports nothing.
+// the virtual RaiseError and ErrorText.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/raised.hpp"
+#include "regexpr/pattern.hpp"
 #include "regexpr/regex.hpp"
 
 namespace regexpr {
@@ -160,6 +162,37 @@ TEST(QuietRaiseError, StepLimitEndsTheSearch) {
     EXPECT_FALSE(regex.Exec("ababababc"));
     ASSERT_FALSE(regex.Codes.empty());
     EXPECT_EQ(regex.Codes.front(), 1016);
+}
+
+// An override that returns sees the position while it runs, and a failed compilation
+// raises once, with the error and the position the modern object reports for it,
+// however deep in the expression the error lies.
+class RecordingRegex : public Regex {
+  public:
+    void RaiseError(int32_t code) override { Raised.emplace_back(code, ErrorOffset()); }
+    std::vector<std::pair<int32_t, int32_t>> Raised;
+};
+
+TEST(QuietRaiseError, ACompilationErrorIsRaisedOnceWhereItLies) {
+    for (const std::string_view expression :
+         {"(a(b", "((a)|b**)", "x|(y|[z-a])", "(((\\x{123})))", "a(?x)b", "ab)", "((a{3,2}))",
+          "(a|\\x4", "a(b|c*?)"}) {
+        SCOPED_TRACE(expression);
+        int32_t code = 0;
+        int32_t position = 0;
+        try {
+            Pattern pattern(expression);
+            ADD_FAILURE() << "compiled";
+        } catch (const RegexError& error) {
+            code = error.ErrorId;
+            position = error.ErrorPos;
+        }
+        RecordingRegex regex;
+        regex.SetExpression(expression);
+        EXPECT_EQ(regex.Raised, (std::vector<std::pair<int32_t, int32_t>>{{code, position}}));
+        EXPECT_EQ(regex.ErrorOffset(), 0);
+        EXPECT_TRUE(regex.ProgramBytes().empty());
+    }
 }
 
 // ErrorText is virtual: the message is built from the override's text.

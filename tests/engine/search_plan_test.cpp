@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "regexpr/compiler.hpp"
-#include "regexpr/error_sink.hpp"
 #include "regexpr/pattern.hpp"
 #include "regexpr/search_plan.hpp"
 
@@ -23,8 +22,7 @@ namespace {
 std::unique_ptr<CompiledPattern> CompileFor(std::string_view expression, bool caseless) {
     CompileSettings settings;
     if (caseless) settings.Modifiers = ModifierBitI;
-    ThrowingSink errors;
-    return Compile(expression, settings, errors);
+    return Compile(expression, settings).Compiled;
 }
 
 struct KindRow {

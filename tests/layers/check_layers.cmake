@@ -5,12 +5,13 @@
 cmake_minimum_required(VERSION 3.25)
 
 # Layer of each file, and the layers its includes may come from.
-set(format_files program.hpp error_sink.hpp engine_error.hpp dump.cpp memo_rows.hpp memo_rows.cpp)
+set(format_files program.hpp modifiers.hpp engine_error.hpp dump.cpp memo_rows.hpp
+    memo_rows.cpp)
 set(format_may format public)
 set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp)
 set(compiled_may compiled format public)
-set(compiler_files compiler.hpp compiler.cpp atoms.cpp emitter.cpp set_builder.cpp hints.cpp
-    analysis.hpp
+set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp emitter.hpp
+    emitter.cpp set_builder.hpp set_builder.cpp hints.cpp analysis.hpp
     first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp)
 set(compiler_may compiler compiled format public)
 set(matcher_files matcher.hpp matcher.cpp match_scratch.cpp search.cpp search_budget.cpp
@@ -18,7 +19,8 @@ set(matcher_files matcher.hpp matcher.cpp match_scratch.cpp search.cpp search_bu
 set(matcher_may matcher compiled format public)
 set(public_files common.hpp errors.hpp errors.cpp regex.hpp pattern.hpp)
 set(public_may public)
-set(objects_files regex.cpp pattern.cpp substitution.hpp substitution.cpp candidate_finder.cpp)
+set(objects_files regex.cpp pattern.cpp limit_rules.hpp substitution.hpp substitution.cpp
+    candidate_finder.cpp)
 set(objects_may objects compiler matcher compiled format public)
 set(layers format compiled compiler matcher public objects)
 

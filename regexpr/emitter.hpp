@@ -1,0 +1,92 @@
+// regexpr/emitter.hpp: writes the program buffer for the parser, or only counts its
+// bytes in the sizing pass. Node references are offsets into the program, so a
+// reference means the same in both passes and never dangles when a node is inserted.
+// The primitives are inline: every byte of every compilation passes through them.
+#pragma once
+
+#include <cassert>
+#include <cstdint>
+#include <span>
+
+#include "regexpr/errors.hpp"
+#include "regexpr/program.hpp"
+
+namespace regexpr::detail {
+
+// Ends a compilation from anywhere inside the parse; caught at Compile's boundary,
+// which adds the parse position. It never leaves the compiler.
+struct CompileStop {
+    ErrorCode Code;
+};
+
+// The offset of a node's opcode byte in the program.
+using Node = int32_t;
+inline constexpr Node NoNode = -1;
+
+class Emitter {
+  public:
+    // The sizing pass: counts bytes, writes nothing, follows no link.
+    Emitter() = default;
+    // The writing pass, into a buffer of exactly the counted size.
+    explicit Emitter(std::span<uint8_t> buffer) : Buffer(buffer) {}
+
+    bool IsSizing() const { return Buffer.empty(); }
+    // Bytes counted or written so far: the offset of the next byte.
+    int32_t Size() const { return Used; }
+
+    Node AppendNode(uint8_t opcode) {
+        const Node node = Reserve(program::NodeHeaderSize);
+        if (!IsSizing()) {
+            At(node)[0] = opcode;
+            program::SetLink(At(node), 0);
+        }
+        return node;
+    }
+    void AppendByte(uint8_t value) {
+        const int32_t at = Reserve(1);
+        if (!IsSizing()) *At(at) = value;
+    }
+    void AppendBytes(std::span<const uint8_t> bytes) {
+        const int32_t at = Reserve(static_cast<int64_t>(bytes.size()));
+        if (IsSizing()) return;
+        uint8_t* out = At(at);
+        for (const uint8_t byte : bytes) *out++ = byte;
+    }
+    // Puts a node of `size` bytes in front of the item that runs from `at` to the end.
+    void InsertNode(uint8_t opcode, Node at, int32_t size);
+    void SetOpcode(Node node, uint8_t opcode) {
+        if (!IsSizing()) At(node)[0] = opcode;
+    }
+    void SetBracesBounds(Node node, int32_t min, int32_t max) {
+        if (!IsSizing()) program::SetBracesBounds(At(node), min, max);
+    }
+
+    // The successor of a node, NoNode at the chain's end or while sizing.
+    Node NextNode(Node node) const {
+        if (IsSizing() || node == NoNode) return NoNode;
+        const int32_t link = program::LinkOf(At(node));
+        return link == 0 ? NoNode : node + link;
+    }
+    // Links the last node of the chain that starts at `node` to `target`.
+    void LinkTail(Node node, Node target);
+    // The same for the chain inside an ALTERNATIVE's operand; other nodes have none.
+    void LinkOperandTail(Node node, Node target);
+
+  private:
+    // Claims `bytes` more and returns where they begin; raises 101 when the program
+    // would outgrow 32-bit links.
+    int32_t Reserve(int64_t bytes) {
+        const int32_t at = Used;
+        if (IsSizing() && Used + bytes > program::ProgramSizeMax) TooBig();
+        assert(IsSizing() || Used + bytes <= static_cast<int64_t>(Buffer.size()));
+        Used += static_cast<int32_t>(bytes);
+        return at;
+    }
+    [[noreturn]] static void TooBig();
+    uint8_t* At(Node node) const { return Buffer.data() + node; }
+
+    std::span<uint8_t> Buffer;
+    int32_t Used = 0;
+};
+
+}  // namespace regexpr::detail

@@ -1,0 +1,50 @@
+// regexpr/set_builder.hpp: collects the members of one character set, then writes it
+// in the smaller of its two forms.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "regexpr/emitter.hpp"
+#include "regexpr/program.hpp"
+
+namespace regexpr::detail {
+
+// One set at a time: Begin, the members, Finish. Members are collected alike in both
+// passes, so both choose the same form and size.
+class SetBuilder {
+  public:
+    explicit SetBuilder(const std::array<uint8_t, 256>& flipTable) : FlipTable(flipTable) {}
+
+    // Emits the set's node for `kind` (SETIN, SETOUT, SETINCI or SETOUTCI).
+    Node Begin(Emitter& emitter, uint8_t kind);
+    // One member; the value 0 is never one (it cannot occur in a subject before its end).
+    void AddChar(uint8_t c);
+    // A member that may start a range.
+    void AddItem(uint8_t c);
+    void AddString(std::string_view s);
+    // Every character from first to last, both included.
+    void AddRange(uint8_t first, uint8_t last);
+    void Finish(Emitter& emitter);
+
+    // The last item, while a '-' after it would make a range.
+    bool RangeOpen() const { return OpenRange; }
+    uint8_t RangeStart() const { return RangeFirst; }
+
+  private:
+    void Mark(uint8_t c);
+
+    const std::array<uint8_t, 256>& FlipTable;
+    Node SetNode = NoNode;
+    bool Negated = false;
+    bool Caseless = false;
+    program::CharSet Bits{};
+    int32_t Count = 0;
+    uint8_t Low = 255;
+    uint8_t High = 0;
+    uint8_t RangeFirst = 0;
+    bool OpenRange = false;
+};
+
+}  // namespace regexpr::detail
