@@ -1,5 +1,5 @@
-// cli/commands.hpp: the three subcommands of the workbench.
-// Exports the option structs, the exit codes and RunMatch, RunReplace, RunDump.
+// cli/commands.hpp: the three subcommands of the workbench: their options, exit
+// codes and Run functions.
 #pragma once
 
 #include <ostream>
@@ -40,6 +40,7 @@ struct MatchOptions {
     bool FilesWithMatches = false;   // -l
     bool FilesWithoutMatch = false;  // -L
     bool Quiet = false;              // -q
+    bool LineBuffered = false;       // --line-buffered (always so on a terminal)
     FileNames Names = FileNames::Auto;
     ColourMode Colour = ColourMode::Auto;
     std::vector<std::string> Files;

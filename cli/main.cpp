@@ -1,9 +1,12 @@
 // cli/main.cpp: the entry point of the `regexpr` workbench; defines the command line
 // with CLI11 and hands each subcommand to its Run function.
-// Exports main; the option wiring stays private.
+#include <algorithm>
+#include <array>
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "commands.hpp"
+#include "standard_output.hpp"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -86,6 +90,8 @@ void AddMatchOptions(CLI::App& command, MatchOptions& match, std::string& colour
                      "Print the names of the files without a selected line");
     command.add_flag("-q,--quiet,--silent", match.Quiet,
                      "Print nothing; the exit status tells whether a line was selected");
+    command.add_flag("--line-buffered", match.LineBuffered,
+                     "Write each line out at once, as on a terminal, for tail -f and pipes");
     command.add_flag("-n,--line-number", match.LineNumbers, "Prefix each line with its number");
     // As with grep, the last of -H and -h wins.
     command
@@ -130,12 +136,46 @@ void UseBinaryStreams() {
 #endif
 }
 
-}  // namespace
+// The subcommands, for the message on a command line that names none of them.
+constexpr std::array<std::string_view, 3> CommandNames{"match", "replace", "dump"};
 
-int main(int argc, char** argv) {
-    UseBinaryStreams();
-    std::ios::sync_with_stdio(false);
+// A first argument that is no subcommand (`regexpr grep foo`, `regexpr foo`) gets a
+// message that says what to type instead of CLI11's "A subcommand is required".
+bool ReportUnknownCommand(int argc, char** argv, std::ostream& err) {
+    if (argc < 2) return false;
+    const std::string_view first = argv[1];
+    if (first.empty() || first.front() == '-') return false;
+    if (std::find(CommandNames.begin(), CommandNames.end(), first) != CommandNames.end()) {
+        return false;
+    }
+    err << "regexpr: '" << first
+        << "' is not a command; the commands are match, replace and dump\n";
+    const bool grepLike = first == "grep" || first == "egrep" || first == "fgrep" || first == "rg";
+    if (grepLike) {
+        err << "  help: to search as grep does, type: regexpr match [OPTIONS] EXPR [FILE...]\n";
+    } else if (first == "sed") {
+        err << "  help: for sed's s/EXPR/TEXT/g, type: regexpr replace EXPR TEXT [FILE...]\n";
+    } else {
+        err << "  help: to search for '" << first << "', type: regexpr match '" << first
+            << "' [FILE...]\n";
+    }
+    return true;
+}
 
+// A command line CLI11 refuses: its message, then where to find the options.
+int ReportParseError(const CLI::App& app, const CLI::ParseError& error, std::ostream& err) {
+    err << "regexpr: " << error.what() << '\n';
+    std::string command = "regexpr";
+    for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+    err << "  help: '" << command << " --help' lists the options";
+    if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
+        err << "; put -- before an expression that begins with '-'";
+    }
+    err << '\n';
+    return ExitError;
+}
+
+int Run(int argc, char** argv, std::ostream& out) {
     CLI::App app{"Workbench for the regexpr regular-expression engine", "regexpr"};
     app.set_version_flag("--version", std::string("regexpr ") + REGEXPR_VERSION);
     // -h is grep's "no file names", so help is --help alone, here and below.
@@ -172,20 +212,53 @@ int main(int argc, char** argv) {
     AddEngineOptions(*dumpCommand, dump.Engine);
     AddExpression(*dumpCommand, dump.Engine);
 
+    if (ReportUnknownCommand(argc, argv, std::cerr)) return ExitError;
     std::vector<std::string> args = WithColourDefault(argc, argv);
     std::vector<char*> pointers;
     for (std::string& arg : args) pointers.push_back(arg.data());
     try {
         app.parse(static_cast<int>(pointers.size()), pointers.data());
+    } catch (const CLI::CallForHelp& help) {
+        app.exit(help, out, std::cerr);
+        return ExitMatched;
+    } catch (const CLI::CallForVersion& version) {
+        app.exit(version, out, std::cerr);
+        return ExitMatched;
     } catch (const CLI::ParseError& error) {
-        // --help and --version exit 0; a command line that makes no sense is an error.
-        return app.exit(error) == 0 ? ExitMatched : ExitError;
+        return ReportParseError(app, error, std::cerr);
     }
 
     if (matchCommand->parsed()) {
         match.Colour = ColourModes.at(colour);
-        return RunMatch(match, std::cout, std::cerr);
+        return RunMatch(match, out, std::cerr);
     }
-    if (replaceCommand->parsed()) return RunReplace(replace, std::cout, std::cerr);
-    return RunDump(dump, std::cout, std::cerr);
+    if (replaceCommand->parsed()) return RunReplace(replace, out, std::cerr);
+    return RunDump(dump, out, std::cerr);
+}
+
+// A reader that went away (a closed pipe) ends the run quietly, as with grep; any
+// other failed write is reported, since the output is then incomplete.
+int ReportWriteFailure(int code) {
+    if (code != EPIPE) std::cerr << "regexpr: " << WriteFailure(code).what() << '\n';
+    return ExitError;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    UseBinaryStreams();
+    std::ios::sync_with_stdio(false);
+    DescriptorBuffer buffer(StandardOutputDescriptor);
+    std::ostream out(&buffer);
+    out.exceptions(std::ios::badbit);
+    try {
+        const int status = Run(argc, argv, out);
+        out.flush();
+        return buffer.Failure() != 0 ? ReportWriteFailure(buffer.Failure()) : status;
+    } catch (const WriteFailure& failure) {
+        return ReportWriteFailure(failure.Code());
+    } catch (const std::bad_alloc&) {
+        std::cerr << "regexpr: out of memory\n";
+        return ExitError;
+    }
 }

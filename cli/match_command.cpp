@@ -1,6 +1,5 @@
-// cli/match_command.cpp: implements RunMatch, the grep-like subcommand.
-// Private: the terminal test, the per-file selection and the summary forms
-// (-c, -l, -L, -q).
+// cli/match_command.cpp: implements RunMatch, the grep-like subcommand: the
+// per-file selection, the summary forms (-c, -l, -L, -q) and when output goes out.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -53,7 +52,10 @@ bool PrintsLines(const MatchOptions& options) {
 class MatchRun {
   public:
     MatchRun(const MatchOptions& options, Searcher& searcher, std::ostream& out, std::ostream& err)
-        : Options(options), Engine(searcher), Output(out), Err(err) {
+        : Options(options),
+          Engine(searcher),
+          Output(out, options.LineBuffered || StdoutIsTerminal()),
+          Err(err) {
         Style.Form = options.Output;
         Style.FileNames = ShowNames(options);
         Style.LineNumbers = options.LineNumbers;
@@ -69,8 +71,12 @@ class MatchRun {
     bool SearchFailed = false;
 
   private:
-    // Whether the line is selected; std::nullopt when its search failed.
-    std::optional<bool> Select(std::string_view name, int64_t number, std::string_view text);
+    // Whether the line is selected, printing it when it is; std::nullopt when its
+    // search failed. `print` is false for the summary forms.
+    std::optional<bool> Select(const SelectedLine& line, bool print);
+    // Prints each match as it is found; whether there was one.
+    bool PrintMatchByMatch(const SelectedLine& line);
+    void ReportSearchFailure(const SelectedLine& line, const RegexError& error);
 
     const MatchOptions& Options;
     Searcher& Engine;
@@ -81,16 +87,48 @@ class MatchRun {
     std::string Text;
 };
 
-std::optional<bool> MatchRun::Select(std::string_view name, int64_t number, std::string_view text) {
+void MatchRun::ReportSearchFailure(const SelectedLine& line, const RegexError& error) {
+    Output.Flush();
+    Err << "regexpr: " << line.FileName << ':' << line.Number << ": " << error.what() << '\n';
+    SearchFailed = true;
+}
+
+bool MatchRun::PrintMatchByMatch(const SelectedLine& line) {
+    bool found = false;
+    Engine.ForEachMatch(line.Text, [&](const Found& match) {
+        found = true;
+        AppendFoundMatch(Output.Text(), Style, line, match);
+        Output.LineDone();
+    });
+    return found;
+}
+
+std::optional<bool> MatchRun::Select(const SelectedLine& line, bool print) {
     try {
-        Engine.FindAll(text, Matches);
+        // The forms that show matches get them one at a time, or for the line alone
+        // (details, highlights); the others need one search and keep nothing.
+        if (print && !Options.Invert && PrintsMatchByMatch(Style.Form)) {
+            return PrintMatchByMatch(line);
+        }
+        const bool showsMatches =
+            print && !Options.Invert && (Style.Form == MatchOutput::Details || Style.Colour);
+        bool found = false;
+        if (showsMatches) {
+            Engine.FindAll(line.Text, Matches);
+            found = !Matches.empty();
+        } else {
+            Matches.clear();
+            found = Engine.Contains(line.Text);
+        }
+        if (print && found != Options.Invert) {
+            AppendSelectedLine(Output.Text(), Style, line);
+            Output.LineDone();
+        }
+        return found != Options.Invert;
     } catch (const RegexError& error) {
-        Output.Flush();
-        Err << "regexpr: " << name << ':' << number << ": " << error.what() << '\n';
-        SearchFailed = true;
+        ReportSearchFailure(line, error);
         return std::nullopt;
     }
-    return Matches.empty() == Options.Invert;
 }
 
 bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
@@ -102,14 +140,10 @@ bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
     LineEnd end = LineEnd::None;
     while (reader.Next(Text, end)) {
         ++number;
-        if (Select(name, number, Text) != true) continue;
+        if (Select({name, number, Text, end, &Matches}, printLines) != true) continue;
         ++selected;
         AnySelected = true;
         if (stopAtFirst) break;
-        if (!printLines) continue;
-        if (Options.Invert) Matches.clear();
-        AppendSelectedLine(Output.Text(), Style, {name, number, Text, end, &Matches});
-        Output.LineDone();
     }
     if (Options.Quiet) return selected == 0;
     std::string& summary = Output.Text();

@@ -1,5 +1,5 @@
-// cli/match_output.hpp: the forms in which `match` prints a selected line.
-// Exports SelectedLine and AppendSelectedLine.
+// cli/match_output.hpp: the forms in which `match` prints a selected line, or each
+// match of it as it is found.
 #pragma once
 
 #include <cstdint>
@@ -38,5 +38,14 @@ struct OutputStyle {
 // - Json: per match {"file","line","position","length","text","groups":[...]}
 //   with texts as AppendJsonText writes them and null for a group that took no part.
 void AppendSelectedLine(std::string& out, const OutputStyle& style, const SelectedLine& line);
+
+// Whether the form prints each match on its own (OnlyMatching, Json), so a line's
+// matches can go out one by one as they are found (AppendFoundMatch).
+bool PrintsMatchByMatch(MatchOutput form);
+
+// Appends one match of the line (line.Matches is not read) in a form for which
+// PrintsMatchByMatch holds, as AppendSelectedLine would have written it.
+void AppendFoundMatch(std::string& out, const OutputStyle& style, const SelectedLine& line,
+                      const Found& match);
 
 }  // namespace regexpr::cli

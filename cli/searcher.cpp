@@ -19,6 +19,21 @@ void Searcher::FindAll(std::string_view line, std::vector<Found>& found) const {
     }
 }
 
+bool Searcher::Contains(std::string_view line) {
+    return Engine.Search(Subject(line), 0, Cache).has_value();
+}
+
+void Searcher::ForEachMatch(std::string_view line,
+                            const std::function<void(const Found&)>& use) const {
+    Found next;
+    for (const Match& match : Engine.FindAll(Subject(line))) {
+        next.Whole = {match.Start(), match.End()};
+        next.Groups.clear();
+        for (int n = 1; n <= Engine.GroupCount(); ++n) next.Groups.push_back(match.GroupSpan(n));
+        use(next);
+    }
+}
+
 void Searcher::CheckReplacement(std::string_view replacement, ReplaceMode mode) const {
     // The references are read before any search, so an empty text checks them alone.
     if (mode == ReplaceMode::References) Engine.Substitute({}, replacement);

@@ -2,6 +2,7 @@
 // with 0-based spans. Exports Found, ReplaceMode and Searcher.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,14 @@ class Searcher {
     // Every match in the line, left to right, into `found` (emptied first); throws
     // RegexError when a search passes a limit of the settings.
     void FindAll(std::string_view line, std::vector<Found>& found) const;
+
+    // Whether the line has a match: one search, nothing kept. Throws as FindAll.
+    bool Contains(std::string_view line);
+
+    // Hands each match to `use` as it is found, left to right, so that no line's
+    // matches are ever gathered; the Found is reused between calls. Throws as
+    // FindAll, after the matches before the failing search were handed on.
+    void ForEachMatch(std::string_view line, const std::function<void(const Found&)>& use) const;
 
     // Throws RegexError (code and position in `replacement`) for a reference to a
     // group the expression does not have, or a '$' that begins no reference.
