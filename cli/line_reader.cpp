@@ -5,6 +5,12 @@
 #include <cstring>
 #include <span>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace regexpr::cli {
 
 namespace {
@@ -40,13 +46,20 @@ LineReader::LineReader(std::FILE* file, LineRules rules) : File(file) {
 }
 
 size_t LineReader::ReadBlock(char* buffer, size_t size) {
-    if (ReadError) return 0;
-    const size_t got = std::fread(buffer, 1, size, File);
-    if (got == 0 && std::ferror(File) != 0) {
+    // One read(2), which returns what a pipe or terminal has so far: fread would
+    // wait for a full block, and `tail -f log | regexpr match` would show nothing.
+    while (!ReadError) {
+#ifdef _WIN32
+        const long got = _read(_fileno(File), buffer, static_cast<unsigned int>(size));
+#else
+        const long got = static_cast<long>(::read(fileno(File), buffer, size));
+#endif
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno == EINTR) continue;
         ReadError = true;
         ReadErrno = errno;
     }
-    return got;
+    return 0;
 }
 
 int LineReader::Peek() {
