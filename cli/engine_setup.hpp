@@ -22,6 +22,10 @@ struct EngineSettings {
     std::optional<int64_t> BacktrackLimit;
     std::optional<int64_t> StepLimit;
     std::string Expression;
+    bool WholeWords = false;  // -w: a match must not touch a letter, digit or '_'
+    // Groups the command line added around the user's expression (-x adds one),
+    // left out of what is shown.
+    int HiddenGroups = 0;
 };
 
 // The options a Pattern is compiled and searched with.

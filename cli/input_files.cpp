@@ -43,7 +43,7 @@ class InputWalk {
 
   private:
     void Fail(std::string_view name, std::string_view reason) {
-        Report(Err, name, reason);
+        if (!Options.NoMessages) Report(Err, name, reason);
         AllRead = false;
     }
 

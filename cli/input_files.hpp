@@ -25,6 +25,9 @@ struct InputOptions {
     // current folder, entries go in name order, and symbolic links and special
     // files met inside a folder are skipped.
     bool Recursive = false;
+    // -s: files that cannot be opened or read are not reported (the exit status
+    // still tells).
+    bool NoMessages = false;
 };
 
 // Called with each input's name as reports show it and a reader at its first line.

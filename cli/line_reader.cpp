@@ -30,13 +30,16 @@ std::string_view LineEndBytes(LineEnd end) {
             return "\n";
         case LineEnd::CrLf:
             return "\r\n";
+        case LineEnd::Nul:
+            return std::string_view("\0", 1);
         case LineEnd::None:
             break;
     }
     return {};
 }
 
-LineReader::LineReader(std::FILE* file, LineRules rules) : File(file) {
+LineReader::LineReader(std::FILE* file, LineRules rules)
+    : File(file), Separator(rules == LineRules::NulEnded ? '\0' : static_cast<char>(LineFeed)) {
     if (rules == LineRules::Template) {
         Template.emplace(
             [this](std::span<char> block) { return ReadBlock(block.data(), block.size()); });
@@ -75,7 +78,7 @@ bool LineReader::NextText(std::string& text, LineEnd& end) {
     if (Peek() < 0) return false;
     for (;;) {
         if (Peek() < 0) break;
-        const void* found = std::memchr(Buffer.data() + Pos, LineFeed, Filled - Pos);
+        const void* found = std::memchr(Buffer.data() + Pos, Separator, Filled - Pos);
         const size_t stop =
             found == nullptr ? Filled
                              : static_cast<size_t>(static_cast<const char*>(found) - Buffer.data());
@@ -83,7 +86,10 @@ bool LineReader::NextText(std::string& text, LineEnd& end) {
         Pos = stop;
         if (Pos != Filled) break;
     }
-    if (Peek() == LineFeed) {
+    if (Separator == '\0' && Peek() == 0) {
+        ++Pos;
+        end = LineEnd::Nul;
+    } else if (Separator != '\0' && Peek() == LineFeed) {
         ++Pos;
         end = LineEnd::Lf;
         // The CR of a CR LF is part of the line end, not of the text.

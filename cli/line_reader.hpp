@@ -20,11 +20,13 @@ enum class LineRules {
     // mirev-local's template: CR or CR LF ends a line, a lone LF stays inside it,
     // and a Ctrl-Z (26) ends the input; nothing after it is read.
     Template,
+    // -z: a NUL byte ends a line and nothing else does, as with grep -z.
+    NulEnded,
 };
 
 // The bytes that ended a line; None for a last line that runs to the end of the
 // input. Template lines are all CrLf, the end mirev-local writes after each.
-enum class LineEnd { None, Lf, CrLf };
+enum class LineEnd { None, Lf, CrLf, Nul };
 
 std::string_view LineEndBytes(LineEnd end);
 
@@ -54,6 +56,7 @@ class LineReader {
     int Peek();
 
     std::FILE* File;
+    char Separator;  // the byte that ends a line under Text or NulEnded rules
     std::vector<char> Buffer;
     size_t Pos = 0;
     size_t Filled = 0;

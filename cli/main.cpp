@@ -79,6 +79,55 @@ void AddFiles(CLI::App& command, std::vector<std::string>& files) {
     command.add_option("FILE", files, "Input files; standard input when none or -");
 }
 
+// grep's ways of giving the expression, and the flags accepted for grep's sake.
+void AddExpressionOptions(CLI::App& command, MatchOptions& match) {
+    command
+        .add_option("-e,--regexp", match.Given.Patterns,
+                    "An expression; give several to select lines that match any. The first "
+                    "positional argument is then a FILE")
+        ->allow_extra_args(false);
+    command
+        .add_option("-f,--file", match.Given.PatternFiles,
+                    "Read expressions from a file, one per line")
+        ->allow_extra_args(false);
+    command.add_flag("-F,--fixed-strings", match.Given.Fixed,
+                     "The expressions are plain text, every character as it stands");
+    command.add_flag("-x,--line-regexp", match.Given.WholeLine,
+                     "Select a line only when a match takes all of it");
+    command.add_flag("-w,--word-regexp", match.Engine.WholeWords,
+                     "Select matches that no letter, digit or '_' touches on either side");
+    // This engine has one syntax: grep's dialect switches are taken and change
+    // nothing, so that a grep habit does not stop the command.
+    command.add_flag_callback(
+        "-E,--extended-regexp,-P,--perl-regexp,-G,--basic-regexp,--classic", [] {},
+        "Accepted for grep's sake; the expression syntax is always the one in "
+        "docs/syntax.md");
+    // Two positionals, not one list: CLI11 splits an argument in brackets given to a
+    // list (the bracket expression [a,b]) into its items. main joins them again.
+    command.add_option("EXPR", match.Given.First,
+                       "The regular expression; with -e or -f, the first FILE");
+    command.add_option("FILE", match.Given.Rest, "Input files; standard input when none or -");
+}
+
+void AddContextOptions(CLI::App& command, MatchOptions& match) {
+    command
+        .add_option("-A,--after-context", match.After, "Print NUM lines after each selected line")
+        ->check(CLI::NonNegativeNumber);
+    command
+        .add_option("-B,--before-context", match.Before,
+                    "Print NUM lines before each selected line")
+        ->check(CLI::NonNegativeNumber);
+    command
+        .add_option_function<int64_t>(
+            "-C,--context", [&match](int64_t lines) { match.Before = match.After = lines; },
+            "Print NUM lines before and after each selected line")
+        ->check(CLI::NonNegativeNumber);
+    command
+        .add_option("-m,--max-count", match.MaxCount,
+                    "Stop reading a file after NUM selected lines")
+        ->check(CLI::NonNegativeNumber);
+}
+
 void AddMatchOptions(CLI::App& command, MatchOptions& match, std::string& colour) {
     AddEngineOptions(command, match.Engine);
     AddLineRules(command, match.Input);
@@ -123,9 +172,14 @@ void AddMatchOptions(CLI::App& command, MatchOptions& match, std::string& colour
                     "auto (on a terminal, unless NO_COLOR is set; also --color alone), always "
                     "or never")
         ->check(CLI::IsMember(ColourModes));
+    command.add_flag("-s,--no-messages", match.Input.NoMessages,
+                     "Say nothing about files that cannot be opened or read");
+    command.add_flag_callback(
+        "-z,--null-data", [&match] { match.Input.Rules = LineRules::NulEnded; },
+        "A NUL byte ends a line, and nothing else does");
     AddLimitOptions(command, match.Engine);
-    AddExpression(command, match.Engine);
-    AddFiles(command, match.Files);
+    AddContextOptions(command, match);
+    AddExpressionOptions(command, match);
 }
 
 // Lines of mirev-local templates end with CR or CR LF and must pass unchanged.
@@ -230,6 +284,11 @@ int Run(int argc, char** argv, std::ostream& out) {
 
     if (matchCommand->parsed()) {
         match.Colour = ColourModes.at(colour);
+        if (matchCommand->get_option("EXPR")->count() > 0) {
+            match.Given.Positionals.push_back(match.Given.First);
+        }
+        match.Given.Positionals.insert(match.Given.Positionals.end(), match.Given.Rest.begin(),
+                                       match.Given.Rest.end());
         return RunMatch(match, out, std::cerr);
     }
     if (replaceCommand->parsed()) return RunReplace(replace, out, std::cerr);

@@ -2,6 +2,7 @@
 // per-file selection, the summary forms (-c, -l, -L, -q) and when output goes out.
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,9 @@ bool UseColour(ColourMode mode) {
     if (noColour != nullptr && *noColour != '\0') return false;
     return StdoutIsTerminal();
 }
+
+// Printed between groups of lines with context that are not next to each other.
+constexpr std::string_view GroupSeparator = "--\n";
 
 bool ShowNames(const MatchOptions& options) {
     if (options.Names != FileNames::Auto) return options.Names == FileNames::Always;
@@ -77,6 +81,21 @@ class MatchRun {
     // Prints each match as it is found; whether there was one.
     bool PrintMatchByMatch(const SelectedLine& line);
     void ReportSearchFailure(const SelectedLine& line, const RegexError& error);
+    // -A, -B, -C: a line around the selected ones, its group's start, and the
+    // lines held until it is known whether they come before a selected one.
+    void PrintContext(const SelectedLine& line);
+    void BeginGroup(std::string_view name, int64_t first);
+    void KeepForContext(const SelectedLine& line);
+
+    struct Held {
+        int64_t Number;
+        std::string Text;
+        LineEnd End;
+    };
+    std::deque<Held> Before;
+    int64_t AfterLeft = 0;
+    int64_t LastPrinted = 0;  // the number of the last line printed from this file
+    bool PrintedAny = false;
 
     const MatchOptions& Options;
     Searcher& Engine;
@@ -131,16 +150,71 @@ std::optional<bool> MatchRun::Select(const SelectedLine& line, bool print) {
     }
 }
 
+void MatchRun::PrintContext(const SelectedLine& line) {
+    const std::vector<Found> none;
+    SelectedLine context = line;
+    context.Matches = &none;
+    context.Separator = '-';
+    AppendSelectedLine(Output.Text(), Style, context);
+    Output.LineDone();
+    LastPrinted = line.Number;
+}
+
+void MatchRun::BeginGroup(std::string_view name, int64_t first) {
+    // grep's "--" between groups of lines that are not next to each other.
+    if (PrintedAny && (LastPrinted == 0 || first > LastPrinted + 1)) {
+        Output.Text() += GroupSeparator;
+        Output.LineDone();
+    }
+    for (const Held& held : Before) {
+        PrintContext({name, held.Number, held.Text, held.End, nullptr});
+    }
+    Before.clear();
+    PrintedAny = true;
+}
+
+void MatchRun::KeepForContext(const SelectedLine& line) {
+    if (AfterLeft > 0) {
+        --AfterLeft;
+        PrintContext(line);
+        return;
+    }
+    if (Options.Before == 0) return;
+    if (static_cast<int64_t>(Before.size()) == Options.Before) Before.pop_front();
+    Before.push_back({line.Number, std::string(line.Text), line.End});
+}
+
 bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
     const bool printLines = PrintsLines(Options);
+    // Context goes with whole lines, as grep prints it.
+    const bool context =
+        printLines && Style.Form == MatchOutput::Lines && (Options.Before > 0 || Options.After > 0);
     // A file name alone, for -l and -L, needs only the first selected line.
     const bool stopAtFirst = Options.Quiet || Options.FilesWithMatches || Options.FilesWithoutMatch;
     int64_t number = 0;
     int64_t selected = 0;
     LineEnd end = LineEnd::None;
-    while (reader.Next(Text, end)) {
+    LastPrinted = 0;
+    AfterLeft = 0;
+    Before.clear();
+    while ((!Options.MaxCount || selected < *Options.MaxCount) && reader.Next(Text, end)) {
         ++number;
-        if (Select({name, number, Text, end, &Matches}, printLines) != true) continue;
+        const SelectedLine line{name, number, Text, end, &Matches};
+        if (context) {
+            // The group and its lines before must go out before the selected line,
+            // so the line is searched first and printed after them.
+            const std::optional<bool> chosen = Select(line, false);
+            if (chosen != true) {
+                if (chosen) KeepForContext(line);
+                continue;
+            }
+            BeginGroup(name, number - static_cast<int64_t>(Before.size()));
+            Select(line, true);
+            LastPrinted = number;
+            AfterLeft = Options.After;
+        } else if (Select(line, printLines) != true) {
+            continue;
+        }
         ++selected;
         AnySelected = true;
         if (stopAtFirst) break;
@@ -160,7 +234,9 @@ bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
 
 }  // namespace
 
-int RunMatch(const MatchOptions& options, std::ostream& out, std::ostream& err) {
+int RunMatch(const MatchOptions& given, std::ostream& out, std::ostream& err) {
+    MatchOptions options = given;
+    if (!ResolveExpression(given.Given, options.Engine, options.Files, err)) return ExitError;
     std::optional<Searcher> searcher;
     if (!CompileReporting(options.Engine, err,
                           [&] { searcher.emplace(options.Engine, options.Input.Rules); })) {

@@ -56,11 +56,11 @@ void AppendMarkedLine(std::string& out, const SelectedLine& line, bool colour, S
 void AppendPrefix(std::string& out, const OutputStyle& style, const SelectedLine& line) {
     if (style.FileNames) {
         out += line.FileName;
-        out += ':';
+        out += line.Separator;
     }
     if (style.LineNumbers) {
         out += std::to_string(line.Number);
-        out += ':';
+        out += line.Separator;
     }
 }
 

@@ -19,6 +19,7 @@ struct SelectedLine {
     std::string_view Text;  // without its line end
     LineEnd End = LineEnd::None;
     const std::vector<Found>* Matches = nullptr;  // empty for a line selected by -v
+    char Separator = ':';  // after the name and number: '-' for a context line
 };
 
 struct OutputStyle {
