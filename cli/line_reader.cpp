@@ -65,8 +65,14 @@ size_t LineReader::ReadBlock(char* buffer, size_t size) {
     return 0;
 }
 
+bool LineReader::FirstBlockHasNul() {
+    if (Template || Peek() < 0 || !FirstBlock) return false;
+    return std::memchr(Buffer.data(), '\0', Filled) != nullptr;
+}
+
 int LineReader::Peek() {
     if (Pos == Filled) {
+        if (Filled > 0) FirstBlock = false;
         Filled = ReadBlock(Buffer.data(), Buffer.size());
         Pos = 0;
         if (Filled == 0) return -1;

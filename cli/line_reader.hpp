@@ -45,6 +45,9 @@ class LineReader {
     // of the input or on a read error (see Failed).
     bool Next(std::string& text, LineEnd& end);
     bool Failed() const { return ReadError; }
+    // Whether the first block of a Text or NulEnded input holds a NUL byte; reads
+    // that block if nothing was read yet.
+    bool FirstBlockHasNul();
     // The errno value of the failed read.
     int ErrorNumber() const { return ReadErrno; }
 
@@ -60,6 +63,7 @@ class LineReader {
     std::vector<char> Buffer;
     size_t Pos = 0;
     size_t Filled = 0;
+    bool FirstBlock = true;  // Buffer still holds the first block read
     bool ReadError = false;
     int ReadErrno = 0;
     std::optional<mirev::LineReader> Template;  // set under Template rules

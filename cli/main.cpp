@@ -79,6 +79,30 @@ void AddFiles(CLI::App& command, std::vector<std::string>& files) {
     command.add_option("FILE", files, "Input files; standard input when none or -");
 }
 
+void AddWalkOptions(CLI::App& command, InputOptions& input) {
+    command.add_flag(
+        "-a,--text", input.Binary,
+        "Search binary files (a NUL in the first block) as text, and print their lines");
+    command.add_flag("--hidden", input.Hidden, "With -r, search hidden files and folders too");
+    command.add_flag("--no-ignore", input.NoIgnore,
+                     "With -r, search what .gitignore files name too");
+    command.add_flag_callback(
+        "-u,--unrestricted", [&input] { input.Hidden = input.NoIgnore = input.Binary = true; },
+        "With -r, search everything: hidden, ignored and binary files");
+    command
+        .add_option("--include", input.Filters.Include,
+                    "With -r, search only files whose name matches the glob")
+        ->allow_extra_args(false);
+    command
+        .add_option("--exclude", input.Filters.Exclude,
+                    "With -r, skip files whose name matches the glob")
+        ->allow_extra_args(false);
+    command
+        .add_option("--exclude-dir", input.Filters.ExcludeFolders,
+                    "With -r, skip folders whose name matches the glob")
+        ->allow_extra_args(false);
+}
+
 // grep's ways of giving the expression, and the flags accepted for grep's sake.
 void AddExpressionOptions(CLI::App& command, MatchOptions& match) {
     command
@@ -172,6 +196,7 @@ void AddMatchOptions(CLI::App& command, MatchOptions& match, std::string& colour
                     "auto (on a terminal, unless NO_COLOR is set; also --color alone), always "
                     "or never")
         ->check(CLI::IsMember(ColourModes));
+    AddWalkOptions(command, match.Input);
     command.add_flag("-s,--no-messages", match.Input.NoMessages,
                      "Say nothing about files that cannot be opened or read");
     command.add_flag_callback(

@@ -197,6 +197,22 @@ bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
     LastPrinted = 0;
     AfterLeft = 0;
     Before.clear();
+    // A binary file's lines are searched but not printed, as grep does: one line
+    // says that it matched. JSON escapes every byte, so it prints them.
+    const bool binary = printLines && Style.Form != MatchOutput::Json && !Options.Input.Binary &&
+                        Options.Input.Rules == LineRules::Text && reader.FirstBlockHasNul();
+    if (binary) {
+        while (reader.Next(Text, end)) {
+            ++number;
+            if (Select({name, number, Text, end, &Matches}, false) != true) continue;
+            AnySelected = true;
+            Output.Text().append("regexpr: ").append(name).append(": binary file matches\n");
+            Output.LineDone();
+            break;
+        }
+        Output.Flush();
+        return true;
+    }
     while ((!Options.MaxCount || selected < *Options.MaxCount) && reader.Next(Text, end)) {
         ++number;
         const SelectedLine line{name, number, Text, end, &Matches};
