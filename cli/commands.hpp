@@ -58,6 +58,9 @@ struct ReplaceOptions {
     InputOptions Input;
     std::string Replacement;
     ReplaceMode Mode = ReplaceMode::References;
+    // --in-place[=SUFFIX]: each file is rewritten; with a suffix, its old content
+    // is kept beside it under that suffix.
+    std::optional<std::string> InPlace;
     std::vector<std::string> Files;
 };
 

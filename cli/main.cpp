@@ -33,6 +33,9 @@ constexpr const char* ExitStatusText =
 const std::map<std::string, ColourMode> ColourModes{
     {"auto", ColourMode::Auto}, {"always", ColourMode::Always}, {"never", ColourMode::Never}};
 
+// The hidden flag that --in-place without a suffix becomes (see WithColourDefault).
+constexpr const char* InPlaceWithoutSuffix = "--in-place-without-suffix";
+
 // grep takes --color alone as --color=auto, and a value only after '='; CLI11 would
 // take the next argument as the value, so the lone forms are given theirs here.
 std::vector<std::string> WithColourDefault(int argc, char** argv) {
@@ -40,6 +43,8 @@ std::vector<std::string> WithColourDefault(int argc, char** argv) {
     for (std::string& arg : args) {
         if (arg == "--") break;
         if (arg == "--color" || arg == "--colour") arg += "=auto";
+        // --in-place alone takes no value, and the next argument is no suffix.
+        if (arg == "--in-place") arg = InPlaceWithoutSuffix;
     }
     return args;
 }
@@ -284,6 +289,16 @@ int Run(int argc, char** argv, std::ostream& out) {
                      "group, $$ a dollar sign")
         ->required();
     AddFiles(*replaceCommand, replace.Files);
+    std::string inPlaceSuffix;
+    CLI::Option* inPlace = replaceCommand->add_option(
+        "--in-place", inPlaceSuffix,
+        "Edit the files where they stand (through a temporary file and one rename); "
+        "--in-place=SUFFIX keeps the old content in NAME+SUFFIX. -i is ignore-case here");
+    bool inPlaceAlone = false;
+    replaceCommand->add_flag(InPlaceWithoutSuffix, inPlaceAlone)->group("");
+    replaceCommand->add_flag("-r,--recursive", replace.Input.Recursive,
+                             "Replace in the files in folders and below, with match -r's filters");
+    AddWalkOptions(*replaceCommand, replace.Input);
 
     DumpOptions dump;
     CLI::App* dumpCommand =
@@ -316,7 +331,11 @@ int Run(int argc, char** argv, std::ostream& out) {
                                        match.Given.Rest.end());
         return RunMatch(match, out, std::cerr);
     }
-    if (replaceCommand->parsed()) return RunReplace(replace, out, std::cerr);
+    if (replaceCommand->parsed()) {
+        if (inPlace->count() > 0) replace.InPlace = inPlaceSuffix;
+        if (inPlaceAlone) replace.InPlace = std::string();
+        return RunReplace(replace, out, std::cerr);
+    }
     return RunDump(dump, out, std::cerr);
 }
 

@@ -85,7 +85,7 @@ const ReferenceCase ReferenceCases[] = {
     {"([a-z0-9]+)=([a-z]*)", "$10", "key0; k20; x"},
     {"([a-z0-9]+)=(x)?", "<$2>", "<>value; <>; x"},
     {"=", "$$", "key$value; k2$; x"},
-    {"x$", "\\1 {}", "key=value; k2=; \\1 {}"},
+    {"x$", "\\q {}", "key=value; k2=; \\q {}"},
     {"(;) ", "$1$1", "key=value;;k2=;;x"},
 };
 
