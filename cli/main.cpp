@@ -264,6 +264,8 @@ int Run(int argc, char** argv, std::ostream& out) {
     app.set_version_flag("--version", std::string("regexpr ") + REGEXPR_VERSION);
     // -h is grep's "no file names", so help is --help alone, here and below.
     app.set_help_flag("--help", "Print this help message and exit");
+    // Every subcommand's options at once, for the man page (help2man) and for reading.
+    app.set_help_all_flag("--help-all", "Print the help of every subcommand and exit");
     app.require_subcommand(1);
     app.footer(ExitStatusText);
 
@@ -313,6 +315,9 @@ int Run(int argc, char** argv, std::ostream& out) {
     try {
         app.parse(static_cast<int>(pointers.size()), pointers.data());
     } catch (const CLI::CallForHelp& help) {
+        app.exit(help, out, std::cerr);
+        return ExitMatched;
+    } catch (const CLI::CallForAllHelp& help) {
         app.exit(help, out, std::cerr);
         return ExitMatched;
     } catch (const CLI::CallForVersion& version) {
