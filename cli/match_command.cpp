@@ -237,11 +237,23 @@ bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
     }
     if (Options.Quiet) return selected == 0;
     std::string& summary = Output.Text();
-    if (Options.FilesWithMatches && selected > 0) summary.append(name).append("\n");
-    if (Options.FilesWithoutMatch && selected == 0) summary.append(name).append("\n");
+    const bool json = Style.Form == MatchOutput::Json;
+    const bool namesFile =
+        (Options.FilesWithMatches && selected > 0) || (Options.FilesWithoutMatch && selected == 0);
+    if (namesFile) {
+        if (json) {
+            AppendJsonSummary(summary, name, std::nullopt);
+        } else {
+            summary.append(name).append("\n");
+        }
+    }
     if (Options.CountOnly && !Options.FilesWithMatches && !Options.FilesWithoutMatch) {
-        if (Style.FileNames) summary.append(name).append(":");
-        summary.append(std::to_string(selected)).append("\n");
+        if (json) {
+            AppendJsonSummary(summary, name, selected);
+        } else {
+            if (Style.FileNames) summary.append(name).append(":");
+            summary.append(std::to_string(selected)).append("\n");
+        }
     }
     // Open and read errors of the next input go to the other stream: keep the order.
     Output.Flush();

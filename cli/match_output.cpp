@@ -111,6 +111,14 @@ void AppendJsonSpan(std::string& out, std::string_view line, Span span) {
     AppendJsonText(out, "text", TextOf(line, span));
 }
 
+void AppendJsonLine(std::string& out, const SelectedLine& line) {
+    out += '{';
+    AppendJsonText(out, "file", line.FileName);
+    out += ",\"line\":" + std::to_string(line.Number) + ',';
+    AppendJsonText(out, "text", line.Text);
+    out += "}\n";
+}
+
 void AppendJsonMatch(std::string& out, const SelectedLine& line, const Found& match) {
     out += '{';
     AppendJsonText(out, "file", line.FileName);
@@ -137,14 +145,27 @@ void AppendSelectedLine(std::string& out, const OutputStyle& style, const Select
         case MatchOutput::Lines:
             AppendLines(out, style, line);
             return;
-        case MatchOutput::OnlyMatching:
         case MatchOutput::Json:
+            // A line selected by -v has no match: the line itself is the object.
+            if (line.Matches->empty()) {
+                AppendJsonLine(out, line);
+                return;
+            }
+            [[fallthrough]];
+        case MatchOutput::OnlyMatching:
             for (const Found& match : *line.Matches) AppendFoundMatch(out, style, line, match);
             return;
         case MatchOutput::Details:
             AppendDetails(out, style, line);
             return;
     }
+}
+
+void AppendJsonSummary(std::string& out, std::string_view fileName, std::optional<int64_t> count) {
+    out += '{';
+    AppendJsonText(out, "file", fileName);
+    if (count) out += ",\"count\":" + std::to_string(*count);
+    out += "}\n";
 }
 
 bool PrintsMatchByMatch(MatchOutput form) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,12 @@ struct OutputStyle {
 //   match as "  match at P, length L: "TEXT"" and each group of the expression as
 //   "    group G at P, length L: "TEXT"" or "    group G unset"; P is 1-based.
 // - Json: per match {"file","line","position","length","text","groups":[...]}
-//   with texts as AppendJsonText writes them and null for a group that took no part.
+//   with texts as AppendJsonText writes them and null for a group that took no part;
+//   a line selected by -v is {"file","line","text"}.
 void AppendSelectedLine(std::string& out, const OutputStyle& style, const SelectedLine& line);
+
+// The JSON form of -l and -L ({"file":NAME}) and of -c ({"file":NAME,"count":N}).
+void AppendJsonSummary(std::string& out, std::string_view fileName, std::optional<int64_t> count);
 
 // Whether the form prints each match on its own (OnlyMatching, Json), so a line's
 // matches can go out one by one as they are found (AppendFoundMatch).

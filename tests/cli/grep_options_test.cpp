@@ -114,6 +114,14 @@ const GrepCase GrepCases[] = {
     {{"-A5", "-c", "apple", "fruit.txt"}, "1\n", 0},
     // -s: an unreadable file is not reported, the status still tells.
     {{"-s", "an", "missing.txt", "fruit.txt"}, "fruit.txt:banana\n", 2},
+    // JSON forms of -c, -l and -v.
+    {{"--json", "-c", "an", "fruit.txt", "none.txt"},
+     "{\"file\":\"fruit.txt\",\"count\":1}\n{\"file\":\"none.txt\",\"count\":0}\n",
+     0},
+    {{"--json", "-l", "an", "fruit.txt", "none.txt"}, "{\"file\":\"fruit.txt\"}\n", 0},
+    {{"--json", "-v", "a|p", "fruit.txt", "none.txt"},
+     "{\"file\":\"none.txt\",\"line\":1,\"text\":\"nothing here\"}\n",
+     0},
     // grep's dialect switches are taken.
     {{"-E", "-P", "-G", "--classic", "-c", "an", "fruit.txt"}, "1\n", 0},
 };
