@@ -57,15 +57,31 @@ void AddEngineOptions(CLI::App& command, EngineSettings& settings) {
                      "Turn modifier s off (the dot then does not match line feed)");
 }
 
+// A bound for a limit, said in words: CLI11's own checks print the type's whole
+// range, a number of 309 digits.
+CLI::Validator AtLeast(int64_t lowest) {
+    return CLI::Validator(
+        [lowest](std::string& text) -> std::string {
+            try {
+                size_t used = 0;
+                const long long value = std::stoll(text, &used);
+                if (used == text.size() && value >= lowest) return {};
+            } catch (const std::exception&) {
+            }
+            return "must be a whole number of at least " + std::to_string(lowest) + ", not " + text;
+        },
+        "N>=" + std::to_string(lowest));
+}
+
 void AddLimitOptions(CLI::App& command, EngineSettings& settings) {
     command
         .add_option("--backtrack-limit", settings.BacktrackLimit,
                     "Bound on the matcher's backtracking stack, in entries (error 1014)")
-        ->check(CLI::PositiveNumber);
+        ->check(AtLeast(1));
     command
         .add_option("--step-limit", settings.StepLimit,
                     "Bound on the matcher's steps per search (error 1016); 0 = the default rule")
-        ->check(CLI::NonNegativeNumber);
+        ->check(AtLeast(0));
 }
 
 void AddLineRules(CLI::App& command, InputOptions& input) {

@@ -108,7 +108,7 @@ class MatchRun {
 
 void MatchRun::ReportSearchFailure(const SelectedLine& line, const RegexError& error) {
     Output.Flush();
-    Err << "regexpr: " << line.FileName << ':' << line.Number << ": " << error.what() << '\n';
+    Err << SearchFailureText(line.FileName, line.Number, error);
     SearchFailed = true;
 }
 

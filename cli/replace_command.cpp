@@ -59,7 +59,7 @@ bool RewriteLines(const ReplaceOptions& options, Searcher& searcher, std::string
             searcher.Replace(text, options.Replacement, options.Mode, replaced);
             write(replaced);
         } catch (const RegexError& error) {
-            err << "regexpr: " << name << ':' << number << ": " << error.what() << '\n';
+            err << SearchFailureText(name, number, error);
             write(text);
             allDone = false;
         }

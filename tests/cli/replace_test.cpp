@@ -158,7 +158,10 @@ TEST(Replace, SearchErrorKeepsTheLine) {
                                   "ab\r\n" + longLine + "\r\nb");
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "X\r\n" + longLine + "\r\nX");
-    EXPECT_EQ(result.Err, "regexpr: (standard input):2: regex(exec): Loop Stack Exceeded\n");
+    EXPECT_EQ(result.Err,
+              "regexpr: (standard input):2: regex(exec): Loop Stack Exceeded\n"
+              "  help: the search passed the bound on its backtracking stack; raise it with "
+              "--backtrack-limit N\n");
 }
 
 }  // namespace
