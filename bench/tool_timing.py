@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
-# bench/tool_timing.py: times mirev-local as a whole process against GNU sed and cat.
-# Exports only the command line; template generation, the scratch install, the timing
-# back ends (hyperfine, else repeated /usr/bin/time runs) and the table stay private.
+# bench/tool_timing.py: times mirev-local as a whole process against GNU sed and cat,
+# and the regexpr workbench against grep, ripgrep and sed.
 #
 # The template has CR LF lines, a third of them holding %ROOT%. mirev-local runs from a
 # scratch install (the binary, the template beside it, an empty config/), with the
@@ -31,6 +30,14 @@ DEFAULT_RUNS = 5
 GENERATE_BATCH = 100_000
 
 TOKEN = "%ROOT%"
+
+# The workbench's long line: ~100 MB in one line, millions of matches of WORKBENCH_KEY.
+DEFAULT_LINE_MB = 100
+WORKBENCH_KEY = "key"
+WORKBENCH_TOKEN = b"key=1;"
+# The peak memory the workbench must stay under on that line, in MiB: it holds the
+# line once and keeps no match.
+WORKBENCH_RSS_BOUND_MIB = 64
 
 
 def generate_template(path: Path, size_bytes: int) -> int:
@@ -123,9 +130,54 @@ def markdown(header, rows):
                      [fmt(r) for r in rows])
 
 
+def workbench_timing(workbench: Path, work: Path, template: Path, line_mb: int, runs: int):
+    """Markdown of the workbench's timing: match on one long line against grep and rg,
+    and replace on the template against sed; peak memory for each."""
+    line = work / "long-line.txt"
+    with open(line, "wb") as out:
+        chunk = WORKBENCH_TOKEN * (1_000_000 // len(WORKBENCH_TOKEN))
+        for _ in range(line_mb):
+            out.write(chunk)
+        out.write(b"\n")
+    wb = shlex.quote(str(workbench))
+    ln = shlex.quote(str(line))
+    commands = [(f"regexpr match {flags}", f"{wb} match {flags} {WORKBENCH_KEY} {ln} > /dev/null")
+                for flags in ("-q", "-c", "-o", "--json")]
+    if shutil.which("grep"):
+        commands += [(f"grep {flags}", f"grep {flags} {WORKBENCH_KEY} {ln} > /dev/null")
+                     for flags in ("-q", "-c", "-o")]
+    if shutil.which("rg"):
+        commands += [(f"rg {flags}", f"rg {flags} {WORKBENCH_KEY} {ln} > /dev/null")
+                     for flags in ("-q", "-c", "-o", "--json")]
+    tpl = shlex.quote(str(template))
+    commands += [("regexpr replace (template)",
+                  f"{wb} replace {shlex.quote(TOKEN)} /opt/app {tpl} > /dev/null"),
+                 ("sed (template)", f"sed 's|{TOKEN}|/opt/app|g' {tpl} > /dev/null")]
+    rows = []
+    over = []
+    for name, cmd in commands:
+        run_timed(cmd)  # warm-up
+        samples = [run_timed(cmd) for _ in range(runs)]
+        wall = statistics.median(s[0] for s in samples)
+        rss_mib = max(s[2] for s in samples) / 1024
+        rows.append([name, f"{wall:.3f}", f"{rss_mib:.1f}"])
+        if name.startswith("regexpr match") and rss_mib >= WORKBENCH_RSS_BOUND_MIB:
+            over.append(name)
+    verdict = ("every regexpr match form stayed under "
+               f"{WORKBENCH_RSS_BOUND_MIB} MiB" if not over else
+               "OVER THE BOUND: " + ", ".join(over))
+    return (f"## The regexpr workbench: one line of {line_mb} MB with "
+            f"{line_mb * 1_000_000 // len(WORKBENCH_TOKEN)} matches; replace on the template\n\n"
+            + markdown(["command", "wall s (median)", "peak RSS (MiB)"], rows)
+            + f"\n\nPeak memory: {verdict}.\n")
+
+
 def main():
     ap = argparse.ArgumentParser(description="Time mirev-local against sed and cat.")
-    ap.add_argument("--tool", type=Path, required=True, help="the built mirev-local")
+    ap.add_argument("--tool", type=Path, help="the built mirev-local")
+    ap.add_argument("--workbench", type=Path, help="the built regexpr workbench, to time too")
+    ap.add_argument("--line-mb", type=int, default=DEFAULT_LINE_MB,
+                    help="size of the workbench's one long line")
     ap.add_argument("--work-dir", type=Path, required=True, help="scratch space (emptied)")
     ap.add_argument("--size-mb", type=int, default=DEFAULT_TEMPLATE_MB)
     ap.add_argument("--runs", type=int, default=DEFAULT_RUNS)
@@ -142,63 +194,12 @@ def main():
         size = generate_template(template, args.size_mb * 1_000_000)
         print(f"tool timing: template of {size / 1e6:.0f} MB, CR LF lines, a third with {TOKEN}",
               file=sys.stderr)
-        install = work / "install"
-        exe = make_install(args.tool, template, install)
-        tool_out = install / "config" / "mirev_local.zvk"
-        sed_out = work / "sed.out"
-        commands = [
-            ("mirev-local", f"{shlex.quote(str(exe))} {TOKEN}"),
-            ("sed", sed_command(template, str(install), sed_out)),
-            ("cat", f"cat {shlex.quote(str(template))} > /dev/null"),
-        ]
-
-        # Correctness first: both rewrite the same template into the same bytes.
-        for _, cmd in commands[:2]:
-            subprocess.run(["sh", "-c", cmd], check=True)
-        if not tool_out.exists():
-            sys.exit("tool timing: mirev-local wrote no config/mirev_local.zvk")
-        same = subprocess.run(["cmp", "-s", str(tool_out), str(sed_out)]).returncode == 0
-        if not same:
-            print("!!! mirev-local's output differs from sed's; times are still reported",
-                  file=sys.stderr)
-
-        if shutil.which("hyperfine"):
-            backend = f"hyperfine, median of {args.runs} runs after one warm-up"
-            medians = time_with_hyperfine(commands, args.runs, work / "hyperfine.json")
-        else:
-            backend = f"/usr/bin/time, median of {args.runs} runs after one warm-up"
-            medians = time_with_time(commands, args.runs)
-
-        rss = {name: run_timed(cmd)[2] for name, cmd in commands}
-
-        # The same install on a template twice the size: memory must not follow.
-        big = work / "template-2x.zvk"
-        with open(big, "wb") as out:
-            for _ in range(2):
-                with open(template, "rb") as src:
-                    shutil.copyfileobj(src, out)
-        install2 = work / "install-2x"
-        exe2 = make_install(args.tool, big, install2)
-        big_elapsed, big_cpu, big_rss = run_timed(f"{shlex.quote(str(exe2))} {TOKEN}")
-
-        tool_wall, tool_cpu = medians["mirev-local"]
-        header = ["command", "wall s (median)", "CPU s (mean)", "MB/s (wall)",
-                  "ratio wall", "ratio CPU", "peak RSS (MiB)"]
-        rows = []
-        for name, _ in commands:
-            wall, cpu = medians[name]
-            rows.append([name, f"{wall:.3f}", f"{cpu:.3f}", f"{size / 1e6 / wall:.0f}",
-                         f"{wall / tool_wall:.2f}", f"{cpu / tool_cpu:.2f}",
-                         f"{rss[name] / 1024:.1f}"])
-        rows.append(["mirev-local, 2x template (one run)", f"{big_elapsed:.3f}",
-                     f"{big_cpu:.3f}", f"{2 * size / 1e6 / big_elapsed:.0f}", "", "",
-                     f"{big_rss / 1024:.1f}"])
-        text = (f"## mirev-local against sed and cat, whole processes ({backend}); "
-                f"template {size / 1e6:.0f} MB\n\n" + markdown(header, rows) +
-                f"\n\nratio = the command's time / mirev-local's time; above 1: the command is "
-                f"slower than mirev-local. "
-                f"mirev-local output equals sed output: {'yes' if same else 'NO'}. "
-                f"Peak RSS on the 2x template vs 1x: {big_rss / max(1, rss['mirev-local']):.2f}\n")
+        text = ""
+        if args.tool:
+            text = tool_timing(args, work, template, size)
+        if args.workbench:
+            text += "\n" + workbench_timing(args.workbench, work, template, args.line_mb,
+                                           args.runs)
         print(text)
         if args.markdown:
             args.markdown.parent.mkdir(parents=True, exist_ok=True)
@@ -206,6 +207,68 @@ def main():
     finally:
         if not args.keep:
             shutil.rmtree(work, ignore_errors=True)
+
+
+def tool_timing(args, work: Path, template: Path, size: int) -> str:
+    """Markdown of mirev-local's timing against sed and cat."""
+    install = work / "install"
+    exe = make_install(args.tool, template, install)
+    tool_out = install / "config" / "mirev_local.zvk"
+    sed_out = work / "sed.out"
+    commands = [
+        ("mirev-local", f"{shlex.quote(str(exe))} {TOKEN}"),
+        ("sed", sed_command(template, str(install), sed_out)),
+        ("cat", f"cat {shlex.quote(str(template))} > /dev/null"),
+    ]
+
+    # Correctness first: both rewrite the same template into the same bytes.
+    for _, cmd in commands[:2]:
+        subprocess.run(["sh", "-c", cmd], check=True)
+    if not tool_out.exists():
+        sys.exit("tool timing: mirev-local wrote no config/mirev_local.zvk")
+    same = subprocess.run(["cmp", "-s", str(tool_out), str(sed_out)]).returncode == 0
+    if not same:
+        print("!!! mirev-local's output differs from sed's; times are still reported",
+              file=sys.stderr)
+
+    if shutil.which("hyperfine"):
+        backend = f"hyperfine, median of {args.runs} runs after one warm-up"
+        medians = time_with_hyperfine(commands, args.runs, work / "hyperfine.json")
+    else:
+        backend = f"/usr/bin/time, median of {args.runs} runs after one warm-up"
+        medians = time_with_time(commands, args.runs)
+
+    rss = {name: run_timed(cmd)[2] for name, cmd in commands}
+
+    # The same install on a template twice the size: memory must not follow.
+    big = work / "template-2x.zvk"
+    with open(big, "wb") as out:
+        for _ in range(2):
+            with open(template, "rb") as src:
+                shutil.copyfileobj(src, out)
+    install2 = work / "install-2x"
+    exe2 = make_install(args.tool, big, install2)
+    big_elapsed, big_cpu, big_rss = run_timed(f"{shlex.quote(str(exe2))} {TOKEN}")
+
+    tool_wall, tool_cpu = medians["mirev-local"]
+    header = ["command", "wall s (median)", "CPU s (mean)", "MB/s (wall)",
+              "ratio wall", "ratio CPU", "peak RSS (MiB)"]
+    rows = []
+    for name, _ in commands:
+        wall, cpu = medians[name]
+        rows.append([name, f"{wall:.3f}", f"{cpu:.3f}", f"{size / 1e6 / wall:.0f}",
+                     f"{wall / tool_wall:.2f}", f"{cpu / tool_cpu:.2f}",
+                     f"{rss[name] / 1024:.1f}"])
+    rows.append(["mirev-local, 2x template (one run)", f"{big_elapsed:.3f}",
+                 f"{big_cpu:.3f}", f"{2 * size / 1e6 / big_elapsed:.0f}", "", "",
+                 f"{big_rss / 1024:.1f}"])
+    text = (f"## mirev-local against sed and cat, whole processes ({backend}); "
+            f"template {size / 1e6:.0f} MB\n\n" + markdown(header, rows) +
+            f"\n\nratio = the command's time / mirev-local's time; above 1: the command is "
+            f"slower than mirev-local. "
+            f"mirev-local output equals sed output: {'yes' if same else 'NO'}. "
+            f"Peak RSS on the 2x template vs 1x: {big_rss / max(1, rss['mirev-local']):.2f}\n")
+    return text
 
 
 if __name__ == "__main__":

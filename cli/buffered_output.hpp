@@ -1,5 +1,5 @@
-// cli/buffered_output.hpp: gathers output lines and writes them in large pieces.
-// Exports BufferedOutput.
+// cli/buffered_output.hpp: gathers output lines and writes them in large pieces, or
+// line by line for a person watching.
 #pragma once
 
 #include <cstddef>
@@ -10,15 +10,28 @@ namespace regexpr::cli {
 
 class BufferedOutput {
   public:
-    explicit BufferedOutput(std::ostream& out) : Out(out) {}
-    ~BufferedOutput() { Flush(); }
+    // `perLine`: every finished line goes out at once (a terminal, --line-buffered).
+    explicit BufferedOutput(std::ostream& out, bool perLine = false) : Out(out), PerLine(perLine) {}
+    // The commands flush before they end; here a write failure is already being
+    // reported, and a destructor must not throw while that goes on.
+    ~BufferedOutput() {
+        try {
+            Flush();
+        } catch (...) {
+        }
+    }
     BufferedOutput(const BufferedOutput&) = delete;
     BufferedOutput& operator=(const BufferedOutput&) = delete;
 
     // Where the next output goes; call LineDone after each piece.
     std::string& Text() { return Pending; }
     void LineDone() {
-        if (Pending.size() >= FlushSize) Flush();
+        if (PerLine) {
+            Flush();
+            Out.flush();
+        } else if (Pending.size() >= FlushSize) {
+            Flush();
+        }
     }
     // Writes what has gathered, before a message on another stream, for one.
     void Flush() {
@@ -31,6 +44,7 @@ class BufferedOutput {
     static constexpr size_t FlushSize = 64 * 1024;
 
     std::ostream& Out;
+    bool PerLine;
     std::string Pending;
 };
 

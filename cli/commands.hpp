@@ -1,12 +1,15 @@
-// cli/commands.hpp: the three subcommands of the workbench.
-// Exports the option structs, the exit codes and RunMatch, RunReplace, RunDump.
+// cli/commands.hpp: the three subcommands of the workbench: their options, exit
+// codes and Run functions.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine_setup.hpp"
+#include "expression_args.hpp"
 #include "input_files.hpp"
 #include "searcher.hpp"
 
@@ -32,14 +35,19 @@ enum class FileNames { Auto, Always, Never };
 
 struct MatchOptions {
     EngineSettings Engine;
+    ExpressionArgs Given;  // how the expression and files were given; resolved by RunMatch
     InputOptions Input;
     MatchOutput Output = MatchOutput::Lines;
-    bool Invert = false;             // -v: select the lines without a match
-    bool LineNumbers = false;        // -n
-    bool CountOnly = false;          // -c
-    bool FilesWithMatches = false;   // -l
-    bool FilesWithoutMatch = false;  // -L
-    bool Quiet = false;              // -q
+    bool Invert = false;              // -v: select the lines without a match
+    bool LineNumbers = false;         // -n
+    bool CountOnly = false;           // -c
+    bool FilesWithMatches = false;    // -l
+    bool FilesWithoutMatch = false;   // -L
+    bool Quiet = false;               // -q
+    bool LineBuffered = false;        // --line-buffered (always so on a terminal)
+    std::optional<int64_t> MaxCount;  // -m: stop reading a file after that many selected lines
+    int64_t Before = 0;               // -B: context lines before each selected line
+    int64_t After = 0;                // -A: context lines after it
     FileNames Names = FileNames::Auto;
     ColourMode Colour = ColourMode::Auto;
     std::vector<std::string> Files;
@@ -50,6 +58,9 @@ struct ReplaceOptions {
     InputOptions Input;
     std::string Replacement;
     ReplaceMode Mode = ReplaceMode::References;
+    // --in-place[=SUFFIX]: each file is rewritten; with a suffix, its old content
+    // is kept beside it under that suffix.
+    std::optional<std::string> InPlace;
     std::vector<std::string> Files;
 };
 

@@ -16,6 +16,19 @@ PatternOptions PatternOptionsOf(const EngineSettings& settings) {
     return options;
 }
 
+std::string SearchFailureText(std::string_view name, int64_t number, const RegexError& error) {
+    std::string out =
+        "regexpr: " + std::string(name) + ':' + std::to_string(number) + ": " + error.what() + '\n';
+    if (error.Code() == ErrorCode::BacktrackLimitExceeded) {
+        out +=
+            "  help: the search passed the bound on its backtracking stack; raise it with "
+            "--backtrack-limit N\n";
+    } else if (error.Code() == ErrorCode::StepLimitExceeded) {
+        out += "  help: the search passed the bound on its steps; raise it with --step-limit N\n";
+    }
+    return out;
+}
+
 bool CompileReporting(const EngineSettings& settings, std::ostream& err,
                       const std::function<void()>& compile) {
     try {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 #include "regexpr/pattern.hpp"
 
@@ -22,6 +23,10 @@ struct EngineSettings {
     std::optional<int64_t> BacktrackLimit;
     std::optional<int64_t> StepLimit;
     std::string Expression;
+    bool WholeWords = false;  // -w: a match must not touch a letter, digit or '_'
+    // Groups the command line added around the user's expression (-x adds one),
+    // left out of what is shown.
+    int HiddenGroups = 0;
 };
 
 // The options a Pattern is compiled and searched with.
@@ -31,6 +36,10 @@ PatternOptions PatternOptionsOf(const EngineSettings& settings);
 // RenderRegexError) and gives false, and so does an empty expression, reported as
 // error 1003 as the engine object reports it; on success, the warnings for
 // constructs that mean something else here than in other dialects go to `err`.
+// The report of a search that failed on line `number` of `name`: the engine's
+// message and, for a limit, a line of help that names the flag that raises it.
+std::string SearchFailureText(std::string_view name, int64_t number, const RegexError& error);
+
 bool CompileReporting(const EngineSettings& settings, std::ostream& err,
                       const std::function<void()>& compile);
 

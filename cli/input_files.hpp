@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ignore_rules.hpp"
 #include "line_reader.hpp"
 
 namespace regexpr::cli {
@@ -25,7 +26,21 @@ struct InputOptions {
     // current folder, entries go in name order, and symbolic links and special
     // files met inside a folder are skipped.
     bool Recursive = false;
+    // -s: files that cannot be opened or read are not reported (the exit status
+    // still tells).
+    bool NoMessages = false;
+    // What a folder walk leaves out, as ripgrep does: hidden entries (unless
+    // Hidden), what .gitignore files name (unless NoIgnore), binary files (unless
+    // Binary), and what the name filters refuse. Names given on the command line
+    // are always read.
+    bool Hidden = false;
+    bool NoIgnore = false;
+    bool Binary = false;
+    NameFilters Filters;
 };
+
+// Whether the first block read holds a NUL byte, as grep tells a binary file.
+bool LooksBinary(LineReader& reader);
 
 // Called with each input's name as reports show it and a reader at its first line.
 // Returns false to stop the walk, leaving the remaining inputs unopened.

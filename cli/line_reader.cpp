@@ -1,11 +1,15 @@
 // cli/line_reader.cpp: implements LineReader and LineEndBytes.
-// Private: the read size and the line-end byte values.
 #include "line_reader.hpp"
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
+#include <span>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace regexpr::cli {
 
@@ -17,7 +21,6 @@ constexpr size_t ReadChunkSize = 64 * 1024;
 
 constexpr int CarriageReturn = 13;
 constexpr int LineFeed = 10;
-constexpr int EndOfText = 26;  // Ctrl-Z
 
 }  // namespace
 
@@ -27,8 +30,8 @@ std::string_view LineEndBytes(LineEnd end) {
             return "\n";
         case LineEnd::CrLf:
             return "\r\n";
-        case LineEnd::Cr:
-            return "\r";
+        case LineEnd::Nul:
+            return std::string_view("\0", 1);
         case LineEnd::None:
             break;
     }
@@ -36,70 +39,82 @@ std::string_view LineEndBytes(LineEnd end) {
 }
 
 LineReader::LineReader(std::FILE* file, LineRules rules)
-    : File(file), Rules(rules), Buffer(ReadChunkSize) {}
+    : File(file), Separator(rules == LineRules::NulEnded ? '\0' : static_cast<char>(LineFeed)) {
+    if (rules == LineRules::Template) {
+        Template.emplace(
+            [this](std::span<char> block) { return ReadBlock(block.data(), block.size()); });
+    } else {
+        Buffer.resize(ReadChunkSize);
+    }
+}
+
+size_t LineReader::ReadBlock(char* buffer, size_t size) {
+    // One read(2), which returns what a pipe or terminal has so far: fread would
+    // wait for a full block, and `tail -f log | regexpr match` would show nothing.
+    while (!ReadError) {
+#ifdef _WIN32
+        const long got = _read(_fileno(File), buffer, static_cast<unsigned int>(size));
+#else
+        const long got = static_cast<long>(::read(fileno(File), buffer, size));
+#endif
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno == EINTR) continue;
+        ReadError = true;
+        ReadErrno = errno;
+    }
+    return 0;
+}
+
+bool LineReader::FirstBlockHasNul() {
+    if (Template || Peek() < 0 || !FirstBlock) return false;
+    return std::memchr(Buffer.data(), '\0', Filled) != nullptr;
+}
 
 int LineReader::Peek() {
     if (Pos == Filled) {
-        if (ReadError) return -1;
-        Filled = std::fread(Buffer.data(), 1, Buffer.size(), File);
+        if (Filled > 0) FirstBlock = false;
+        Filled = ReadBlock(Buffer.data(), Buffer.size());
         Pos = 0;
-        NextStop = {UnknownStop, UnknownStop};
-        if (Filled == 0) {
-            ReadError = std::ferror(File) != 0;
-            if (ReadError) ReadErrno = errno;
-            return -1;
-        }
+        if (Filled == 0) return -1;
     }
     return static_cast<unsigned char>(Buffer[Pos]);
 }
 
-size_t LineReader::FindLineEnd() {
-    // The two bytes that end a line are each looked up with memchr, which scans many
-    // bytes at a time, and the place found is kept until the line end passes it: a
-    // scan for a byte the data lacks (CR in a Unix file) is then done once a buffer
-    // instead of once a line.
-    const std::array<char, 2> stops = Rules == LineRules::Text
-                                          ? std::array<char, 2>{LineFeed, CarriageReturn}
-                                          : std::array<char, 2>{CarriageReturn, EndOfText};
-    for (size_t k = 0; k < stops.size(); ++k) {
-        if (NextStop[k] != UnknownStop && NextStop[k] >= Pos) continue;
-        const void* found = std::memchr(Buffer.data() + Pos, stops[k], Filled - Pos);
-        NextStop[k] = found == nullptr
-                          ? Filled
-                          : static_cast<size_t>(static_cast<const char*>(found) - Buffer.data());
+bool LineReader::NextText(std::string& text, LineEnd& end) {
+    if (Peek() < 0) return false;
+    for (;;) {
+        if (Peek() < 0) break;
+        const void* found = std::memchr(Buffer.data() + Pos, Separator, Filled - Pos);
+        const size_t stop =
+            found == nullptr ? Filled
+                             : static_cast<size_t>(static_cast<const char*>(found) - Buffer.data());
+        text.append(Buffer.data() + Pos, stop - Pos);
+        Pos = stop;
+        if (Pos != Filled) break;
     }
-    return std::min(NextStop[0], NextStop[1]);
+    if (Separator == '\0' && Peek() == 0) {
+        ++Pos;
+        end = LineEnd::Nul;
+    } else if (Separator != '\0' && Peek() == LineFeed) {
+        ++Pos;
+        end = LineEnd::Lf;
+        // The CR of a CR LF is part of the line end, not of the text.
+        if (!text.empty() && text.back() == CarriageReturn) {
+            text.pop_back();
+            end = LineEnd::CrLf;
+        }
+    }
+    return true;
 }
 
 bool LineReader::Next(std::string& text, LineEnd& end) {
     text.clear();
     end = LineEnd::None;
-    const int first = Peek();
-    if (first < 0 || (Rules == LineRules::Template && first == EndOfText)) return false;
-    for (;;) {
-        if (Peek() < 0) break;
-        const size_t stop = FindLineEnd();
-        text.append(Buffer.data() + Pos, stop - Pos);
-        Pos = stop;
-        if (Pos != Filled) break;
-    }
-    // A Ctrl-Z is left unread, so the next call sees it and ends the input.
-    switch (Peek()) {
-        case LineFeed:
-            ++Pos;
-            end = LineEnd::Lf;
-            break;
-        case CarriageReturn:
-            ++Pos;
-            end = LineEnd::Cr;
-            if (Peek() == LineFeed) {
-                ++Pos;
-                end = LineEnd::CrLf;
-            }
-            break;
-        default:
-            break;
-    }
+    if (!Template) return NextText(text, end) && !ReadError;
+    if (Template->AtEnd()) return false;
+    const std::string_view line = Template->ReadLine(text);
+    if (line.data() != text.data()) text.assign(line);
+    end = LineEnd::CrLf;
     return !ReadError;
 }
 

@@ -1,29 +1,32 @@
-// cli/line_reader.hpp: splits a byte stream into lines, by the rules of a text
-// editor or by those mirev-local applies to its template. Exports LineRules,
-// LineEnd, LineEndBytes and LineReader; buffering stays private.
+// cli/line_reader.hpp: splits a byte stream into lines, by grep's rules or by those
+// mirev-local applies to its template (read through the tool's own reader).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tool/line_io.hpp"
+
 namespace regexpr::cli {
 
 enum class LineRules {
-    // LF, CR LF and CR each end a line, as a text editor on any system shows it.
-    // Every other byte, Ctrl-Z and NUL included, is part of a line.
+    // LF and CR LF end a line, as grep, ripgrep and editors read a file; a lone CR
+    // (a progress bar's return) stays inside the line, as every other byte does.
     Text,
     // mirev-local's template: CR or CR LF ends a line, a lone LF stays inside it,
     // and a Ctrl-Z (26) ends the input; nothing after it is read.
     Template,
+    // -z: a NUL byte ends a line and nothing else does, as with grep -z.
+    NulEnded,
 };
 
 // The bytes that ended a line; None for a last line that runs to the end of the
-// input (or, under Template rules, to a Ctrl-Z).
-enum class LineEnd { None, Lf, CrLf, Cr };
+// input. Template lines are all CrLf, the end mirev-local writes after each.
+enum class LineEnd { None, Lf, CrLf, Nul };
 
 std::string_view LineEndBytes(LineEnd end);
 
@@ -34,32 +37,36 @@ std::string_view LineEndBytes(LineEnd end);
 class LineReader {
   public:
     LineReader(std::FILE* file, LineRules rules);
+    // The template reader calls back into this object, which therefore stays put.
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
 
     // Reads the next line into `text` and how it ended into `end`; false at the end
     // of the input or on a read error (see Failed).
     bool Next(std::string& text, LineEnd& end);
     bool Failed() const { return ReadError; }
+    // Whether the first block of a Text or NulEnded input holds a NUL byte; reads
+    // that block if nothing was read yet.
+    bool FirstBlockHasNul();
     // The errno value of the failed read.
     int ErrorNumber() const { return ReadErrno; }
 
   private:
+    // Reads up to buffer.size() bytes; 0 at the end of the input or after an error.
+    size_t ReadBlock(char* buffer, size_t size);
+    bool NextText(std::string& text, LineEnd& end);
     // The next byte without consuming it, or -1 at the end of the file.
     int Peek();
-    // The offset of the first byte from Pos on that ends a line under the rules, or
-    // Filled.
-    size_t FindLineEnd();
 
     std::FILE* File;
-    LineRules Rules;
+    char Separator;  // the byte that ends a line under Text or NulEnded rules
     std::vector<char> Buffer;
     size_t Pos = 0;
     size_t Filled = 0;
-    // Where each of the rules' two line-end bytes next stands in Buffer (Filled for
-    // nowhere), as far as already looked up.
-    static constexpr size_t UnknownStop = static_cast<size_t>(-1);
-    std::array<size_t, 2> NextStop{UnknownStop, UnknownStop};
+    bool FirstBlock = true;  // Buffer still holds the first block read
     bool ReadError = false;
     int ReadErrno = 0;
+    std::optional<mirev::LineReader> Template;  // set under Template rules
 };
 
 }  // namespace regexpr::cli

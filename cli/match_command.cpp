@@ -1,8 +1,8 @@
-// cli/match_command.cpp: implements RunMatch, the grep-like subcommand.
-// Private: the terminal test, the per-file selection and the summary forms
-// (-c, -l, -L, -q).
+// cli/match_command.cpp: implements RunMatch, the grep-like subcommand: the
+// per-file selection, the summary forms (-c, -l, -L, -q) and when output goes out.
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +39,9 @@ bool UseColour(ColourMode mode) {
     return StdoutIsTerminal();
 }
 
+// Printed between groups of lines with context that are not next to each other.
+constexpr std::string_view GroupSeparator = "--\n";
+
 bool ShowNames(const MatchOptions& options) {
     if (options.Names != FileNames::Auto) return options.Names == FileNames::Always;
     return ShowsFileNames(options.Files, options.Input);
@@ -53,7 +56,10 @@ bool PrintsLines(const MatchOptions& options) {
 class MatchRun {
   public:
     MatchRun(const MatchOptions& options, Searcher& searcher, std::ostream& out, std::ostream& err)
-        : Options(options), Engine(searcher), Output(out), Err(err) {
+        : Options(options),
+          Engine(searcher),
+          Output(out, options.LineBuffered || StdoutIsTerminal()),
+          Err(err) {
         Style.Form = options.Output;
         Style.FileNames = ShowNames(options);
         Style.LineNumbers = options.LineNumbers;
@@ -69,8 +75,27 @@ class MatchRun {
     bool SearchFailed = false;
 
   private:
-    // Whether the line is selected; std::nullopt when its search failed.
-    std::optional<bool> Select(std::string_view name, int64_t number, std::string_view text);
+    // Whether the line is selected, printing it when it is; std::nullopt when its
+    // search failed. `print` is false for the summary forms.
+    std::optional<bool> Select(const SelectedLine& line, bool print);
+    // Prints each match as it is found; whether there was one.
+    bool PrintMatchByMatch(const SelectedLine& line);
+    void ReportSearchFailure(const SelectedLine& line, const RegexError& error);
+    // -A, -B, -C: a line around the selected ones, its group's start, and the
+    // lines held until it is known whether they come before a selected one.
+    void PrintContext(const SelectedLine& line);
+    void BeginGroup(std::string_view name, int64_t first);
+    void KeepForContext(const SelectedLine& line);
+
+    struct Held {
+        int64_t Number;
+        std::string Text;
+        LineEnd End;
+    };
+    std::deque<Held> Before;
+    int64_t AfterLeft = 0;
+    int64_t LastPrinted = 0;  // the number of the last line printed from this file
+    bool PrintedAny = false;
 
     const MatchOptions& Options;
     Searcher& Engine;
@@ -81,43 +106,154 @@ class MatchRun {
     std::string Text;
 };
 
-std::optional<bool> MatchRun::Select(std::string_view name, int64_t number, std::string_view text) {
+void MatchRun::ReportSearchFailure(const SelectedLine& line, const RegexError& error) {
+    Output.Flush();
+    Err << SearchFailureText(line.FileName, line.Number, error);
+    SearchFailed = true;
+}
+
+bool MatchRun::PrintMatchByMatch(const SelectedLine& line) {
+    bool found = false;
+    Engine.ForEachMatch(line.Text, [&](const Found& match) {
+        found = true;
+        AppendFoundMatch(Output.Text(), Style, line, match);
+        Output.LineDone();
+    });
+    return found;
+}
+
+std::optional<bool> MatchRun::Select(const SelectedLine& line, bool print) {
     try {
-        Engine.FindAll(text, Matches);
+        // The forms that show matches get them one at a time, or for the line alone
+        // (details, highlights); the others need one search and keep nothing.
+        if (print && !Options.Invert && PrintsMatchByMatch(Style.Form)) {
+            return PrintMatchByMatch(line);
+        }
+        const bool showsMatches =
+            print && !Options.Invert && (Style.Form == MatchOutput::Details || Style.Colour);
+        bool found = false;
+        if (showsMatches) {
+            Engine.FindAll(line.Text, Matches);
+            found = !Matches.empty();
+        } else {
+            Matches.clear();
+            found = Engine.Contains(line.Text);
+        }
+        if (print && found != Options.Invert) {
+            AppendSelectedLine(Output.Text(), Style, line);
+            Output.LineDone();
+        }
+        return found != Options.Invert;
     } catch (const RegexError& error) {
-        Output.Flush();
-        Err << "regexpr: " << name << ':' << number << ": " << error.what() << '\n';
-        SearchFailed = true;
+        ReportSearchFailure(line, error);
         return std::nullopt;
     }
-    return Matches.empty() == Options.Invert;
+}
+
+void MatchRun::PrintContext(const SelectedLine& line) {
+    const std::vector<Found> none;
+    SelectedLine context = line;
+    context.Matches = &none;
+    context.Separator = '-';
+    AppendSelectedLine(Output.Text(), Style, context);
+    Output.LineDone();
+    LastPrinted = line.Number;
+}
+
+void MatchRun::BeginGroup(std::string_view name, int64_t first) {
+    // grep's "--" between groups of lines that are not next to each other.
+    if (PrintedAny && (LastPrinted == 0 || first > LastPrinted + 1)) {
+        Output.Text() += GroupSeparator;
+        Output.LineDone();
+    }
+    for (const Held& held : Before) {
+        PrintContext({name, held.Number, held.Text, held.End, nullptr});
+    }
+    Before.clear();
+    PrintedAny = true;
+}
+
+void MatchRun::KeepForContext(const SelectedLine& line) {
+    if (AfterLeft > 0) {
+        --AfterLeft;
+        PrintContext(line);
+        return;
+    }
+    if (Options.Before == 0) return;
+    if (static_cast<int64_t>(Before.size()) == Options.Before) Before.pop_front();
+    Before.push_back({line.Number, std::string(line.Text), line.End});
 }
 
 bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
     const bool printLines = PrintsLines(Options);
+    // Context goes with whole lines, as grep prints it.
+    const bool context =
+        printLines && Style.Form == MatchOutput::Lines && (Options.Before > 0 || Options.After > 0);
     // A file name alone, for -l and -L, needs only the first selected line.
     const bool stopAtFirst = Options.Quiet || Options.FilesWithMatches || Options.FilesWithoutMatch;
     int64_t number = 0;
     int64_t selected = 0;
     LineEnd end = LineEnd::None;
-    while (reader.Next(Text, end)) {
+    LastPrinted = 0;
+    AfterLeft = 0;
+    Before.clear();
+    // A binary file's lines are searched but not printed, as grep does: one line
+    // says that it matched. JSON escapes every byte, so it prints them.
+    const bool binary = printLines && Style.Form != MatchOutput::Json && !Options.Input.Binary &&
+                        Options.Input.Rules == LineRules::Text && reader.FirstBlockHasNul();
+    if (binary) {
+        while (reader.Next(Text, end)) {
+            ++number;
+            if (Select({name, number, Text, end, &Matches}, false) != true) continue;
+            AnySelected = true;
+            Output.Text().append("regexpr: ").append(name).append(": binary file matches\n");
+            Output.LineDone();
+            break;
+        }
+        Output.Flush();
+        return true;
+    }
+    while ((!Options.MaxCount || selected < *Options.MaxCount) && reader.Next(Text, end)) {
         ++number;
-        if (Select(name, number, Text) != true) continue;
+        const SelectedLine line{name, number, Text, end, &Matches};
+        if (context) {
+            // The group and its lines before must go out before the selected line,
+            // so the line is searched first and printed after them.
+            const std::optional<bool> chosen = Select(line, false);
+            if (chosen != true) {
+                if (chosen) KeepForContext(line);
+                continue;
+            }
+            BeginGroup(name, number - static_cast<int64_t>(Before.size()));
+            Select(line, true);
+            LastPrinted = number;
+            AfterLeft = Options.After;
+        } else if (Select(line, printLines) != true) {
+            continue;
+        }
         ++selected;
         AnySelected = true;
         if (stopAtFirst) break;
-        if (!printLines) continue;
-        if (Options.Invert) Matches.clear();
-        AppendSelectedLine(Output.Text(), Style, {name, number, Text, end, &Matches});
-        Output.LineDone();
     }
     if (Options.Quiet) return selected == 0;
     std::string& summary = Output.Text();
-    if (Options.FilesWithMatches && selected > 0) summary.append(name).append("\n");
-    if (Options.FilesWithoutMatch && selected == 0) summary.append(name).append("\n");
+    const bool json = Style.Form == MatchOutput::Json;
+    const bool namesFile =
+        (Options.FilesWithMatches && selected > 0) || (Options.FilesWithoutMatch && selected == 0);
+    if (namesFile) {
+        if (json) {
+            AppendJsonSummary(summary, name, std::nullopt);
+        } else {
+            summary.append(name).append("\n");
+        }
+    }
     if (Options.CountOnly && !Options.FilesWithMatches && !Options.FilesWithoutMatch) {
-        if (Style.FileNames) summary.append(name).append(":");
-        summary.append(std::to_string(selected)).append("\n");
+        if (json) {
+            AppendJsonSummary(summary, name, selected);
+        } else {
+            if (Style.FileNames) summary.append(name).append(":");
+            summary.append(std::to_string(selected)).append("\n");
+        }
     }
     // Open and read errors of the next input go to the other stream: keep the order.
     Output.Flush();
@@ -126,7 +262,9 @@ bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
 
 }  // namespace
 
-int RunMatch(const MatchOptions& options, std::ostream& out, std::ostream& err) {
+int RunMatch(const MatchOptions& given, std::ostream& out, std::ostream& err) {
+    MatchOptions options = given;
+    if (!ResolveExpression(given.Given, options.Engine, options.Files, err)) return ExitError;
     std::optional<Searcher> searcher;
     if (!CompileReporting(options.Engine, err,
                           [&] { searcher.emplace(options.Engine, options.Input.Rules); })) {

@@ -1,5 +1,5 @@
-// cli/match_output.cpp: implements AppendSelectedLine.
-// Private: the highlight and one function per form.
+// cli/match_output.cpp: implements AppendSelectedLine and AppendFoundMatch: one
+// function per form.
 #include "match_output.hpp"
 
 #include "byte_text.hpp"
@@ -56,11 +56,11 @@ void AppendMarkedLine(std::string& out, const SelectedLine& line, bool colour, S
 void AppendPrefix(std::string& out, const OutputStyle& style, const SelectedLine& line) {
     if (style.FileNames) {
         out += line.FileName;
-        out += ':';
+        out += line.Separator;
     }
     if (style.LineNumbers) {
         out += std::to_string(line.Number);
-        out += ':';
+        out += line.Separator;
     }
 }
 
@@ -70,13 +70,12 @@ void AppendLines(std::string& out, const OutputStyle& style, const SelectedLine&
     out += line.End == LineEnd::None ? DefaultLineEnd : LineEndBytes(line.End);
 }
 
-void AppendOnlyMatching(std::string& out, const OutputStyle& style, const SelectedLine& line) {
-    for (const Found& match : *line.Matches) {
-        if (match.Whole.Length() == 0) continue;
-        AppendPrefix(out, style, line);
-        AppendHighlighted(out, TextOf(line.Text, match.Whole), style.Colour, AppendRaw);
-        out += DefaultLineEnd;
-    }
+void AppendOnlyMatch(std::string& out, const OutputStyle& style, const SelectedLine& line,
+                     const Found& match) {
+    if (match.Whole.Length() == 0) return;
+    AppendPrefix(out, style, line);
+    AppendHighlighted(out, TextOf(line.Text, match.Whole), style.Colour, AppendRaw);
+    out += DefaultLineEnd;
 }
 
 void AppendSpan(std::string& out, std::string_view line, Span span) {
@@ -112,25 +111,31 @@ void AppendJsonSpan(std::string& out, std::string_view line, Span span) {
     AppendJsonText(out, "text", TextOf(line, span));
 }
 
-void AppendJson(std::string& out, const SelectedLine& line) {
-    for (const Found& match : *line.Matches) {
-        out += '{';
-        AppendJsonText(out, "file", line.FileName);
-        out += ",\"line\":" + std::to_string(line.Number) + ',';
-        AppendJsonSpan(out, line.Text, match.Whole);
-        out += ",\"groups\":[";
-        for (size_t g = 0; g < match.Groups.size(); ++g) {
-            if (g > 0) out += ',';
-            if (!match.Groups[g]) {
-                out += "null";
-                continue;
-            }
-            out += '{';
-            AppendJsonSpan(out, line.Text, *match.Groups[g]);
-            out += '}';
+void AppendJsonLine(std::string& out, const SelectedLine& line) {
+    out += '{';
+    AppendJsonText(out, "file", line.FileName);
+    out += ",\"line\":" + std::to_string(line.Number) + ',';
+    AppendJsonText(out, "text", line.Text);
+    out += "}\n";
+}
+
+void AppendJsonMatch(std::string& out, const SelectedLine& line, const Found& match) {
+    out += '{';
+    AppendJsonText(out, "file", line.FileName);
+    out += ",\"line\":" + std::to_string(line.Number) + ',';
+    AppendJsonSpan(out, line.Text, match.Whole);
+    out += ",\"groups\":[";
+    for (size_t g = 0; g < match.Groups.size(); ++g) {
+        if (g > 0) out += ',';
+        if (!match.Groups[g]) {
+            out += "null";
+            continue;
         }
-        out += "]}\n";
+        out += '{';
+        AppendJsonSpan(out, line.Text, *match.Groups[g]);
+        out += '}';
     }
+    out += "]}\n";
 }
 
 }  // namespace
@@ -140,15 +145,39 @@ void AppendSelectedLine(std::string& out, const OutputStyle& style, const Select
         case MatchOutput::Lines:
             AppendLines(out, style, line);
             return;
+        case MatchOutput::Json:
+            // A line selected by -v has no match: the line itself is the object.
+            if (line.Matches->empty()) {
+                AppendJsonLine(out, line);
+                return;
+            }
+            [[fallthrough]];
         case MatchOutput::OnlyMatching:
-            AppendOnlyMatching(out, style, line);
+            for (const Found& match : *line.Matches) AppendFoundMatch(out, style, line, match);
             return;
         case MatchOutput::Details:
             AppendDetails(out, style, line);
             return;
-        case MatchOutput::Json:
-            AppendJson(out, line);
-            return;
+    }
+}
+
+void AppendJsonSummary(std::string& out, std::string_view fileName, std::optional<int64_t> count) {
+    out += '{';
+    AppendJsonText(out, "file", fileName);
+    if (count) out += ",\"count\":" + std::to_string(*count);
+    out += "}\n";
+}
+
+bool PrintsMatchByMatch(MatchOutput form) {
+    return form == MatchOutput::OnlyMatching || form == MatchOutput::Json;
+}
+
+void AppendFoundMatch(std::string& out, const OutputStyle& style, const SelectedLine& line,
+                      const Found& match) {
+    if (style.Form == MatchOutput::Json) {
+        AppendJsonMatch(out, line, match);
+    } else {
+        AppendOnlyMatch(out, style, line, match);
     }
 }
 

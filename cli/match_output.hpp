@@ -1,8 +1,9 @@
-// cli/match_output.hpp: the forms in which `match` prints a selected line.
-// Exports SelectedLine and AppendSelectedLine.
+// cli/match_output.hpp: the forms in which `match` prints a selected line, or each
+// match of it as it is found.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@ struct SelectedLine {
     std::string_view Text;  // without its line end
     LineEnd End = LineEnd::None;
     const std::vector<Found>* Matches = nullptr;  // empty for a line selected by -v
+    char Separator = ':';  // after the name and number: '-' for a context line
 };
 
 struct OutputStyle {
@@ -36,7 +38,20 @@ struct OutputStyle {
 //   match as "  match at P, length L: "TEXT"" and each group of the expression as
 //   "    group G at P, length L: "TEXT"" or "    group G unset"; P is 1-based.
 // - Json: per match {"file","line","position","length","text","groups":[...]}
-//   with texts as AppendJsonText writes them and null for a group that took no part.
+//   with texts as AppendJsonText writes them and null for a group that took no part;
+//   a line selected by -v is {"file","line","text"}.
 void AppendSelectedLine(std::string& out, const OutputStyle& style, const SelectedLine& line);
+
+// The JSON form of -l and -L ({"file":NAME}) and of -c ({"file":NAME,"count":N}).
+void AppendJsonSummary(std::string& out, std::string_view fileName, std::optional<int64_t> count);
+
+// Whether the form prints each match on its own (OnlyMatching, Json), so a line's
+// matches can go out one by one as they are found (AppendFoundMatch).
+bool PrintsMatchByMatch(MatchOutput form);
+
+// Appends one match of the line (line.Matches is not read) in a form for which
+// PrintsMatchByMatch holds, as AppendSelectedLine would have written it.
+void AppendFoundMatch(std::string& out, const OutputStyle& style, const SelectedLine& line,
+                      const Found& match);
 
 }  // namespace regexpr::cli

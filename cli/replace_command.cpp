@@ -1,7 +1,13 @@
 // cli/replace_command.cpp: implements RunReplace, which rewrites every line with
 // each match replaced, as sed 's/EXPR/REPLACEMENT/g' would, with $ references.
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+
+#include "tool/platform.hpp"
 
 #include "buffered_output.hpp"
 #include "commands.hpp"
@@ -15,6 +21,78 @@ namespace {
 
 // mirev-local ends every line it writes with CR LF, whatever the template had.
 constexpr std::string_view TemplateLineEnd = "\r\n";
+
+// A replacement that holds \1 means sed's group reference; here it is a backslash
+// and a digit, and the group is $1.
+bool HasSedReference(std::string_view replacement) {
+    for (size_t k = 0; k + 1 < replacement.size(); ++k) {
+        if (replacement[k] == '\\' && replacement[k + 1] >= '0' && replacement[k + 1] <= '9') {
+            return true;
+        }
+    }
+    return false;
+}
+
+void WarnAboutSedHabits(const ReplaceOptions& options, std::ostream& err) {
+    if (options.Mode == ReplaceMode::References && HasSedReference(options.Replacement)) {
+        err << "regexpr: warning: \\1 in REPLACEMENT is a backslash and a digit here; a group "
+               "is written $1\n";
+    }
+    if (options.Engine.IgnoreCase && !options.InPlace && !options.Files.empty()) {
+        err << "regexpr: warning: -i is ignore-case here, not sed's in-place edit: the files are "
+               "not changed; write --in-place to edit them\n";
+    }
+}
+
+// Rewrites every line of one input into `write`, each with its line end; a line
+// whose search fails goes out unchanged. Returns whether every search succeeded.
+bool RewriteLines(const ReplaceOptions& options, Searcher& searcher, std::string_view name,
+                  LineReader& reader, std::ostream& err,
+                  const std::function<void(std::string_view)>& write) {
+    const bool templateLines = options.Input.Rules == LineRules::Template;
+    bool allDone = true;
+    std::string text;
+    std::string replaced;
+    LineEnd end = LineEnd::None;
+    for (int64_t number = 1; reader.Next(text, end); ++number) {
+        try {
+            searcher.Replace(text, options.Replacement, options.Mode, replaced);
+            write(replaced);
+        } catch (const RegexError& error) {
+            err << SearchFailureText(name, number, error);
+            write(text);
+            allDone = false;
+        }
+        write(templateLines ? TemplateLineEnd : LineEndBytes(end));
+    }
+    return allDone;
+}
+
+// --in-place: the new content goes to a temporary file beside the old one, which
+// takes the old one's place in one rename once complete (mirev-local's own file
+// replacement); with a suffix, the old content is kept under NAME+SUFFIX first.
+bool RewriteInPlace(const ReplaceOptions& options, Searcher& searcher, std::string_view name,
+                    LineReader& reader, std::ostream& err, bool& searchesDone) {
+    const std::string path(name);
+    try {
+        mirev::platform::ReplacementFile file(path);
+        searchesDone &=
+            RewriteLines(options, searcher, name, reader, err,
+                         [&file](std::string_view bytes) { file.WritePlainLines(bytes); });
+        if (reader.Failed()) return false;
+        if (!options.InPlace->empty()) {
+            std::filesystem::copy_file(path, path + *options.InPlace,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
+        file.Commit();
+        return true;
+    } catch (const mirev::platform::IoError& error) {
+        err << "regexpr: " << name << ": " << std::strerror(error.Code()) << '\n';
+    } catch (const std::filesystem::filesystem_error& error) {
+        err << "regexpr: " << name << ": " << error.code().message() << '\n';
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -30,36 +108,35 @@ int RunReplace(const ReplaceOptions& options, std::ostream& out, std::ostream& e
         err << RenderReplacementError(options.Replacement, error);
         return ExitError;
     }
-    const bool templateLines = options.Input.Rules == LineRules::Template;
-    bool failed = false;
-    std::string text;
-    std::string replaced;
+    WarnAboutSedHabits(options, err);
+    const bool readsStandardInput = (options.Files.empty() && !options.Input.Recursive) ||
+                                    std::find(options.Files.begin(), options.Files.end(),
+                                              StandardInputArgument) != options.Files.end();
+    if (options.InPlace && readsStandardInput) {
+        err << "regexpr: --in-place edits files; standard input has none to edit\n";
+        return ExitError;
+    }
+    bool searchesDone = true;
+    bool allWritten = true;
     BufferedOutput output(out);
-    std::string& buffer = output.Text();
     const bool allRead = ForEachInput(
         options.Files, options.Input, err, [&](std::string_view name, LineReader& reader) {
-            LineEnd end = LineEnd::None;
-            for (int64_t number = 1; reader.Next(text, end); ++number) {
-                try {
-                    searcher->Replace(text, options.Replacement, options.Mode, replaced);
-                    buffer += replaced;
-                } catch (const RegexError& error) {
-                    // The line goes out unchanged, so the output keeps every line.
-                    output.Flush();
-                    err << "regexpr: " << name << ':' << number << ": " << error.what() << '\n';
-                    buffer += text;
-                    failed = true;
-                }
-                buffer += templateLines ? TemplateLineEnd : LineEndBytes(end);
-                output.LineDone();
+            if (options.InPlace) {
+                allWritten &= RewriteInPlace(options, *searcher, name, reader, err, searchesDone);
+                return true;
             }
+            searchesDone &= RewriteLines(options, *searcher, name, reader, err,
+                                         [&output](std::string_view bytes) {
+                                             output.Text() += bytes;
+                                             output.LineDone();
+                                         });
             // Open and read errors of the next input go to the other stream: keep the order.
             output.Flush();
             return true;
         });
     output.Flush();
     out.flush();
-    return failed || !allRead ? ExitError : ExitMatched;
+    return searchesDone && allWritten && allRead ? ExitMatched : ExitError;
 }
 
 }  // namespace regexpr::cli

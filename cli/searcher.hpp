@@ -2,6 +2,7 @@
 // with 0-based spans. Exports Found, ReplaceMode and Searcher.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,7 +35,15 @@ class Searcher {
 
     // Every match in the line, left to right, into `found` (emptied first); throws
     // RegexError when a search passes a limit of the settings.
-    void FindAll(std::string_view line, std::vector<Found>& found) const;
+    void FindAll(std::string_view line, std::vector<Found>& found);
+
+    // Whether the line has a match: one search, nothing kept. Throws as FindAll.
+    bool Contains(std::string_view line);
+
+    // Hands each match to `use` as it is found, left to right, so that no line's
+    // matches are ever gathered; the Found is reused between calls. Throws as
+    // FindAll, after the matches before the failing search were handed on.
+    void ForEachMatch(std::string_view line, const std::function<void(const Found&)>& use);
 
     // Throws RegexError (code and position in `replacement`) for a reference to a
     // group the expression does not have, or a '$' that begins no reference.
@@ -47,8 +56,12 @@ class Searcher {
 
   private:
     std::string_view Subject(std::string_view line) const;
+    // The leftmost match at or after `from` that -w accepts.
+    std::optional<Match> Next(std::string_view subject, size_t from);
 
     Pattern Engine;
+    bool WholeWords;
+    int HiddenGroups;
     LineRules Rules;
     SearchCache Cache;
 };

@@ -58,6 +58,15 @@ foreach(program IN ITEMS mirev-local regexpr_cli)
     install(TARGETS ${program} RUNTIME DESTINATION ${REGEXPR_PROGRAMS_DIR} COMPONENT programs)
   endif()
 endforeach()
+# The workbench's man page (when help2man made one) and its bash completion.
+if(TARGET regexpr_man)
+  install(FILES ${PROJECT_BINARY_DIR}/cli/regexpr.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    COMPONENT programs)
+endif()
+if(TARGET regexpr_cli AND NOT WIN32)
+  install(FILES cli/regexpr.bash-completion RENAME regexpr
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions COMPONENT programs)
+endif()
 install(FILES README.md CHANGELOG.md docs/syntax.md docs/workbench.md
   DESTINATION ${REGEXPR_DOCS_DIR} COMPONENT documentation)
 install(FILES docs/api.md DESTINATION ${REGEXPR_DOCS_DIR} COMPONENT development)

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -56,11 +57,14 @@ std::vector<std::string> Argv(const std::vector<std::string>& args) {
     return argv;
 }
 
-int ExitCodeOf(pid_t pid) {
+// Waits for the child; its exit code, or 128 + the signal that ended it.
+int ExitCodeOf(pid_t pid, long* peakKilobytes = nullptr) {
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) throw std::runtime_error("waitpid failed");
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0) {
+        if (errno != EINTR) throw std::runtime_error("wait4 failed");
     }
+    if (peakKilobytes != nullptr) *peakKilobytes = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
@@ -133,6 +137,25 @@ Outcome RunCliIn(const std::filesystem::path& folder, const std::vector<std::str
                  std::string_view input) {
     return Spawn(REGEXPR_CLI_EXECUTABLE, Argv(args), ChildEnvironment(nullptr), folder, input,
                  false);
+}
+
+Outcome RunCliDiscardingOutput(const std::vector<std::string>& args) {
+    std::vector<std::string> argv = Argv(args);
+    std::vector<std::string> env = ChildEnvironment(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, REGEXPR_CLI_EXECUTABLE, &actions, nullptr,
+                                    Pointers(argv).data(), Pointers(env).data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        throw std::runtime_error("posix_spawn failed: " + std::string(std::strerror(spawned)));
+    Outcome outcome;
+    outcome.ExitCode = ExitCodeOf(pid, &outcome.PeakKilobytes);
+    return outcome;
 }
 
 Outcome RunShell(const std::filesystem::path& folder, const std::string& command) {

@@ -1,5 +1,4 @@
 // tests/cli/cli_process.hpp: runs the built `regexpr` executable for the tests.
-// Exports Outcome, RunCli, RunCliIn, RunShell, RunCliOnTerminal, ScratchDir and Printable.
 #pragma once
 
 #include <filesystem>
@@ -13,6 +12,7 @@ struct Outcome {
     std::string Out;
     std::string Err;
     int ExitCode = -1;
+    long PeakKilobytes = 0;  // the child's peak resident memory, as getrusage tells it
 };
 
 // Runs regexpr with `args`, `input` on standard input (a file) and standard output
@@ -23,6 +23,11 @@ Outcome RunCli(const std::vector<std::string>& args, std::string_view input = {}
 // The same, with `folder` as the working folder.
 Outcome RunCliIn(const std::filesystem::path& folder, const std::vector<std::string>& args,
                  std::string_view input = {});
+
+// Runs regexpr with `args`, standard input empty and standard output and error
+// thrown away: for a run whose output would be large, when only its exit code and
+// peak memory matter.
+Outcome RunCliDiscardingOutput(const std::vector<std::string>& args);
 
 // Runs `command` with /bin/sh in `folder`, with the folder of the regexpr
 // executable first on PATH and standard input empty. Out holds standard output and

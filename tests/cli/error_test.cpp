@@ -114,9 +114,23 @@ TEST(SearchErrors, StepLimitReportedPerLine) {
     for (int i = 0; i < 100; ++i) alternating += "ab";
     const Outcome result =
         RunCli({"match", "--details", "--step-limit", "50", "(a|b)*[c]"}, alternating + "\r\nc");
-    EXPECT_EQ(result.Err, "regexpr: (standard input):1: regex(exec): Match Step Limit Exceeded\n");
+    EXPECT_EQ(result.Err,
+              "regexpr: (standard input):1: regex(exec): Match Step Limit Exceeded\n"
+              "  help: the search passed the bound on its steps; raise it with --step-limit N\n");
     EXPECT_EQ(result.Out, "2: c\n  match at 1, length 1: \"c\"\n    group 1 unset\n");
     EXPECT_EQ(result.ExitCode, 2);
+}
+
+// A limit of the wrong size is refused in words, not with the type's range.
+TEST(LimitOptions, RefusedInWords) {
+    const Outcome zero = RunCli({"match", "--backtrack-limit", "0", "a"}, "a");
+    EXPECT_EQ(zero.ExitCode, 2);
+    EXPECT_NE(zero.Err.find("must be a whole number of at least 1, not 0"), std::string::npos)
+        << zero.Err;
+    EXPECT_LT(zero.Err.size(), 200u) << zero.Err;
+    const Outcome negative = RunCli({"match", "--step-limit", "-1", "a"}, "a");
+    EXPECT_NE(negative.Err.find("must be a whole number of at least 0, not -1"), std::string::npos)
+        << negative.Err;
 }
 
 TEST(SearchErrors, NoLimitNoError) {

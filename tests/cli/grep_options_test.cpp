@@ -21,13 +21,14 @@ void PrintTo(const GrepCase& c, std::ostream* os) {
 }
 
 // fruit.txt has LF line ends, its last line none; more.txt has CR LF; none.txt
-// matches nothing.
+// matches nothing; patterns.txt holds two expressions for -f.
 class GrepOptions : public testing::TestWithParam<GrepCase> {
   protected:
     void SetUp() override {
         Folder.Write("fruit.txt", "apple\nbanana\ncherry pie\npie");
         Folder.Write("more.txt", "banana split\r\ndate\r\n");
         Folder.Write("none.txt", "nothing here\n");
+        Folder.Write("patterns.txt", "app\r\n^ch\n");
     }
     ScratchDir Folder;
 };
@@ -80,6 +81,49 @@ const GrepCase GrepCases[] = {
     {{"--count", "--invert-match", "--line-number", "p", "fruit.txt"}, "1\n", 0},
     {{"--files-with-matches", "--with-filename", "an", "more.txt"}, "more.txt\n", 0},
     {{"--only-matching", "--no-filename", "--quiet", "an", "more.txt"}, "", 0},
+    // -w: a match no letter, digit or '_' touches; a later one in the line counts.
+    {{"-w", "pie", "fruit.txt"}, "cherry pie\npie\n", 0},
+    {{"-w", "an", "fruit.txt"}, "", 1},
+    {{"-wo", "p[a-z]*", "fruit.txt"}, "pie\npie\n", 0},
+    // -x: the whole line; its added group is never shown.
+    {{"-x", "pie", "fruit.txt"}, "pie\n", 0},
+    {{"-x", "apple|pie", "fruit.txt"}, "apple\npie\n", 0},
+    {{"-x", "--json", "(p)ie", "fruit.txt"},
+     R"({"file":"fruit.txt","line":4,"position":1,"length":3,"text":"pie","groups":[{"position":1,"length":1,"text":"p"}]})"
+     "\n",
+     0},
+    // -F: every character as it stands.
+    {{"-F", "a.", "fruit.txt"}, "", 1},
+    {{"-Fc", "y p", "fruit.txt"}, "1\n", 0},
+    {{"-F", "a|b", "fruit.txt"}, "", 1},
+    // -e and -f: any of several expressions; the positional arguments are files.
+    {{"-e", "apple", "-e", "date", "fruit.txt", "more.txt"},
+     "fruit.txt:apple\nmore.txt:date\r\n",
+     0},
+    {{"-f", "patterns.txt", "fruit.txt"}, "apple\ncherry pie\n", 0},
+    {{"-F", "-f", "patterns.txt", "-c", "more.txt"}, "0\n", 1},
+    // -m stops reading a file after that many selected lines.
+    {{"-m1", "a", "fruit.txt", "more.txt"}, "fruit.txt:apple\nmore.txt:banana split\r\n", 0},
+    {{"-c", "-m", "1", "p", "fruit.txt"}, "1\n", 0},
+    {{"-m0", "a", "fruit.txt"}, "", 1},
+    // Context: '-' after the name and number of a context line, "--" between groups.
+    {{"-n", "-A1", "apple", "fruit.txt"}, "1:apple\n2-banana\n", 0},
+    {{"-n", "-B1", "^pie", "fruit.txt"}, "3-cherry pie\n4:pie\n", 0},
+    {{"-A1", "apple|^pie", "fruit.txt"}, "apple\nbanana\n--\npie\n", 0},
+    {{"-C1", "apple|^pie", "fruit.txt"}, "apple\nbanana\ncherry pie\npie\n", 0},
+    {{"-A5", "-c", "apple", "fruit.txt"}, "1\n", 0},
+    // -s: an unreadable file is not reported, the status still tells.
+    {{"-s", "an", "missing.txt", "fruit.txt"}, "fruit.txt:banana\n", 2},
+    // JSON forms of -c, -l and -v.
+    {{"--json", "-c", "an", "fruit.txt", "none.txt"},
+     "{\"file\":\"fruit.txt\",\"count\":1}\n{\"file\":\"none.txt\",\"count\":0}\n",
+     0},
+    {{"--json", "-l", "an", "fruit.txt", "none.txt"}, "{\"file\":\"fruit.txt\"}\n", 0},
+    {{"--json", "-v", "a|p", "fruit.txt", "none.txt"},
+     "{\"file\":\"none.txt\",\"line\":1,\"text\":\"nothing here\"}\n",
+     0},
+    // grep's dialect switches are taken.
+    {{"-E", "-P", "-G", "--classic", "-c", "an", "fruit.txt"}, "1\n", 0},
 };
 
 TEST_P(GrepOptions, PrintAndExitAsGrep) {
@@ -117,6 +161,53 @@ TEST(Quiet, SucceedsOnceALineIsSelected) {
     EXPECT_EQ(errorFirst.ExitCode, 0);
     EXPECT_EQ(RunCli({"match", "-q", "no", missing, good}).ExitCode, 2);
 }
+
+// -z: lines end at NUL bytes, and go out with one.
+TEST(NulData, LinesEndAtNul) {
+    const Outcome result = RunCli({"match", "-z", "b"}, std::string("a\nb\0c\0b", 7));
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Out, std::string("a\nb\0b\n", 6));
+}
+
+struct RefusedCase {
+    std::vector<std::string> Args;
+    std::string Err;
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << Printable(c.Args);
+}
+
+// A command line that is not understood says what to do instead, exit status 2.
+const RefusedCase RefusedCases[] = {
+    {{"grep", "foo"},
+     "regexpr: 'grep' is not a command; the commands are match, replace and dump\n"
+     "  help: to search as grep does, type: regexpr match [OPTIONS] EXPR [FILE...]\n"},
+    {{"sed", "s/a/b/"},
+     "regexpr: 'sed' is not a command; the commands are match, replace and dump\n"
+     "  help: for sed's s/EXPR/TEXT/g, type: regexpr replace EXPR TEXT [FILE...]\n"},
+    {{"foo"},
+     "regexpr: 'foo' is not a command; the commands are match, replace and dump\n"
+     "  help: to search for 'foo', type: regexpr match 'foo' [FILE...]\n"},
+    {{"match", "--frobnicate", "a"},
+     "regexpr: The following argument was not expected: --frobnicate\n"
+     "  help: 'regexpr match --help' lists the options; put -- before an expression that "
+     "begins with '-'\n"},
+    {{"match"},
+     "regexpr: no expression given\n"
+     "  help: regexpr match [OPTIONS] EXPR [FILE...], or -e EXPR, or -f FILE\n"},
+};
+
+class Refused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(Refused, SaysWhatToType) {
+    const Outcome result = RunCli(GetParam().Args);
+    EXPECT_EQ(result.Err, GetParam().Err);
+    EXPECT_EQ(result.Out, "");
+    EXPECT_EQ(result.ExitCode, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Refused, testing::ValuesIn(RefusedCases));
 
 class Recursive : public testing::Test {
   protected:

@@ -1,9 +1,9 @@
 // tests/cli/line_rules_test.cpp: how the command line splits its input into lines.
-// By default LF, CR LF and CR each end a line and a line is written back with the
-// end it had: `replace ^ >` marks where each line starts and shows the ends kept.
-// With --template-lines the input is split as mirev-local reads a template:
-// `replace` with an expression that never matches writes each line followed by
-// CR LF, which makes that split visible.
+// By default LF and CR LF end a line, as grep reads it, a lone CR stays inside the
+// line, and a line is written back with the end it had: `replace ^ >` marks where each line starts
+// and shows the ends kept. With --template-lines the input is split as mirev-local reads a
+// template: `replace` with an expression that never matches writes each line followed by CR LF,
+// which makes that split visible.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,11 +36,11 @@ std::string WithCrLf(const std::vector<std::string>& lines) {
 const LineCase TextCases[] = {
     {"LfEndsALine", "one\ntwo\n", ">one\n>two\n"},
     {"CrLfEndsALine", "one\r\ntwo", ">one\r\n>two"},
-    {"CrEndsALine", "one\rtwo\r", ">one\r>two\r"},
-    {"MixedEndsKeptOneByOne", "a\nb\r\nc\rd", ">a\n>b\r\n>c\r>d"},
+    {"LoneCrStaysInside", "one\rtwo\r", ">one\rtwo\r"},
+    {"MixedEndsKeptOneByOne", "a\nb\r\nc\rd", ">a\n>b\r\n>c\rd"},
     {"EmptyLines", "\n\r\n\r", ">\n>\r\n>\r"},
-    {"CrCrLfIsTwoLineEnds", "a\r\r\nb", ">a\r>\r\n>b"},
-    {"LfCrIsTwoLineEnds", "a\n\rb", ">a\n>\r>b"},
+    {"CrBeforeCrLfIsText", "a\r\r\nb", ">a\r\r\n>b"},
+    {"CrAfterLfBeginsALine", "a\n\rb", ">a\n>\rb"},
     {"CtrlZIsAnOrdinaryByte",
      "a\x1A"
      "b\n\x1A",
@@ -50,6 +50,7 @@ const LineCase TextCases[] = {
     {"HighBytesPass", "\xE0\xFF\x80\n", ">\xE0\xFF\x80\n"},
     {"CrLfSplitAcrossReads", LongLine + "\r\nyz", ">" + LongLine + "\r\n>yz"},
     {"LfAtReadBoundary", LongLine + "\nq", ">" + LongLine + "\n>q"},
+    {"CrAtReadBoundaryThenLf", LongLine + "x\r\nq", ">" + LongLine + "x\r\n>q"},
 };
 
 class TextLines : public testing::TestWithParam<LineCase> {};
@@ -127,7 +128,7 @@ TEST(LineNumbers, FollowTheLineRules) {
     const Outcome text = RunCli({"match", "-n", "z"}, input);
     EXPECT_EQ(text.Err, "");
     EXPECT_EQ(text.ExitCode, 0);
-    EXPECT_EQ(text.Out, "4:z\n6:z\n");
+    EXPECT_EQ(text.Out, "3:c\rz\n5:z\n");
     const Outcome templated = RunCli({"match", "--template-lines", "--details", "z"}, input);
     EXPECT_EQ(templated.Err, "");
     EXPECT_EQ(templated.ExitCode, 0);
@@ -140,7 +141,7 @@ TEST(LineNumbers, FollowTheLineRules) {
 
 // The engine never sees a line end, so $ holds before it and . never takes it.
 TEST(LineEnds, AreNotPartOfTheSubject) {
-    const Outcome result = RunCli({"match", "-o", "o.?$"}, "foo\r\nno\nx\ro\r");
+    const Outcome result = RunCli({"match", "-o", "o.?$"}, "foo\r\nno\nx\ro\r\n");
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.Out, "oo\no\no\n");
 }

@@ -85,7 +85,7 @@ const ReferenceCase ReferenceCases[] = {
     {"([a-z0-9]+)=([a-z]*)", "$10", "key0; k20; x"},
     {"([a-z0-9]+)=(x)?", "<$2>", "<>value; <>; x"},
     {"=", "$$", "key$value; k2$; x"},
-    {"x$", "\\1 {}", "key=value; k2=; \\1 {}"},
+    {"x$", "\\q {}", "key=value; k2=; \\q {}"},
     {"(;) ", "$1$1", "key=value;;k2=;;x"},
 };
 
@@ -158,7 +158,10 @@ TEST(Replace, SearchErrorKeepsTheLine) {
                                   "ab\r\n" + longLine + "\r\nb");
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "X\r\n" + longLine + "\r\nX");
-    EXPECT_EQ(result.Err, "regexpr: (standard input):2: regex(exec): Loop Stack Exceeded\n");
+    EXPECT_EQ(result.Err,
+              "regexpr: (standard input):2: regex(exec): Loop Stack Exceeded\n"
+              "  help: the search passed the bound on its backtracking stack; raise it with "
+              "--backtrack-limit N\n");
 }
 
 }  // namespace
