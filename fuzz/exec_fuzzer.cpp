@@ -6,7 +6,7 @@
 // that NUL, further NUL bytes included (the engine sees it up to the first one, and
 // ReplaceAll copies the rest). The checks: only table codes escape, matches and captures
 // lie inside the subject, successive matches move forward, a search from a match's own
-// position finds it again, no match starts before the search plan's first candidate,
+// position finds it again, no match lies wholly before the search plan's first candidate,
 // and ReplaceAll agrees with the Exec/ExecNext sequence.
 #include <array>
 #include <cstddef>
