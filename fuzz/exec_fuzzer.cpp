@@ -6,7 +6,8 @@
 // that NUL, further NUL bytes included (the engine sees it up to the first one, and
 // ReplaceAll copies the rest). The checks: only table codes escape, matches and captures
 // lie inside the subject, successive matches move forward, a search from a match's own
-// position finds it again, and ReplaceAll agrees with the Exec/ExecNext sequence.
+// position finds it again, no match lies wholly before the search plan's first candidate,
+// and ReplaceAll agrees with the Exec/ExecNext sequence.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -201,10 +202,8 @@ void CheckSearchFrom(Regex& regex, std::string_view subject, uint8_t seed) {
 
 // The modern API over the subject the compatible object sees: the same program, and
 // FindAll gives the matches of the Exec/ExecNext sequence or fails with its code.
-void CheckPatternAgrees(const Regex& regex, std::string_view expression,
-                        const regexpr::PatternOptions& options, std::string_view subject,
-                        const Sequence& sequence) {
-    const regexpr::Pattern pattern(expression, options);
+void CheckPatternAgrees(const Regex& regex, const regexpr::Pattern& pattern,
+                        std::string_view subject, const Sequence& sequence) {
     Require(pattern.ProgramBytes() == regex.ProgramBytes(), "Pattern compiled another program");
     const std::string_view visible = subject.substr(0, regexpr::fuzz::VisibleLength(subject));
     size_t index = 0;
@@ -300,7 +299,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     regexpr::fuzz::CheckProgramLayout(regex.ProgramBytes());
 
     const Sequence sequence = RunSequence(regex, subject);
-    CheckPatternAgrees(regex, expression, options, subject, sequence);
+    const regexpr::Pattern pattern(expression, options);
+    CheckPatternAgrees(regex, pattern, subject, sequence);
+    // Exec found the leftmost match first, if it found any.
+    std::optional<regexpr::fuzz::MatchSpan> leftmost;
+    if (!sequence.Matches.empty()) {
+        const Match& first = sequence.Matches.front();
+        leftmost = regexpr::fuzz::MatchSpan{first.Position[0], first.Length[0]};
+    }
+    regexpr::fuzz::CheckFirstCandidate(regex.Hints().Candidates, pattern, subject, leftmost);
     if (!sequence.Matches.empty()) {
         // The first match is the leftmost one, so a search that starts at its
         // position must find it again, captures and all.

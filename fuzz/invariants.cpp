@@ -193,6 +193,34 @@ void CheckProgramLayout(std::string_view program) {
     }
 }
 
+void CheckFirstCandidate(const CandidateFinder& finder, const Pattern& pattern,
+                         std::string_view subject, std::optional<MatchSpan> leftmost) {
+    const std::string_view visible = subject.substr(0, VisibleLength(subject));
+    const size_t candidate = finder.FirstCandidate(visible);
+    Require(candidate == std::string_view::npos || candidate <= visible.size(),
+            "a first candidate past the end of the subject");
+    // A match starts where the search tries a position, at or after the first
+    // character the plan finds; it may start before the candidate only when that
+    // is the required literal's next occurrence, which the match then contains.
+    if (leftmost.has_value()) {
+        const auto start = static_cast<size_t>(leftmost->Position - 1);
+        const size_t end = start + static_cast<size_t>(leftmost->Length);
+        Require(start >= candidate || (candidate != std::string_view::npos && end > candidate),
+                "a match that lies wholly before the first candidate");
+    }
+    // The empty stretch at offset 0 is no stretch before a candidate at 0: an
+    // anchored search tries its start even there.
+    if (candidate == 0) return;
+    const std::string_view before = visible.substr(0, candidate);
+    try {
+        Require(!pattern.Search(before).has_value(),
+                "a search before the first candidate found a match");
+    } catch (const RegexError& error) {
+        std::fprintf(stderr, "a search before the first candidate raised %d\n", error.ErrorId);
+        Require(false, "a search before the first candidate raised an error");
+    }
+}
+
 MatchSpan CheckCaptures(const Regex& regex, std::string_view subject) {
     const auto length = static_cast<int64_t>(VisibleLength(subject));
     const int32_t position = regex.MatchPosition(0);

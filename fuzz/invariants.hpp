@@ -1,11 +1,12 @@
 // fuzz/invariants.hpp: the properties every fuzz target checks after each call into
-// the engine. Exports Require, the error-code checks, CheckProgramLayout and
-// CheckCaptures; how a program is walked stays in invariants.cpp.
+// the engine; how a program is walked stays in invariants.cpp.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
+#include "regexpr/pattern.hpp"
 #include "regexpr/regex.hpp"
 
 namespace regexpr::fuzz {
@@ -39,6 +40,15 @@ struct MatchSpan {
     int32_t Length = 0;
 };
 MatchSpan CheckCaptures(const Regex& regex, std::string_view subject);
+
+// The promise of the search plan's first candidate over `subject` (seen up to its
+// first NUL), on which a line filter relies to pass text through unsearched:
+// `pattern` (compiled like the program `finder` came from) searching the bytes
+// before it finds nothing and raises no error, and the leftmost match, when the
+// search found one, does not lie wholly before it (it starts at or after it, or
+// reaches past it when it contains the required literal that sets the candidate).
+void CheckFirstCandidate(const CandidateFinder& finder, const Pattern& pattern,
+                         std::string_view subject, std::optional<MatchSpan> leftmost);
 
 // The subject's length as the engine sees it: up to its first NUL byte.
 size_t VisibleLength(std::string_view subject);

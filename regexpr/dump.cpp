@@ -94,74 +94,101 @@ class Lister {
         const uint8_t op = OpOf(node);
         if (!IsEmittable(op)) Corrupted();
         std::string text = OpcodeName(op);
-        const int32_t link = LinkOf(node);
-        size_t next = at + NodeHeaderSize;
-        switch (OpcodeTable.Entry[op].Kind) {
-            case Operand::Text: {
-                const void* nul = std::memchr(node + NodeHeaderSize, 0, Size - next);
-                if (nul == nullptr) Corrupted();
-                const auto length =
-                    static_cast<size_t>(static_cast<const uint8_t*>(nul) - (node + NodeHeaderSize));
-                text += " \"";
-                for (size_t i = 0; i < length; ++i)
-                    AppendEscaped(text, node[NodeHeaderSize + i], "\"\\");
-                text += '"';
-                next += length + 1;
-                break;
-            }
-            case Operand::Small: {
-                Need(next, SmallSetSize);
-                std::vector<bool> member(256, false);
-                for (int i = 0; i < SmallSetSize; ++i) {
-                    if (node[NodeHeaderSize + i] != 0) member[node[NodeHeaderSize + i]] = true;
-                }
-                // A SMALLSETOUT lists the characters it excludes.
-                text += ' ';
-                text += SetText(member);
-                next += SmallSetSize;
-                break;
-            }
-            case Operand::Bitmap: {
-                Need(next, BitmapSize);
-                std::vector<bool> member(256, false);
-                for (int c = 0; c < 256; ++c)
-                    member[c] = BitmapHas(node + NodeHeaderSize, static_cast<uint8_t>(c));
-                text += ' ';
-                text += SetText(member);
-                next += BitmapSize;
-                break;
-            }
-            case Operand::Group:
-                Need(next, 1);
-                text += " \\";
-                text += std::to_string(node[NodeHeaderSize]);
-                next += 1;
-                break;
-            case Operand::Braces: {
-                Need(at, BracesOperandOffset);
-                const int32_t max = BracesMax(node);
-                text += " {";
-                text += std::to_string(BracesMin(node));
-                text += ',';
-                text += max == BracesOpenMax ? std::string("inf") : std::to_string(max);
-                text += '}';
-                next = at + BracesOperandOffset;
-                break;
-            }
-            default:
-                if (IsGroupOpen(op)) AppendNumber(text, GroupOpenNumber(op));
-                if (IsGroupClose(op)) AppendNumber(text, GroupCloseNumber(op));
-                break;
-        }
-        Out += Line(at, text, link, depth);
         const Operand kind = OpcodeTable.Entry[op].Kind;
-        if (kind == Operand::Node || kind == Operand::Braces) {
-            // Anything else under a repeat, a nested repeat above all, comes from no
-            // compilation; refusing it also keeps this recursion one level deep.
-            if (next >= Size || !IsRepeatOperand(Bytes[next])) Corrupted();
-            next = Node(next, depth + 1);
-        }
+        size_t next = AppendOperand(text, at, op, kind);
+        Out += Line(at, text, LinkOf(node), depth);
+        if (kind == Operand::Node || kind == Operand::Braces) next = RepeatedNode(next, depth);
         return next;
+    }
+
+    // Appends the operand of the node at `at` in readable form and returns the
+    // offset after it.
+    size_t AppendOperand(std::string& text, size_t at, uint8_t op, Operand kind) {
+        const size_t operand = at + NodeHeaderSize;
+        switch (kind) {
+            case Operand::Text:
+                return AppendText(text, operand);
+            case Operand::Small:
+                return AppendSmallSet(text, operand);
+            case Operand::Bitmap:
+                return AppendBitmap(text, operand);
+            case Operand::Group:
+                return AppendBackReference(text, operand);
+            case Operand::Braces:
+                return AppendBraces(text, at);
+            default:
+                AppendGroupNumber(text, op);
+                return operand;
+        }
+    }
+
+    // The characters up to the 0 byte, quoted.
+    size_t AppendText(std::string& text, size_t operand) {
+        const uint8_t* first = Bytes + operand;
+        const void* nul = std::memchr(first, 0, Size - operand);
+        if (nul == nullptr) Corrupted();
+        const auto length = static_cast<size_t>(static_cast<const uint8_t*>(nul) - first);
+        text += " \"";
+        for (size_t i = 0; i < length; ++i) AppendEscaped(text, first[i], "\"\\");
+        text += '"';
+        return operand + length + 1;
+    }
+
+    // A SMALLSETOUT lists the characters it excludes, as a SMALLSETIN those it holds.
+    size_t AppendSmallSet(std::string& text, size_t operand) {
+        Need(operand, SmallSetSize);
+        std::vector<bool> member(256, false);
+        for (int i = 0; i < SmallSetSize; ++i) {
+            const uint8_t c = Bytes[operand + i];
+            if (c != 0) member[c] = true;
+        }
+        text += ' ';
+        text += SetText(member);
+        return operand + SmallSetSize;
+    }
+
+    size_t AppendBitmap(std::string& text, size_t operand) {
+        Need(operand, BitmapSize);
+        std::vector<bool> member(256, false);
+        for (int c = 0; c < 256; ++c)
+            member[c] = BitmapHas(Bytes + operand, static_cast<uint8_t>(c));
+        text += ' ';
+        text += SetText(member);
+        return operand + BitmapSize;
+    }
+
+    size_t AppendBackReference(std::string& text, size_t operand) {
+        Need(operand, 1);
+        text += " \\";
+        text += std::to_string(Bytes[operand]);
+        return operand + 1;
+    }
+
+    // The bounds as {min,max}, an open maximum as "inf"; the operand node follows them.
+    size_t AppendBraces(std::string& text, size_t at) {
+        Need(at, BracesOperandOffset);
+        const uint8_t* node = Bytes + at;
+        const int32_t max = BracesMax(node);
+        text += " {";
+        text += std::to_string(BracesMin(node));
+        text += ',';
+        text += max == BracesOpenMax ? std::string("inf") : std::to_string(max);
+        text += '}';
+        return at + BracesOperandOffset;
+    }
+
+    static void AppendGroupNumber(std::string& text, uint8_t op) {
+        if (IsGroupOpen(op)) AppendNumber(text, GroupOpenNumber(op));
+        if (IsGroupClose(op)) AppendNumber(text, GroupCloseNumber(op));
+    }
+
+    // Lists a simple repeat's operand node, one level deeper, and returns the offset
+    // after it.
+    size_t RepeatedNode(size_t at, int depth) {
+        // Anything else under a repeat, a nested repeat above all, comes from no
+        // compilation; refusing it also keeps this recursion one level deep.
+        if (at >= Size || !IsRepeatOperand(Bytes[at])) Corrupted();
+        return Node(at, depth + 1);
     }
 
     std::string Line(size_t at, const std::string& text, int32_t link, int depth) {

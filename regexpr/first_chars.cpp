@@ -1,5 +1,5 @@
-// regexpr/first_chars.cpp: implements first_chars.hpp.
-// Private: the heap-spilling work list and the node-by-node rules of the walk.
+// regexpr/first_chars.cpp: the first-character walk of first_chars.hpp, with its
+// heap-spilling work list and its node-by-node rules.
 #include "regexpr/first_chars.hpp"
 
 #include <cstring>
@@ -100,76 +100,103 @@ void AddNodeChars(const uint8_t* node, const std::array<uint8_t, 256>& flip, Cha
     }
 }
 
+namespace {
+
+// One walk: the paths still to follow and what they add to the set. Each step takes
+// in one node and names the node its path goes on to, or nothing where it ends.
+class FirstCharWalk {
+  public:
+    FirstCharWalk(const std::array<uint8_t, 256>& flip, CharSet& set, WalkOptions options)
+        : Flip(flip), Set(set), Options(options) {}
+
+    WalkEnd Run(const uint8_t* program, const uint8_t* start, NodeMarks& marks) {
+        marks.NextWalk();
+        Pending.Push(start);
+        size_t visited = 0;
+        while (!Pending.Empty()) {
+            for (const uint8_t* node = Pending.Pop(); node != nullptr; node = Step(node)) {
+                if (!marks.Visit(static_cast<size_t>(node - program))) break;
+                if (Options.NodeLimit != 0 && ++visited > Options.NodeLimit) {
+                    return WalkEnd::Anything;
+                }
+            }
+            if (End != WalkEnd::Complete) return End;
+        }
+        return WalkEnd::Complete;
+    }
+
+  private:
+    // Takes in `node` and returns the node its path goes on to; nullptr where the
+    // path ends or the walk stops (End then says why).
+    const uint8_t* Step(const uint8_t* node) {
+        const uint8_t op = OpOf(node);
+        switch (op) {
+            case PROGEND:
+                if (Options.EndMeansAnything) End = WalkEnd::Anything;
+                return nullptr;
+            case LINEBEGIN:
+            case LINEEND:
+            case EMPTY:
+            case REMARK:
+            case LOOPBACK:
+                return Successor(node);
+            case LITERAL:
+            case LITERALCI:
+            case ANYCHAR:
+            case BACKREF:
+            case BACKREFCI:
+            case DIGIT:
+            case NONDIGIT:
+            case SMALLSETIN:
+            case SMALLSETOUT:
+            case BITSET:
+                AddNodeChars(node, Flip, Set);
+                return nullptr;
+            case ALTERNATIVE:
+                return EnterAlternative(node);
+            case STARSIMPLE:
+            case PLUSSIMPLE:
+            case BRACES:
+                return PassSimpleRepeat(node, op);
+            default:
+                if (IsGroupOpen(op) || IsGroupClose(op)) return Successor(node);
+                End = WalkEnd::Corrupt;
+                return nullptr;
+        }
+    }
+
+    // A lone branch is walked straight on; a chain leaves every alternative's walk
+    // pending.
+    const uint8_t* EnterAlternative(const uint8_t* node) {
+        const uint8_t* next = Successor(node);
+        if (next == nullptr || OpOf(next) != ALTERNATIVE) return OperandOf(node);
+        for (const uint8_t* alt = node; alt != nullptr; alt = NextInChain(alt)) {
+            Pending.Push(OperandOf(alt));
+        }
+        return nullptr;
+    }
+
+    // The operand's characters may come first; the path goes on past the repeat only
+    // when it may repeat zero times.
+    const uint8_t* PassSimpleRepeat(const uint8_t* node, uint8_t op) {
+        AddNodeChars(RepeatOperand(node), Flip, Set);
+        const bool mayBeEmpty = op == STARSIMPLE || (op == BRACES && BracesMin(node) == 0);
+        return mayBeEmpty ? Successor(node) : nullptr;
+    }
+
+    const std::array<uint8_t, 256>& Flip;
+    CharSet& Set;
+    WalkOptions Options;
+    WorkList Pending;
+    WalkEnd End = WalkEnd::Complete;
+};
+
+}  // namespace
+
 WalkEnd WalkFirstChars(const uint8_t* program, const uint8_t* start,
                        const std::array<uint8_t, 256>& flip, NodeMarks& marks, CharSet& set,
                        WalkOptions options) {
-    marks.NextWalk();
-    WorkList pending;
-    pending.Push(start);
-    size_t visited = 0;
-    while (!pending.Empty()) {
-        const uint8_t* node = pending.Pop();
-        while (node != nullptr) {
-            if (!marks.Visit(static_cast<size_t>(node - program))) break;
-            if (options.NodeLimit != 0 && ++visited > options.NodeLimit) return WalkEnd::Anything;
-            const uint8_t op = OpOf(node);
-            const uint8_t* next = Successor(node);
-            switch (op) {
-                case PROGEND:
-                    if (options.EndMeansAnything) return WalkEnd::Anything;
-                    node = nullptr;
-                    break;
-                case LINEBEGIN:
-                case LINEEND:
-                case EMPTY:
-                case REMARK:
-                case LOOPBACK:
-                    node = next;
-                    break;
-                case LITERAL:
-                case LITERALCI:
-                case ANYCHAR:
-                case BACKREF:
-                case BACKREFCI:
-                case DIGIT:
-                case NONDIGIT:
-                case SMALLSETIN:
-                case SMALLSETOUT:
-                case BITSET:
-                    AddNodeChars(node, flip, set);
-                    node = nullptr;
-                    break;
-                case ALTERNATIVE:
-                    if (next != nullptr && OpOf(next) == ALTERNATIVE) {
-                        // A chain: every alternative's walk.
-                        for (const uint8_t* alt = node; alt != nullptr; alt = NextInChain(alt)) {
-                            pending.Push(OperandOf(alt));
-                        }
-                        node = nullptr;
-                    } else {
-                        node = OperandOf(node);
-                    }
-                    break;
-                case STARSIMPLE:
-                    AddNodeChars(RepeatOperand(node), flip, set);
-                    node = next;
-                    break;
-                case PLUSSIMPLE:
-                    AddNodeChars(RepeatOperand(node), flip, set);
-                    node = nullptr;
-                    break;
-                case BRACES:
-                    AddNodeChars(RepeatOperand(node), flip, set);
-                    node = BracesMin(node) > 0 ? nullptr : next;
-                    break;
-                default:
-                    if (!IsGroupOpen(op) && !IsGroupClose(op)) return WalkEnd::Corrupt;
-                    node = next;
-                    break;
-            }
-        }
-    }
-    return WalkEnd::Complete;
+    return FirstCharWalk(flip, set, options).Run(program, start, marks);
 }
 
 }  // namespace regexpr::detail::program

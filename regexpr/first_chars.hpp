@@ -1,6 +1,6 @@
-// regexpr/first_chars.hpp: which characters a match running from a node can begin with.
-// Exports WalkFirstChars, the walk behind both the search's first-character set and the
-// matcher's follow sets, and NodeMarks, its visited set. Works on program bytes alone.
+// regexpr/first_chars.hpp: which characters a match running from a node can begin with:
+// the walk behind both the search's first-character set and the matcher's follow sets,
+// on program bytes alone.
 #pragma once
 
 #include <array>
