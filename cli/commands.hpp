@@ -61,6 +61,8 @@ struct ReplaceOptions {
     // --in-place[=SUFFIX]: each file is rewritten; with a suffix, its old content
     // is kept beside it under that suffix.
     std::optional<std::string> InPlace;
+    // --dry-run: a unified diff of what would change, and nothing changed.
+    bool DryRun = false;
     std::vector<std::string> Files;
 };
 

@@ -314,6 +314,10 @@ int Run(int argc, char** argv, std::ostream& out) {
         "--in-place=SUFFIX keeps the old content in NAME+SUFFIX. -i is ignore-case here");
     bool inPlaceAlone = false;
     replaceCommand->add_flag(InPlaceWithoutSuffix, inPlaceAlone)->group("");
+    replaceCommand->add_flag(
+        "--dry-run", replace.DryRun,
+        "Change nothing: print a unified diff (diff -u) of what would change; exit "
+        "0 when something would, 1 when nothing would; wins over --in-place");
     replaceCommand->add_flag("-r,--recursive", replace.Input.Recursive,
                              "Replace in the files in folders and below, with match -r's filters");
     AddWalkOptions(*replaceCommand, replace.Input);
