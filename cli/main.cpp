@@ -55,6 +55,9 @@ void AddEngineOptions(CLI::App& command, EngineSettings& settings) {
                      "Turn modifier r off (Cyrillic ranges in bracket expressions)");
     command.add_flag("--no-s", settings.NoDotMatchesLineFeed,
                      "Turn modifier s off (the dot then does not match line feed)");
+    command.add_flag("--no-notes", settings.NoNotes,
+                     "No warnings on constructs that mean something else here than in other "
+                     "dialects (\\w, \\b, ...), nor on sed's -i and \\1 in replace");
 }
 
 // A bound for a limit, said in words: CLI11's own checks print the type's whole

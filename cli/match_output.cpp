@@ -79,7 +79,7 @@ void AppendOnlyMatch(std::string& out, const OutputStyle& style, const SelectedL
 }
 
 void AppendSpan(std::string& out, std::string_view line, Span span) {
-    out += " at " + std::to_string(span.Start + 1) + ", length " + std::to_string(span.Length()) +
+    out += " at " + std::to_string(span.Start) + ", length " + std::to_string(span.Length()) +
            ": \"" + DisplayBytes(TextOf(line, span)) + "\"\n";
 }
 
@@ -106,7 +106,7 @@ void AppendDetails(std::string& out, const OutputStyle& style, const SelectedLin
 }
 
 void AppendJsonSpan(std::string& out, std::string_view line, Span span) {
-    out += "\"position\":" + std::to_string(span.Start + 1) +
+    out += "\"position\":" + std::to_string(span.Start) +
            ",\"length\":" + std::to_string(span.Length()) + ',';
     AppendJsonText(out, "text", TextOf(line, span));
 }

@@ -36,7 +36,8 @@ struct OutputStyle {
 // - OnlyMatching: [NAME:][N:] and the bytes of each non-empty match, each ended by LF.
 // - Details: [NAME:]N: and the line as DisplayBytes shows it, then under it each
 //   match as "  match at P, length L: "TEXT"" and each group of the expression as
-//   "    group G at P, length L: "TEXT"" or "    group G unset"; P is 1-based.
+//   "    group G at P, length L: "TEXT"" or "    group G unset"; P is the byte offset from 0,
+//   as everywhere in the workbench.
 // - Json: per match {"file","line","position","length","text","groups":[...]}
 //   with texts as AppendJsonText writes them and null for a group that took no part;
 //   a line selected by -v is {"file","line","text"}.

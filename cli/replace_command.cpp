@@ -35,6 +35,7 @@ bool HasSedReference(std::string_view replacement) {
 }
 
 void WarnAboutSedHabits(const ReplaceOptions& options, std::ostream& err) {
+    if (options.Engine.NoNotes) return;
     if (options.Mode == ReplaceMode::References && HasSedReference(options.Replacement)) {
         err << "regexpr: warning: \\1 in REPLACEMENT is a backslash and a digit here; a group "
                "is written $1\n";

@@ -30,8 +30,8 @@ TEST(Colour, EveryFormHighlightsWhatItShows) {
               "1:\x1b[1;31m\xE9\x1b[0mx\n");
     EXPECT_EQ(RunCli({"match", "--details", "--colour=always", "\\xE9|^"}, "\xE9x\xE9").Out,
               "1: \x1b[1;31m\\xE9\x1b[0mx\x1b[1;31m\\xE9\x1b[0m\n"
-              "  match at 1, length 1: \"\\xE9\"\n"
-              "  match at 3, length 1: \"\\xE9\"\n");
+              "  match at 0, length 1: \"\\xE9\"\n"
+              "  match at 2, length 1: \"\\xE9\"\n");
     EXPECT_EQ(RunCli({"match", "--color=always", "^"}, "ab").Out, "ab\n");
 }
 
@@ -87,7 +87,7 @@ TEST(Colour, JsonNeverColoured) {
     const Outcome result =
         RunCliOnTerminal({"match", "--json", "b", dir.Write("in.txt", "ab")}, nullptr);
     EXPECT_EQ(result.Out, "{\"file\":\"" + (dir.Path() / "in.txt").string() +
-                              R"(","line":1,"position":2,"length":1,"text":"b","groups":[]})"
+                              R"(","line":1,"position":1,"length":1,"text":"b","groups":[]})"
                               "\n");
 }
 
