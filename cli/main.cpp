@@ -217,7 +217,8 @@ void AddMatchOptions(CLI::App& command, MatchOptions& match, std::string& colour
     json->excludes(only)->excludes(details);
     command
         .add_option("--color,--colour", colour,
-                    "auto (on a terminal, unless NO_COLOR is set; also --color alone), always "
+                    "Colour as grep, from GREP_COLORS: auto (on a terminal, unless NO_COLOR is "
+                    "set; also --color alone), always "
                     "or never")
         ->check(CLI::IsMember(ColourModes));
     AddWalkOptions(command, match.Input);

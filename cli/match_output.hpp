@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "grep_colours.hpp"
 #include "line_reader.hpp"
 #include "searcher.hpp"
 
@@ -27,8 +28,14 @@ struct OutputStyle {
     MatchOutput Form = MatchOutput::Lines;
     bool FileNames = false;    // prefix "NAME:" (JSON always names the file)
     bool LineNumbers = false;  // prefix "N:" (details and JSON always number)
-    bool Colour = false;       // highlight matched text (never in JSON)
+    bool Colour = false;       // colour as grep does (never in JSON)
+    GrepColours Colours;       // the colours, when Colour
 };
+
+// Appends "NAME" and the separator after it, coloured as grep colours them when
+// the style says so: for the -l, -L and -c summaries.
+void AppendFileName(std::string& out, const OutputStyle& style, std::string_view name);
+void AppendSeparator(std::string& out, const OutputStyle& style, std::string_view separator);
 
 // Appends the line in the style's form.
 // - Lines: [NAME:][N:] and the line's bytes as they are, highlighted, ended by the
