@@ -66,8 +66,16 @@ struct ReplaceOptions {
     std::vector<std::string> Files;
 };
 
+// How `dump` shows the program.
+enum class DumpForm {
+    Listing,  // the engine's listing and the search hints
+    Dot,      // --dot: a Graphviz graph
+    Json,     // --json: the nodes for tools
+};
+
 struct DumpOptions {
     EngineSettings Engine;
+    DumpForm Form = DumpForm::Listing;
 };
 
 int RunMatch(const MatchOptions& options, std::ostream& out, std::ostream& err);

@@ -331,6 +331,14 @@ int Run(int argc, char** argv, std::ostream& out) {
         app.add_subcommand("dump", "List the compiled program and its search hints");
     AddEngineOptions(*dumpCommand, dump.Engine);
     AddExpression(*dumpCommand, dump.Engine);
+    CLI::Option* dot = dumpCommand->add_flag_callback(
+        "--dot", [&dump] { dump.Form = DumpForm::Dot; },
+        "Print the program as a Graphviz graph (dot -Tsvg draws it)");
+    dumpCommand
+        ->add_flag_callback(
+            "--json", [&dump] { dump.Form = DumpForm::Json; },
+            "Print the program's nodes as JSON: offset, opcode, operand, next, children")
+        ->excludes(dot);
 
     if (ReportUnknownCommand(argc, argv, std::cerr)) return ExitError;
     std::vector<std::string> args = WithColourDefault(argc, argv);
