@@ -152,8 +152,7 @@ TEST(CompileErrors, ExpressionEchoedInTheLocaleCharset) {
         {"LC_ALL=C.UTF-8", "\xD0\xBF\xD1\x80[z-a]", "  \xD0\xBF\xD1\x80[z-a]\n       ^\n"},
         {"LC_ALL= LC_CTYPE=en_US.utf8", "\xD0\xBF[z-a]", "  \xD0\xBF[z-a]\n      ^\n"},
         {"LC_ALL=C", "\xD0\xBF[z-a]", "  \\xD0\\xBF[z-a]\n             ^\n"},
-        {"LC_ALL=C.UTF-8", "\x01\xE9\xD0\xBF[z-a]",
-         "  \\x01\\xE9\xD0\xBF[z-a]\n              ^\n"},
+        {"LC_ALL=C.UTF-8", "\x01\xE9\xD0\xBF[z-a]", "  \\x01\\xE9\xD0\xBF[z-a]\n              ^\n"},
     };
     const ScratchDir dir;
     for (const EchoCase& test : cases) {
