@@ -61,11 +61,21 @@ struct ReplaceOptions {
     // --in-place[=SUFFIX]: each file is rewritten; with a suffix, its old content
     // is kept beside it under that suffix.
     std::optional<std::string> InPlace;
+    // --dry-run: a unified diff of what would change, and nothing changed.
+    bool DryRun = false;
     std::vector<std::string> Files;
+};
+
+// How `dump` shows the program.
+enum class DumpForm {
+    Listing,  // the engine's listing and the search hints
+    Dot,      // --dot: a Graphviz graph
+    Json,     // --json: the nodes for tools
 };
 
 struct DumpOptions {
     EngineSettings Engine;
+    DumpForm Form = DumpForm::Listing;
 };
 
 int RunMatch(const MatchOptions& options, std::ostream& out, std::ostream& err);

@@ -1,5 +1,5 @@
-// cli/dump_command.cpp: implements RunDump, the program listing and its search hints.
-// Private: how the hints are written.
+// cli/dump_command.cpp: implements RunDump: the program listing and its search hints,
+// or the program as a Graphviz graph or as JSON.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -7,6 +7,7 @@
 
 #include "byte_text.hpp"
 #include "commands.hpp"
+#include "program_listing.hpp"
 
 namespace regexpr::cli {
 
@@ -70,7 +71,17 @@ int RunDump(const DumpOptions& options, std::ostream& out, std::ostream& err) {
         })) {
         return ExitError;
     }
-    out << pattern->Dump() << HintsText(pattern->Hints());
+    switch (options.Form) {
+        case DumpForm::Listing:
+            out << pattern->Dump() << HintsText(pattern->Hints());
+            break;
+        case DumpForm::Dot:
+            out << ProgramDot(ReadProgramListing(pattern->Dump()));
+            break;
+        case DumpForm::Json:
+            out << ProgramJson(ReadProgramListing(pattern->Dump()));
+            break;
+    }
     out.flush();
     return ExitMatched;
 }

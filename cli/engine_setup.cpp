@@ -42,6 +42,7 @@ bool CompileReporting(const EngineSettings& settings, std::ostream& err,
         err << RenderRegexError(settings.Expression, error);
         return false;
     }
+    if (settings.NoNotes) return true;
     for (const std::string& warning : DialectWarnings(settings.Expression)) {
         err << "regexpr: warning: " << warning << '\n';
     }

@@ -27,6 +27,9 @@ struct EngineSettings {
     // Groups the command line added around the user's expression (-x adds one),
     // left out of what is shown.
     int HiddenGroups = 0;
+    // --no-notes: no warning on constructs that compile but mean something else
+    // here, or on sed's habits, for someone who knows them.
+    bool NoNotes = false;
 };
 
 // The options a Pattern is compiled and searched with.
@@ -35,7 +38,8 @@ PatternOptions PatternOptionsOf(const EngineSettings& settings);
 // Runs `compile`. A RegexError it throws is written to `err` as a report (see
 // RenderRegexError) and gives false, and so does an empty expression, reported as
 // error 1003 as the engine object reports it; on success, the warnings for
-// constructs that mean something else here than in other dialects go to `err`.
+// constructs that mean something else here than in other dialects go to `err`,
+// unless NoNotes.
 // The report of a search that failed on line `number` of `name`: the engine's
 // message and, for a limit, a line of help that names the flag that raises it.
 std::string SearchFailureText(std::string_view name, int64_t number, const RegexError& error);

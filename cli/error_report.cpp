@@ -10,6 +10,7 @@
 #include "byte_text.hpp"
 #include "dialect_notes.hpp"
 #include "regexpr/common.hpp"
+#include "unclosed_group.hpp"
 
 namespace regexpr::cli {
 
@@ -81,19 +82,31 @@ void AppendLine(std::string& out, std::string_view label, std::string_view text)
     out += '\n';
 }
 
+constexpr std::string_view UnclosedGroupHelp =
+    "the group this '(' opens is never closed: add a ')', or write \\( for the character";
+
 // The message; then, where the position belongs to `text`, the text with a caret
-// under it and a line of help.
+// under the place that is wrong and a line of help. The compiler notices an
+// unclosed group at the end of the text; the caret goes to its '(' instead.
 std::string Render(std::string_view text, const RegexError& error, bool hasPosition) {
     std::string out = "regexpr: ";
     out += error.what();
     out += '\n';
     if (!hasPosition) return out;
-    const size_t position = std::min(static_cast<size_t>(std::max(error.ErrorPos, 0)), text.size());
-    AppendLine(out, "", DisplayBytes(text));
-    AppendLine(out, std::string(DisplayBytes(text.substr(0, position)).size(), ' '), "^");
-    if (const std::string help = HelpFor(error.Code()); !help.empty()) {
-        AppendLine(out, "help: ", help);
+    size_t position = std::min(static_cast<size_t>(std::max(error.ErrorPos, 0)), text.size());
+    std::string help = HelpFor(error.Code());
+    if (error.Code() == ErrorCode::UnclosedGroup) {
+        if (const auto opening = UnclosedGroupOpening(text.substr(0, position))) {
+            position = *opening;
+            help = UnclosedGroupHelp;
+        }
     }
+    const bool keepUtf8 = LocaleIsUtf8();
+    AppendLine(out, "", DisplayText(text, keepUtf8));
+    AppendLine(out,
+               std::string(DisplayColumns(DisplayText(text.substr(0, position), keepUtf8)), ' '),
+               "^");
+    if (!help.empty()) AppendLine(out, "help: ", help);
     return out;
 }
 

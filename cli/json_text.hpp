@@ -1,5 +1,5 @@
 // cli/json_text.hpp: writes byte strings into JSON so that text reads as text and
-// nothing is lost. Exports AppendJsonText.
+// nothing is lost.
 #pragma once
 
 #include <string>

@@ -55,6 +55,9 @@ void AddEngineOptions(CLI::App& command, EngineSettings& settings) {
                      "Turn modifier r off (Cyrillic ranges in bracket expressions)");
     command.add_flag("--no-s", settings.NoDotMatchesLineFeed,
                      "Turn modifier s off (the dot then does not match line feed)");
+    command.add_flag("--no-notes", settings.NoNotes,
+                     "No warnings on constructs that mean something else here than in other "
+                     "dialects (\\w, \\b, ...), nor on sed's -i and \\1 in replace");
 }
 
 // A bound for a limit, said in words: CLI11's own checks print the type's whole
@@ -214,7 +217,8 @@ void AddMatchOptions(CLI::App& command, MatchOptions& match, std::string& colour
     json->excludes(only)->excludes(details);
     command
         .add_option("--color,--colour", colour,
-                    "auto (on a terminal, unless NO_COLOR is set; also --color alone), always "
+                    "Colour as grep, from GREP_COLORS: auto (on a terminal, unless NO_COLOR is "
+                    "set; also --color alone), always "
                     "or never")
         ->check(CLI::IsMember(ColourModes));
     AddWalkOptions(command, match.Input);
@@ -314,6 +318,10 @@ int Run(int argc, char** argv, std::ostream& out) {
         "--in-place=SUFFIX keeps the old content in NAME+SUFFIX. -i is ignore-case here");
     bool inPlaceAlone = false;
     replaceCommand->add_flag(InPlaceWithoutSuffix, inPlaceAlone)->group("");
+    replaceCommand->add_flag(
+        "--dry-run", replace.DryRun,
+        "Change nothing: print a unified diff (diff -u) of what would change; exit "
+        "0 when something would, 1 when nothing would; wins over --in-place");
     replaceCommand->add_flag("-r,--recursive", replace.Input.Recursive,
                              "Replace in the files in folders and below, with match -r's filters");
     AddWalkOptions(*replaceCommand, replace.Input);
@@ -323,6 +331,14 @@ int Run(int argc, char** argv, std::ostream& out) {
         app.add_subcommand("dump", "List the compiled program and its search hints");
     AddEngineOptions(*dumpCommand, dump.Engine);
     AddExpression(*dumpCommand, dump.Engine);
+    CLI::Option* dot = dumpCommand->add_flag_callback(
+        "--dot", [&dump] { dump.Form = DumpForm::Dot; },
+        "Print the program as a Graphviz graph (dot -Tsvg draws it)");
+    dumpCommand
+        ->add_flag_callback(
+            "--json", [&dump] { dump.Form = DumpForm::Json; },
+            "Print the program's nodes as JSON: offset, opcode, operand, next, children")
+        ->excludes(dot);
 
     if (ReportUnknownCommand(argc, argv, std::cerr)) return ExitError;
     std::vector<std::string> args = WithColourDefault(argc, argv);

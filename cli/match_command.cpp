@@ -40,7 +40,7 @@ bool UseColour(ColourMode mode) {
 }
 
 // Printed between groups of lines with context that are not next to each other.
-constexpr std::string_view GroupSeparator = "--\n";
+constexpr std::string_view GroupSeparator = "--";
 
 bool ShowNames(const MatchOptions& options) {
     if (options.Names != FileNames::Auto) return options.Names == FileNames::Always;
@@ -64,6 +64,7 @@ class MatchRun {
         Style.FileNames = ShowNames(options);
         Style.LineNumbers = options.LineNumbers;
         Style.Colour = options.Output != MatchOutput::Json && UseColour(options.Colour);
+        if (Style.Colour) Style.Colours = GrepColoursFromEnvironment();
     }
 
     // Reads one input; false once the run can stop (-q has seen a selected line).
@@ -163,7 +164,8 @@ void MatchRun::PrintContext(const SelectedLine& line) {
 void MatchRun::BeginGroup(std::string_view name, int64_t first) {
     // grep's "--" between groups of lines that are not next to each other.
     if (PrintedAny && (LastPrinted == 0 || first > LastPrinted + 1)) {
-        Output.Text() += GroupSeparator;
+        AppendSeparator(Output.Text(), Style, GroupSeparator);
+        Output.Text() += '\n';
         Output.LineDone();
     }
     for (const Held& held : Before) {
@@ -244,14 +246,18 @@ bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
         if (json) {
             AppendJsonSummary(summary, name, std::nullopt);
         } else {
-            summary.append(name).append("\n");
+            AppendFileName(summary, Style, name);
+            summary += '\n';
         }
     }
     if (Options.CountOnly && !Options.FilesWithMatches && !Options.FilesWithoutMatch) {
         if (json) {
             AppendJsonSummary(summary, name, selected);
         } else {
-            if (Style.FileNames) summary.append(name).append(":");
+            if (Style.FileNames) {
+                AppendFileName(summary, Style, name);
+                AppendSeparator(summary, Style, ":");
+            }
             summary.append(std::to_string(selected)).append("\n");
         }
     }

@@ -2,16 +2,15 @@
 // function per form.
 #include "match_output.hpp"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "byte_text.hpp"
 #include "json_text.hpp"
 
 namespace regexpr::cli {
 
 namespace {
-
-// Bold red around matched text, as grep shows it; then back to normal.
-constexpr std::string_view HighlightOn = "\x1b[1;31m";
-constexpr std::string_view HighlightOff = "\x1b[0m";
 
 // Ends an output line that stands for an input line without a line end of its own.
 constexpr std::string_view DefaultLineEnd = "\n";
@@ -31,42 +30,60 @@ std::string_view TextOf(std::string_view line, Span span) {
     return line.substr(span.Start, span.Length());
 }
 
-void AppendHighlighted(std::string& out, std::string_view bytes, bool colour, Shown shown) {
-    if (colour) out += HighlightOn;
+void AppendHighlighted(std::string& out, const OutputStyle& style, std::string_view bytes,
+                       Shown shown) {
+    if (style.Colour) AppendColourStart(out, style.Colours, style.Colours.SelectedMatch);
     shown(out, bytes);
-    if (colour) out += HighlightOff;
+    if (style.Colour) AppendColourEnd(out, style.Colours, style.Colours.SelectedMatch);
 }
 
-// The line with every non-empty match highlighted, each part shown by `shown`.
-void AppendMarkedLine(std::string& out, const SelectedLine& line, bool colour, Shown shown) {
-    if (!colour) {
+// The line with every non-empty match highlighted, as grep writes it: the text
+// before each match opens the line's colour (sl, cx) without closing it, and the
+// rest after the last match is wrapped in it.
+void AppendMarkedLine(std::string& out, const OutputStyle& style, const SelectedLine& line,
+                      Shown shown) {
+    if (!style.Colour) {
         shown(out, line.Text);
         return;
     }
+    const GrepColours& colours = style.Colours;
+    const bool context = line.Separator == '-';
+    const std::string& lineColour = context ? colours.ContextLine : colours.SelectedLine;
     size_t from = 0;
     for (const Found& match : *line.Matches) {
         if (match.Whole.Length() == 0) continue;
+        AppendColourStart(out, colours, lineColour);
         shown(out, line.Text.substr(from, match.Whole.Start - from));
-        AppendHighlighted(out, TextOf(line.Text, match.Whole), true, shown);
+        AppendHighlighted(out, style, TextOf(line.Text, match.Whole), shown);
         from = match.Whole.End;
     }
-    shown(out, line.Text.substr(from));
+    if (from < line.Text.size()) {
+        AppendColourStart(out, colours, lineColour);
+        shown(out, line.Text.substr(from));
+        AppendColourEnd(out, colours, lineColour);
+    }
 }
 
 void AppendPrefix(std::string& out, const OutputStyle& style, const SelectedLine& line) {
+    const std::string_view separator(&line.Separator, 1);
     if (style.FileNames) {
-        out += line.FileName;
-        out += line.Separator;
+        AppendFileName(out, style, line.FileName);
+        AppendSeparator(out, style, separator);
     }
     if (style.LineNumbers) {
-        out += std::to_string(line.Number);
-        out += line.Separator;
+        const std::string number = std::to_string(line.Number);
+        if (style.Colour) {
+            AppendColoured(out, style.Colours, style.Colours.LineNumber, number);
+        } else {
+            out += number;
+        }
+        AppendSeparator(out, style, separator);
     }
 }
 
 void AppendLines(std::string& out, const OutputStyle& style, const SelectedLine& line) {
     AppendPrefix(out, style, line);
-    AppendMarkedLine(out, line, style.Colour, AppendRaw);
+    AppendMarkedLine(out, style, line, AppendRaw);
     out += line.End == LineEnd::None ? DefaultLineEnd : LineEndBytes(line.End);
 }
 
@@ -74,28 +91,74 @@ void AppendOnlyMatch(std::string& out, const OutputStyle& style, const SelectedL
                      const Found& match) {
     if (match.Whole.Length() == 0) return;
     AppendPrefix(out, style, line);
-    AppendHighlighted(out, TextOf(line.Text, match.Whole), style.Colour, AppendRaw);
+    AppendHighlighted(out, style, TextOf(line.Text, match.Whole), AppendRaw);
     out += DefaultLineEnd;
 }
 
 void AppendSpan(std::string& out, std::string_view line, Span span) {
-    out += " at " + std::to_string(span.Start + 1) + ", length " + std::to_string(span.Length()) +
+    out += " at " + std::to_string(span.Start) + ", length " + std::to_string(span.Length()) +
            ": \"" + DisplayBytes(TextOf(line, span)) + "\"\n";
+}
+
+// The colour of each byte under --details --color: 0 none, 1 a match, G + 1
+// group G. A group comes after every group that holds it, so the innermost wins.
+std::vector<size_t> DetailColours(const SelectedLine& line) {
+    std::vector<size_t> colours(line.Text.size(), 0);
+    const auto paint = [&colours](Span span, size_t colour) {
+        std::fill(colours.begin() + static_cast<std::ptrdiff_t>(span.Start),
+                  colours.begin() + static_cast<std::ptrdiff_t>(span.End), colour);
+    };
+    for (const Found& match : *line.Matches) {
+        paint(match.Whole, 1);
+        for (size_t g = 0; g < match.Groups.size(); ++g) {
+            if (match.Groups[g]) paint(*match.Groups[g], g + 2);
+        }
+    }
+    return colours;
+}
+
+// The escaped line with matches in the match colour and each group in its own.
+void AppendGroupColouredLine(std::string& out, const OutputStyle& style, const SelectedLine& line) {
+    const std::vector<size_t> colours = DetailColours(line);
+    for (size_t from = 0; from < colours.size();) {
+        size_t to = from;
+        while (to < colours.size() && colours[to] == colours[from]) ++to;
+        const std::string_view sgr = colours[from] == 0   ? std::string_view()
+                                     : colours[from] == 1 ? style.Colours.SelectedMatch
+                                                          : GroupColour(colours[from] - 1);
+        AppendColourStart(out, style.Colours, sgr);
+        AppendDisplayed(out, line.Text.substr(from, to - from));
+        AppendColourEnd(out, style.Colours, sgr);
+        from = to;
+    }
 }
 
 void AppendDetails(std::string& out, const OutputStyle& style, const SelectedLine& line) {
     if (style.FileNames) {
-        out += line.FileName;
-        out += ':';
+        AppendFileName(out, style, line.FileName);
+        AppendSeparator(out, style, ":");
     }
-    out += std::to_string(line.Number) + ": ";
-    AppendMarkedLine(out, line, style.Colour, AppendDisplayed);
+    if (style.Colour) {
+        AppendColoured(out, style.Colours, style.Colours.LineNumber, std::to_string(line.Number));
+        AppendSeparator(out, style, ":");
+        out += ' ';
+        AppendGroupColouredLine(out, style, line);
+    } else {
+        out += std::to_string(line.Number) + ": ";
+        AppendDisplayed(out, line.Text);
+    }
     out += '\n';
     for (const Found& match : *line.Matches) {
         out += "  match";
         AppendSpan(out, line.Text, match.Whole);
         for (size_t g = 0; g < match.Groups.size(); ++g) {
-            out += "    group " + std::to_string(g + 1);
+            out += "    ";
+            const std::string label = "group " + std::to_string(g + 1);
+            if (style.Colour) {
+                AppendColoured(out, style.Colours, GroupColour(g + 1), label);
+            } else {
+                out += label;
+            }
             if (match.Groups[g]) {
                 AppendSpan(out, line.Text, *match.Groups[g]);
             } else {
@@ -106,7 +169,7 @@ void AppendDetails(std::string& out, const OutputStyle& style, const SelectedLin
 }
 
 void AppendJsonSpan(std::string& out, std::string_view line, Span span) {
-    out += "\"position\":" + std::to_string(span.Start + 1) +
+    out += "\"position\":" + std::to_string(span.Start) +
            ",\"length\":" + std::to_string(span.Length()) + ',';
     AppendJsonText(out, "text", TextOf(line, span));
 }
@@ -158,6 +221,22 @@ void AppendSelectedLine(std::string& out, const OutputStyle& style, const Select
         case MatchOutput::Details:
             AppendDetails(out, style, line);
             return;
+    }
+}
+
+void AppendFileName(std::string& out, const OutputStyle& style, std::string_view name) {
+    if (style.Colour) {
+        AppendColoured(out, style.Colours, style.Colours.FileName, name);
+    } else {
+        out += name;
+    }
+}
+
+void AppendSeparator(std::string& out, const OutputStyle& style, std::string_view separator) {
+    if (style.Colour) {
+        AppendColoured(out, style.Colours, style.Colours.Separator, separator);
+    } else {
+        out += separator;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "commands.hpp"
+#include "grep_colours.hpp"
 #include "line_reader.hpp"
 #include "searcher.hpp"
 
@@ -27,8 +28,14 @@ struct OutputStyle {
     MatchOutput Form = MatchOutput::Lines;
     bool FileNames = false;    // prefix "NAME:" (JSON always names the file)
     bool LineNumbers = false;  // prefix "N:" (details and JSON always number)
-    bool Colour = false;       // highlight matched text (never in JSON)
+    bool Colour = false;       // colour as grep does (never in JSON)
+    GrepColours Colours;       // the colours, when Colour
 };
+
+// Appends "NAME" and the separator after it, coloured as grep colours them when
+// the style says so: for the -l, -L and -c summaries.
+void AppendFileName(std::string& out, const OutputStyle& style, std::string_view name);
+void AppendSeparator(std::string& out, const OutputStyle& style, std::string_view separator);
 
 // Appends the line in the style's form.
 // - Lines: [NAME:][N:] and the line's bytes as they are, highlighted, ended by the
@@ -36,7 +43,8 @@ struct OutputStyle {
 // - OnlyMatching: [NAME:][N:] and the bytes of each non-empty match, each ended by LF.
 // - Details: [NAME:]N: and the line as DisplayBytes shows it, then under it each
 //   match as "  match at P, length L: "TEXT"" and each group of the expression as
-//   "    group G at P, length L: "TEXT"" or "    group G unset"; P is 1-based.
+//   "    group G at P, length L: "TEXT"" or "    group G unset"; P is the byte offset from 0,
+//   as everywhere in the workbench.
 // - Json: per match {"file","line","position","length","text","groups":[...]}
 //   with texts as AppendJsonText writes them and null for a group that took no part;
 //   a line selected by -v is {"file","line","text"}.

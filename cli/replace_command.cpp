@@ -14,6 +14,7 @@
 #include "error_report.hpp"
 #include "input_files.hpp"
 #include "searcher.hpp"
+#include "unified_diff.hpp"
 
 namespace regexpr::cli {
 
@@ -34,6 +35,7 @@ bool HasSedReference(std::string_view replacement) {
 }
 
 void WarnAboutSedHabits(const ReplaceOptions& options, std::ostream& err) {
+    if (options.Engine.NoNotes) return;
     if (options.Mode == ReplaceMode::References && HasSedReference(options.Replacement)) {
         err << "regexpr: warning: \\1 in REPLACEMENT is a backslash and a digit here; a group "
                "is written $1\n";
@@ -44,28 +46,62 @@ void WarnAboutSedHabits(const ReplaceOptions& options, std::ostream& err) {
     }
 }
 
-// Rewrites every line of one input into `write`, each with its line end; a line
-// whose search fails goes out unchanged. Returns whether every search succeeded.
-bool RewriteLines(const ReplaceOptions& options, Searcher& searcher, std::string_view name,
-                  LineReader& reader, std::ostream& err,
-                  const std::function<void(std::string_view)>& write) {
+// Hands every line of one input to `line`: its text and line end as read, and what
+// it becomes with its line end; a line whose search fails stays unchanged. Returns
+// whether every search succeeded.
+using LineRewrite = std::function<void(std::string_view text, std::string_view end,
+                                       std::string_view replaced, std::string_view newEnd)>;
+bool RewriteEachLine(const ReplaceOptions& options, Searcher& searcher, std::string_view name,
+                     LineReader& reader, std::ostream& err, const LineRewrite& line) {
     const bool templateLines = options.Input.Rules == LineRules::Template;
     bool allDone = true;
     std::string text;
     std::string replaced;
     LineEnd end = LineEnd::None;
     for (int64_t number = 1; reader.Next(text, end); ++number) {
+        const std::string_view newEnd = templateLines ? TemplateLineEnd : LineEndBytes(end);
         try {
             searcher.Replace(text, options.Replacement, options.Mode, replaced);
-            write(replaced);
+            line(text, LineEndBytes(end), replaced, newEnd);
         } catch (const RegexError& error) {
             err << SearchFailureText(name, number, error);
-            write(text);
+            line(text, LineEndBytes(end), text, newEnd);
             allDone = false;
         }
-        write(templateLines ? TemplateLineEnd : LineEndBytes(end));
     }
     return allDone;
+}
+
+// Rewrites every line of one input into `write`, each with its line end.
+bool RewriteLines(const ReplaceOptions& options, Searcher& searcher, std::string_view name,
+                  LineReader& reader, std::ostream& err,
+                  const std::function<void(std::string_view)>& write) {
+    return RewriteEachLine(options, searcher, name, reader, err,
+                           [&write](std::string_view, std::string_view, std::string_view replaced,
+                                    std::string_view newEnd) {
+                               write(replaced);
+                               write(newEnd);
+                           });
+}
+
+// --dry-run: the lines of one input beside what they become, as a unified diff.
+// Returns whether the input would change.
+bool DiffLines(const ReplaceOptions& options, Searcher& searcher, std::string_view name,
+               LineReader& reader, std::ostream& err, BufferedOutput& output, bool& searchesDone) {
+    UnifiedDiff diff(name, [&output](std::string_view bytes) {
+        output.Text() += bytes;
+        output.LineDone();
+    });
+    std::string before;
+    std::string after;
+    searchesDone &= RewriteEachLine(options, searcher, name, reader, err,
+                                    [&](std::string_view text, std::string_view end,
+                                        std::string_view replaced, std::string_view newEnd) {
+                                        before.assign(text).append(end);
+                                        after.assign(replaced).append(newEnd);
+                                        diff.Add(before, after);
+                                    });
+    return diff.Finish();
 }
 
 // --in-place: the new content goes to a temporary file beside the old one, which
@@ -116,11 +152,24 @@ int RunReplace(const ReplaceOptions& options, std::ostream& out, std::ostream& e
         err << "regexpr: --in-place edits files; standard input has none to edit\n";
         return ExitError;
     }
+    if (options.DryRun && options.Input.Rules == LineRules::Template) {
+        // The template reader reports every line end as CR LF, so the old side of a
+        // diff would not be the bytes of the file.
+        err << "regexpr: --dry-run compares lines as diff reads them; it does not take "
+               "--template-lines\n";
+        return ExitError;
+    }
     bool searchesDone = true;
+    bool anyChange = false;
     bool allWritten = true;
     BufferedOutput output(out);
     const bool allRead = ForEachInput(
         options.Files, options.Input, err, [&](std::string_view name, LineReader& reader) {
+            if (options.DryRun) {
+                anyChange |= DiffLines(options, *searcher, name, reader, err, output, searchesDone);
+                output.Flush();
+                return true;
+            }
             if (options.InPlace) {
                 allWritten &= RewriteInPlace(options, *searcher, name, reader, err, searchesDone);
                 return true;
@@ -136,7 +185,10 @@ int RunReplace(const ReplaceOptions& options, std::ostream& out, std::ostream& e
         });
     output.Flush();
     out.flush();
-    return searchesDone && allWritten && allRead ? ExitMatched : ExitError;
+    if (!(searchesDone && allWritten && allRead)) return ExitError;
+    // As diff: 0 when something would change, 1 when nothing would.
+    if (options.DryRun) return anyChange ? ExitMatched : ExitNoMatch;
+    return ExitMatched;
 }
 
 }  // namespace regexpr::cli

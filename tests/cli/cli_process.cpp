@@ -26,17 +26,21 @@ namespace cli_test {
 namespace {
 
 constexpr std::string_view NoColourPrefix = "NO_COLOR=";
+// The colours of the person running the tests are not the ones the tests expect.
+constexpr std::string_view GrepColoursPrefix = "GREP_COLORS=";
 
 std::string ReadFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The current environment without NO_COLOR, plus NO_COLOR=value when given.
+// The current environment without NO_COLOR and GREP_COLORS, plus NO_COLOR=value
+// when given.
 std::vector<std::string> ChildEnvironment(const char* noColour) {
     std::vector<std::string> env;
     for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (std::string_view(*entry).substr(0, NoColourPrefix.size()) != NoColourPrefix) {
+        const std::string_view text(*entry);
+        if (!text.starts_with(NoColourPrefix) && !text.starts_with(GrepColoursPrefix)) {
             env.emplace_back(*entry);
         }
     }

@@ -16,8 +16,8 @@ struct Outcome {
 };
 
 // Runs regexpr with `args`, `input` on standard input (a file) and standard output
-// and error captured in files, so neither is a terminal. NO_COLOR is removed from
-// the environment.
+// and error captured in files, so neither is a terminal. NO_COLOR and GREP_COLORS
+// are removed from the environment.
 Outcome RunCli(const std::vector<std::string>& args, std::string_view input = {});
 
 // The same, with `folder` as the working folder.

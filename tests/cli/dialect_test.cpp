@@ -151,5 +151,23 @@ TEST(Warnings, AlsoForReplaceAndDump) {
     EXPECT_EQ(RunCli({"dump", "\\w"}).Err, NoDigitsInWord);
 }
 
+// --no-notes silences the warnings, and the sed habits' too, on every subcommand;
+// the errors keep their notes, since they come with a failure.
+TEST(Warnings, SilencedByNoNotes) {
+    const std::vector<std::vector<std::string>> commands{
+        {"match", "--no-notes", "-o", "\\w+\\b"},
+        {"replace", "--no-notes", "\\w", "x"},
+        {"replace", "--no-notes", "-i", "(a)", "\\1", "-"},
+        {"dump", "--no-notes", "[[:digit:]]"},
+    };
+    for (const auto& command : commands) {
+        const Outcome result = RunCli(command, "ab");
+        EXPECT_EQ(result.Err, "") << Printable(command);
+        EXPECT_EQ(result.ExitCode, 0) << Printable(command);
+    }
+    const Outcome error = RunCli({"match", "--no-notes", "a+?"});
+    EXPECT_NE(error.Err.find("note: no lazy quantifiers"), std::string::npos) << error.Err;
+}
+
 }  // namespace
 }  // namespace cli_test

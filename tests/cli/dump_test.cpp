@@ -2,6 +2,7 @@
 // the search hints the compiler derived.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,90 @@ TEST_P(DumpHints, FollowTheListing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cli, DumpHints, testing::ValuesIn(HintCases));
+
+// The edges of --dot as "FROM -> TO LABEL" ("-" for an unlabelled link), in order.
+std::vector<std::string> DotEdges(const std::string& dot) {
+    std::vector<std::string> edges;
+    std::istringstream lines(dot);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t arrow = line.find(" -> ");
+        if (arrow == std::string::npos) continue;
+        const size_t first = line.find_first_not_of(' ');
+        const size_t to = line.find_first_of(" ;", arrow + 4);
+        std::string edge = line.substr(first, to - first);
+        const size_t label = line.find("label=\"");
+        edge += ' ';
+        edge += label == std::string::npos
+                    ? std::string("-")
+                    : line.substr(label + 7, line.find('"', label + 7) - label - 7);
+        edges.push_back(edge);
+    }
+    return edges;
+}
+
+struct GraphCase {
+    const char* Expression;
+    std::vector<std::string> Edges;
+};
+
+// Each program's edges, read from its listing by hand: a link is a plain edge,
+// an alternative has "try" into its branch and "else" to the next alternative, a
+// repeat has "operand" into what it repeats and "again" back, and a LOOPBACK's
+// link goes back as "loop".
+TEST(DumpGraph, EdgesFollowTheProgram) {
+    const std::vector<GraphCase> cases{
+        {"ab|c",
+         {"n0 -> n1 start", "n1 -> n6 try", "n1 -> n14 else", "n6 -> n26 -", "n14 -> n19 try",
+          "n14 -> n26 else", "n19 -> n26 -"}},
+        {"a+b*",
+         {"n0 -> n1 start", "n1 -> n6 try", "n1 -> n30 else", "n6 -> n11 operand",
+          "n11 -> n6 again", "n6 -> n18 -", "n18 -> n23 operand", "n23 -> n18 again",
+          "n18 -> n30 -"}},
+        {"(a)*",
+         {"n0 -> n1 start", "n1 -> n6 try", "n1 -> n48 else", "n6 -> n11 try", "n6 -> n38 else",
+          "n11 -> n16 -", "n16 -> n21 try", "n16 -> n28 else", "n21 -> n28 -", "n28 -> n33 -",
+          "n33 -> n6 loop", "n38 -> n43 try", "n38 -> n43 else", "n43 -> n48 -"}},
+    };
+    for (const GraphCase& test : cases) {
+        SCOPED_TRACE(test.Expression);
+        const Outcome result = RunCli({"dump", "--dot", test.Expression});
+        EXPECT_EQ(result.ExitCode, 0);
+        EXPECT_EQ(DotEdges(result.Out), test.Edges);
+    }
+}
+
+// Graphviz takes the graph, quotes and backslashes of literals included.
+TEST(DumpGraph, DotAcceptsIt) {
+    const ScratchDir dir;
+    if (RunShell(dir.Path(), "command -v dot").ExitCode != 0) {
+        GTEST_SKIP() << "Graphviz (dot) is not installed";
+    }
+    for (const char* expression :
+         {"(a|bc)*x{2,3}[0-9]+d?", "a\"\\\\ -> 5", "(?i)^[^\\x00-\\x1F]$"}) {
+        SCOPED_TRACE(expression);
+        dir.Write("expr", expression);
+        const Outcome result = RunShell(
+            dir.Path(), "regexpr dump --dot \"$(cat expr)\" | dot -Tsvg > out.svg && echo ok");
+        EXPECT_EQ(result.Out, "ok\n");
+    }
+}
+
+// The JSON nodes: the operand as listed (quotes and backslashes escaped), null for
+// no link, the branch of an alternative and the operand of a repeat as children.
+TEST(DumpJson, NodesAsListed) {
+    const Outcome result = RunCli({"dump", "--json", "a\"|b+"});
+    EXPECT_EQ(
+        result.Out,
+        R"({"nodes":[{"offset":0,"opcode":"MAGIC","operand":"216","next":null,"children":[]},)"
+        R"({"offset":1,"opcode":"ALTERNATIVE","operand":"","next":14,"children":[6]},)"
+        R"({"offset":6,"opcode":"LITERAL","operand":"\"a\\\"\"","next":31,"children":[]},)"
+        R"({"offset":14,"opcode":"ALTERNATIVE","operand":"","next":31,"children":[19]},)"
+        R"({"offset":19,"opcode":"PLUSSIMPLE","operand":"","next":31,"children":[24]},)"
+        R"({"offset":24,"opcode":"LITERAL","operand":"\"b\"","next":null,"children":[]},)"
+        R"({"offset":31,"opcode":"PROGEND","operand":"","next":null,"children":[]}]})"
+        "\n");
+    EXPECT_EQ(RunCli({"dump", "--json", "--dot", "a"}).ExitCode, 2);
+}
 
 }  // namespace
 }  // namespace cli_test

@@ -22,7 +22,9 @@ void PrintTo(const CompileErrorCase& c, std::ostream* os) {
 
 // The caret stands under the character at the error position as shown: bytes
 // outside printable ASCII are shown as \xHH, so everything after one moves right by
-// three columns; an error at the end of the text puts the caret one past it.
+// three columns; an error at the end of the text puts the caret one past it, but
+// for an unclosed group the caret stands under the '(' that is never closed, found
+// as the compiler pairs parentheses: not \(, not inside [...] or a comment.
 const CompileErrorCase CompileErrorCases[] = {
     {"QuantifierFollowsNothing",
      {"dump", "*a"},
@@ -30,12 +32,27 @@ const CompileErrorCase CompileErrorCases[] = {
      "  *a\n"
      "   ^\n"
      "  help: a quantifier needs an item before it; write \\*, \\+ or \\? for the character\n"},
-    {"HighByteBeforeErrorAtEnd",
+    {"HighByteBeforeUnclosedGroup",
      {"dump", "\xE9("},
      "regexpr: regex(comp): ParseReg Unmatched () (pos 2)\n"
      "  \\xE9(\n"
-     "       ^\n"
-     "  help: a group opened before here is never closed: add a ')'\n"},
+     "      ^\n"
+     "  help: the group this '(' opens is never closed: add a ')', or write \\( for the "
+     "character\n"},
+    {"UnclosedGroupAtTheStart",
+     {"match", "(abc"},
+     "regexpr: regex(comp): ParseReg Unmatched () (pos 4)\n"
+     "  (abc\n"
+     "  ^\n"
+     "  help: the group this '(' opens is never closed: add a ')', or write \\( for the "
+     "character\n"},
+    {"UnclosedGroupPastEscapesBracketsAndComments",
+     {"dump", "a\\((?#(x)[(]((c)[]()]"},
+     "regexpr: regex(comp): ParseReg Unmatched () (pos 21)\n"
+     "  a\\((?#(x)[(]((c)[]()]\n"
+     "              ^\n"
+     "  help: the group this '(' opens is never closed: add a ')', or write \\( for the "
+     "character\n"},
     {"HighByteBeforeReversedRange",
      {"match", "\xE9[z-a]"},
      "regexpr: regex(comp): Invalid [] Range (pos 4)\n"
@@ -117,11 +134,37 @@ TEST(SearchErrors, StepLimitReportedPerLine) {
     EXPECT_EQ(result.Err,
               "regexpr: (standard input):1: regex(exec): Match Step Limit Exceeded\n"
               "  help: the search passed the bound on its steps; raise it with --step-limit N\n");
-    EXPECT_EQ(result.Out, "2: c\n  match at 1, length 1: \"c\"\n    group 1 unset\n");
+    EXPECT_EQ(result.Out, "2: c\n  match at 0, length 1: \"c\"\n    group 1 unset\n");
     EXPECT_EQ(result.ExitCode, 2);
 }
 
 // A limit of the wrong size is refused in words, not with the type's range.
+// The expression is echoed as the terminal shows text: valid UTF-8 as it is under
+// a UTF-8 locale, with the caret counted in characters; control bytes and bytes of
+// no valid sequence always as \xHH.
+TEST(CompileErrors, ExpressionEchoedInTheLocaleCharset) {
+    struct EchoCase {
+        const char* Locale;
+        std::string Expression;
+        std::string Echo;
+    };
+    const std::vector<EchoCase> cases{
+        {"LC_ALL=C.UTF-8", "\xD0\xBF\xD1\x80[z-a]", "  \xD0\xBF\xD1\x80[z-a]\n       ^\n"},
+        {"LC_ALL= LC_CTYPE=en_US.utf8", "\xD0\xBF[z-a]", "  \xD0\xBF[z-a]\n      ^\n"},
+        {"LC_ALL=C", "\xD0\xBF[z-a]", "  \\xD0\\xBF[z-a]\n             ^\n"},
+        {"LC_ALL=C.UTF-8", "\x01\xE9\xD0\xBF[z-a]", "  \\x01\\xE9\xD0\xBF[z-a]\n              ^\n"},
+    };
+    const ScratchDir dir;
+    for (const EchoCase& test : cases) {
+        SCOPED_TRACE(test.Locale);
+        dir.Write("expr", test.Expression);
+        const Outcome result =
+            RunShell(dir.Path(), std::string("env LANG= ") + test.Locale +
+                                     " regexpr dump \"$(cat expr)\" 2>&1 | sed -n 2,3p");
+        EXPECT_EQ(result.Out, test.Echo);
+    }
+}
+
 TEST(LimitOptions, RefusedInWords) {
     const Outcome zero = RunCli({"match", "--backtrack-limit", "0", "a"}, "a");
     EXPECT_EQ(zero.ExitCode, 2);

@@ -89,7 +89,7 @@ const GrepCase GrepCases[] = {
     {{"-x", "pie", "fruit.txt"}, "pie\n", 0},
     {{"-x", "apple|pie", "fruit.txt"}, "apple\npie\n", 0},
     {{"-x", "--json", "(p)ie", "fruit.txt"},
-     R"({"file":"fruit.txt","line":4,"position":1,"length":3,"text":"pie","groups":[{"position":1,"length":1,"text":"p"}]})"
+     R"({"file":"fruit.txt","line":4,"position":0,"length":3,"text":"pie","groups":[{"position":0,"length":1,"text":"p"}]})"
      "\n",
      0},
     // -F: every character as it stands.

@@ -134,9 +134,9 @@ TEST(LineNumbers, FollowTheLineRules) {
     EXPECT_EQ(templated.ExitCode, 0);
     EXPECT_EQ(templated.Out,
               "3: z\\x0A\n"
-              "  match at 1, length 1: \"z\"\n"
+              "  match at 0, length 1: \"z\"\n"
               "4: z\n"
-              "  match at 1, length 1: \"z\"\n");
+              "  match at 0, length 1: \"z\"\n");
 }
 
 // The engine never sees a line end, so $ holds before it and . never takes it.

@@ -33,15 +33,15 @@ TEST(MatchDetails, LinesMatchesAndGroups) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out,
               "1: say abc and abd\n"
-              "  match at 5, length 3: \"abc\"\n"
-              "    group 1 at 6, length 1: \"b\"\n"
-              "    group 2 at 7, length 1: \"c\"\n"
-              "  match at 13, length 2: \"ab\"\n"
-              "    group 1 at 14, length 1: \"b\"\n"
+              "  match at 4, length 3: \"abc\"\n"
+              "    group 1 at 5, length 1: \"b\"\n"
+              "    group 2 at 6, length 1: \"c\"\n"
+              "  match at 12, length 2: \"ab\"\n"
+              "    group 1 at 13, length 1: \"b\"\n"
               "    group 2 unset\n"
               "3: \\xE9ab\\x09x\n"
-              "  match at 2, length 2: \"ab\"\n"
-              "    group 1 at 3, length 1: \"b\"\n"
+              "  match at 1, length 2: \"ab\"\n"
+              "    group 1 at 2, length 1: \"b\"\n"
               "    group 2 unset\n");
 }
 
@@ -52,9 +52,9 @@ TEST(MatchDetails, EveryGroupOfTheExpressionIsListed) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out,
               "1: Y\n"
-              "  match at 1, length 1: \"Y\"\n"
+              "  match at 0, length 1: \"Y\"\n"
               "    group 1 unset\n"
-              "    group 2 at 1, length 1: \"Y\"\n"
+              "    group 2 at 0, length 1: \"Y\"\n"
               "    group 3 unset\n"
               "    group 4 unset\n");
 }
@@ -62,7 +62,7 @@ TEST(MatchDetails, EveryGroupOfTheExpressionIsListed) {
 TEST(MatchDetails, EmptyMatch) {
     const Outcome result = RunCli({"match", "--details", "^"}, "abc");
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Out, "1: abc\n  match at 1, length 0: \"\"\n");
+    EXPECT_EQ(result.Out, "1: abc\n  match at 0, length 0: \"\"\n");
 }
 
 // With several inputs every line is prefixed with its input's name; "-" is
@@ -74,10 +74,10 @@ TEST(MatchDetails, SeveralInputsAreNamed) {
     const Outcome result = RunCli({"match", "--details", "b", first, "-", last}, "xb");
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.ExitCode, 0);
-    EXPECT_EQ(result.Out, first + ":1: ab\n  match at 2, length 1: \"b\"\n" +
-                              "(standard input):1: xb\n  match at 2, length 1: \"b\"\n" + last +
-                              ":2: bb\n  match at 1, length 1: \"b\"\n" +
-                              "  match at 2, length 1: \"b\"\n");
+    EXPECT_EQ(result.Out, first + ":1: ab\n  match at 1, length 1: \"b\"\n" +
+                              "(standard input):1: xb\n  match at 1, length 1: \"b\"\n" + last +
+                              ":2: bb\n  match at 0, length 1: \"b\"\n" +
+                              "  match at 1, length 1: \"b\"\n");
 }
 
 // Control characters, quote and backslash are escaped; everything else is text.
@@ -91,15 +91,15 @@ TEST(MatchJson, OneObjectPerMatchWithEscapes) {
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out,
               "{\"file\":\"" + file +
-                  R"(","line":1,"position":1,"length":10,"text":"k\"\\\t\u0001\n\f\u007f=1",)"
-                  R"("groups":[{"position":1,"length":8,"text":"k\"\\\t\u0001\n\f\u007f"},)"
-                  R"({"position":10,"length":1,"text":"1"},null]})"
+                  R"(","line":1,"position":0,"length":10,"text":"k\"\\\t\u0001\n\f\u007f=1",)"
+                  R"("groups":[{"position":0,"length":8,"text":"k\"\\\t\u0001\n\f\u007f"},)"
+                  R"({"position":9,"length":1,"text":"1"},null]})"
                   "\n"
                   "{\"file\":\"" +
                   file +
-                  R"(","line":2,"position":1,"length":3,"text":"q=2",)"
-                  R"("groups":[{"position":1,"length":1,"text":"q"},)"
-                  R"({"position":3,"length":1,"text":"2"},null]})"
+                  R"(","line":2,"position":0,"length":3,"text":"q=2",)"
+                  R"("groups":[{"position":0,"length":1,"text":"q"},)"
+                  R"({"position":2,"length":1,"text":"2"},null]})"
                   "\n");
 }
 
@@ -120,20 +120,20 @@ void PrintTo(const JsonTextCase& c, std::ostream* os) {
 // Valid UTF-8 stands as it is; anything else shows U+FFFD in "text" and every byte
 // in "text_bytes". Positions and lengths count bytes.
 const JsonTextCase JsonTextCases[] = {
-    {"Ascii", "o+", "foo", R"("position":2,"length":2,"text":"oo")"},
-    {"TwoByteUtf8", "caf.+", "caf\xC3\xA9!", R"("position":1,"length":6,"text":"café!")"},
+    {"Ascii", "o+", "foo", R"("position":1,"length":2,"text":"oo")"},
+    {"TwoByteUtf8", "caf.+", "caf\xC3\xA9!", R"("position":0,"length":6,"text":"café!")"},
     {"ThreeAndFourByteUtf8", "x.+", "x\xE2\x82\xAC\xF0\x9F\x98\x80",
-     R"("position":1,"length":8,"text":"x€😀")"},
+     R"("position":0,"length":8,"text":"x€😀")"},
     {"Latin1ByteIsNotUtf8", "caf.", "caf\xE9",
-     R"("position":1,"length":4,"text":"caf\uFFFD","text_bytes":"636166e9")"},
+     R"("position":0,"length":4,"text":"caf\uFFFD","text_bytes":"636166e9")"},
     {"TruncatedSequence", "a.+", "a\xC3",
-     R"("position":1,"length":2,"text":"a\uFFFD","text_bytes":"61c3")"},
+     R"("position":0,"length":2,"text":"a\uFFFD","text_bytes":"61c3")"},
     {"OverlongForm", "a.+", "a\xC0\xAF",
-     R"("position":1,"length":3,"text":"a\uFFFD\uFFFD","text_bytes":"61c0af")"},
+     R"("position":0,"length":3,"text":"a\uFFFD\uFFFD","text_bytes":"61c0af")"},
     {"Surrogate", "a.+", "a\xED\xA0\x80",
-     R"("position":1,"length":4,"text":"a\uFFFD\uFFFD\uFFFD","text_bytes":"61eda080")"},
+     R"("position":0,"length":4,"text":"a\uFFFD\uFFFD\uFFFD","text_bytes":"61eda080")"},
     {"AboveU10FFFF", "a.+", "a\xF4\x90\x80\x80",
-     R"("position":1,"length":5,"text":"a\uFFFD\uFFFD\uFFFD\uFFFD","text_bytes":"61f4908080")"},
+     R"("position":0,"length":5,"text":"a\uFFFD\uFFFD\uFFFD\uFFFD","text_bytes":"61f4908080")"},
 };
 
 std::string WithReplacementCharacter(std::string text) {
@@ -175,18 +175,18 @@ TEST(MatchJson, GroupsAndFileNamesFollowTheSameRule) {
     EXPECT_EQ(result.ExitCode, 0);
     const std::string folder = dir.Path().string();
     EXPECT_EQ(result.Out, R"({"file":")" + folder + "/caf" + Fffd + R"(.txt","file_bytes":")" +
-                              LowerHex(file) + R"(","line":1,"position":1,"length":4,"text":")" +
+                              LowerHex(file) + R"(","line":1,"position":0,"length":4,"text":")" +
                               Fffd + R"(té","text_bytes":"e974c3a9","groups":[)" +
-                              R"({"position":1,"length":1,"text":")" + Fffd +
-                              R"(","text_bytes":"e9"},{"position":3,"length":2,"text":"é"}]})" +
+                              R"({"position":0,"length":1,"text":")" + Fffd +
+                              R"(","text_bytes":"e9"},{"position":2,"length":2,"text":"é"}]})" +
                               "\n");
 }
 
 // A NUL byte is an ordinary byte of a line; under --template-lines the engine sees
 // a line only up to it, as the engine object of mirev-local does.
 TEST(MatchJson, NulOrdinaryUnlessTemplateLines) {
-    const std::string first = R"("position":1,"length":1,"text":"b","groups":[]})";
-    const std::string second = R"("position":3,"length":1,"text":"b","groups":[]})";
+    const std::string first = R"("position":0,"length":1,"text":"b","groups":[]})";
+    const std::string second = R"("position":2,"length":1,"text":"b","groups":[]})";
     EXPECT_EQ(RunCli({"match", "--json", "b"}, std::string("b\0b", 3)).Out,
               StdinLine1 + first + "\n" + StdinLine1 + second + "\n");
     EXPECT_EQ(RunCli({"match", "--json", "--template-lines", "b"}, std::string("b\0b", 3)).Out,

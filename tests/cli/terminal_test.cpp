@@ -61,5 +61,19 @@ TEST(OnTmux, LinesShowAsTheyAreFoundAndMatchesAreColoured) {
     EXPECT_NE(late.find("two"), std::string::npos) << late;
 }
 
+// File names, line numbers and separators in grep's colours, as a person sees them.
+TEST(OnTmux, PrefixesInGrepColours) {
+    if (!TmuxScreen::Available()) GTEST_SKIP() << "tmux is not installed";
+    const ScratchDir dir;
+    dir.Write("app.log", "start\nERROR one\n");
+    TmuxScreen screen(dir);
+    screen.Start(std::string(REGEXPR_CLI_EXECUTABLE) + " match -n -H ERROR app.log");
+    std::this_thread::sleep_for(1500ms);
+    const std::string shown = screen.Screen();
+    // Magenta name, cyan ':', green number, then the match in red, as tmux redraws it.
+    EXPECT_NE(shown.find("\x1b[35mapp.log\x1b[36m:\x1b[32m2\x1b[36m:"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("31mERROR"), std::string::npos) << shown;
+}
+
 }  // namespace
 }  // namespace cli_test
