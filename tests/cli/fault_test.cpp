@@ -80,6 +80,9 @@ TEST(ClosedPipe, EndsQuietly) {
 // Memory that runs out (a line longer than the address space allows, printed
 // whole) is an error message and status 2, not an abort.
 TEST(OutOfMemory, IsAnErrorNotAnAbort) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer maps its shadow memory beyond any ulimit -v";
+#endif
     const ScratchDir dir;
     constexpr size_t LineSize = 48 * 1024 * 1024;
     dir.Write("long.txt", std::string(LineSize, 'a') + "\n");
