@@ -11,7 +11,7 @@ set(format_may format public)
 set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp)
 set(compiled_may compiled format public)
 set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp emitter.hpp
-    emitter.cpp set_builder.hpp set_builder.cpp hints.cpp analysis.hpp
+    emitter.cpp set_builder.hpp set_builder.cpp analysis.hpp analysis.cpp
     first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp)
 set(compiler_may compiler compiled format public)
 set(matcher_files matcher.hpp matcher.cpp match_scratch.cpp search.cpp search_budget.cpp

@@ -1,4 +1,4 @@
-// regexpr/hints.cpp: the analysis of a finished program (analysis.hpp): how every match
+// regexpr/analysis.cpp: the analysis of a finished program (analysis.hpp): how every match
 // begins, which the search plan is chosen from, what may follow each simple repeat, and
 // where the LOOPBACK nodes are. One function per thing derived; none needs the compiler.
 #include <algorithm>
