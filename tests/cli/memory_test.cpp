@@ -17,6 +17,13 @@ constexpr size_t LineSize = 16 * 1024 * 1024;
 constexpr std::string_view Token = "key=1;";
 // The line, the read buffers and the program: well under 4 times the line.
 constexpr long PeakBoundKilobytes = 64 * 1024;
+// AddressSanitizer's shadow memory and quarantine weigh more than any gathering of
+// matches would: under it only the outcomes are checked.
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool PeakIsTheProgramsOwn = false;
+#else
+constexpr bool PeakIsTheProgramsOwn = true;
+#endif
 
 std::string LongLine() {
     std::string line;
@@ -36,7 +43,8 @@ TEST(LongLine, PeakMemoryStaysBounded) {
         args.insert(args.end(), {"key", file});
         const Outcome result = RunCliDiscardingOutput(args);
         EXPECT_EQ(result.ExitCode, flags.front() == "-v" ? 1 : 0) << Printable(flags);
-        EXPECT_LT(result.PeakKilobytes, PeakBoundKilobytes) << Printable(flags);
+        if (PeakIsTheProgramsOwn)
+            EXPECT_LT(result.PeakKilobytes, PeakBoundKilobytes) << Printable(flags);
     }
 }
 
