@@ -289,16 +289,19 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     const int32_t max = OpOf(node) == BRACES ? BracesMax(node) : RepeatMax;
     const uint8_t* operand = RepeatOperand(node);
     const char* const start = at;
+    // The counts move a copy of the cursor: the loop's own cursor, whose address
+    // would otherwise pass to them, then stays in a register.
+    const char* counted = at;
     int32_t count = 0;
     if (Scratch.Failures.IsActive()) {
-        if (!MemoRepeat(node, operand, min, max, at, count)) return nullptr;
+        if (!MemoRepeat(node, operand, min, max, counted, count)) return nullptr;
     } else {
-        count = CountRepeat(operand, max, at);
+        count = CountRepeat(operand, max, counted);
         if (count < 0) return nullptr;
     }
     // A long count is work too: it weighs in the step count, so that the step limit
     // bounds time and the memo starts where counts repeat.
-    State.Steps += (at - start) / RepeatCharsPerStep;
+    State.Steps += (counted - start) / RepeatCharsPerStep;
     if (count < min) return nullptr;
     return EndRepeat(node, next, start, count, at);
 }
