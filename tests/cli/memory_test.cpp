@@ -43,8 +43,9 @@ TEST(LongLine, PeakMemoryStaysBounded) {
         args.insert(args.end(), {"key", file});
         const Outcome result = RunCliDiscardingOutput(args);
         EXPECT_EQ(result.ExitCode, flags.front() == "-v" ? 1 : 0) << Printable(flags);
-        if (PeakIsTheProgramsOwn)
+        if (PeakIsTheProgramsOwn) {
             EXPECT_LT(result.PeakKilobytes, PeakBoundKilobytes) << Printable(flags);
+        }
     }
 }
 
