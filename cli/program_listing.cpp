@@ -57,7 +57,11 @@ std::string DotQuoted(std::string_view text) {
 }
 
 std::string NodeName(int64_t offset) {
-    return "n" + std::to_string(offset);
+    // Appended, not "n" + ...: GCC's -O3 sees a negative length in that concatenation
+    // and warns (-Wrestrict) about a copy that cannot happen.
+    std::string name(1, 'n');
+    name += std::to_string(offset);
+    return name;
 }
 
 void AppendEdge(std::string& out, int64_t from, int64_t to, std::string_view attributes) {
