@@ -10,7 +10,8 @@ namespace {
 class PatternSearcher : public Searcher {
   public:
     explicit PatternSearcher(const PeerPattern& pattern)
-        : Engine(pattern.Text, {.IgnoreCase = pattern.Caseless}) {}
+        : Engine(pattern.Text,
+                 {.Syntax = regexpr::Dialect::Classic, .IgnoreCase = pattern.Caseless}) {}
 
     size_t CountMatches(std::string_view subject) override {
         size_t count = 0;
@@ -44,7 +45,8 @@ const bool Registered = RegisterEngine({
     },
     .CompileOnly =
         [](const PeerPattern& p) {
-            const regexpr::Pattern pattern(p.Text, {.IgnoreCase = p.Caseless});
+            const regexpr::Pattern pattern(
+                p.Text, {.Syntax = regexpr::Dialect::Classic, .IgnoreCase = p.Caseless});
         },
     .SurvivesDeepSubjects = true,
 });

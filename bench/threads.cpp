@@ -15,7 +15,9 @@ void RegisterThreadBenchmarks(std::string_view corpus) {
     for (const Pattern& entry : SearchPatterns) {
         // Shared by every thread of every run of this benchmark.
         auto shared = std::make_shared<const regexpr::Pattern>(
-            std::string(entry.Expression), regexpr::PatternOptions{.IgnoreCase = entry.Caseless});
+            std::string(entry.Expression),
+            regexpr::PatternOptions{.Syntax = regexpr::Dialect::Classic,
+                                    .IgnoreCase = entry.Caseless});
         const std::string name = "threads/" + std::string(entry.Name) + "/pattern";
         benchmark::RegisterBenchmark(
             name.c_str(),

@@ -8,6 +8,7 @@ namespace regexpr::cli {
 
 PatternOptions PatternOptionsOf(const EngineSettings& settings) {
     PatternOptions options;
+    options.Syntax = Dialect::Classic;
     options.IgnoreCase = settings.IgnoreCase;
     options.CyrillicRanges = !settings.NoCyrillicRanges;
     options.DotMatchesNewline = !settings.NoDotMatchesLineFeed;

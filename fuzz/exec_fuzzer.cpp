@@ -259,19 +259,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
 
     Regex regex;
-    regexpr::PatternOptions options{.IgnoreCase = (modifiers & 1) != 0,
+    regexpr::PatternOptions options{.Syntax = regexpr::Dialect::Classic,
+                                    .IgnoreCase = (modifiers & 1) != 0,
                                     .CyrillicRanges = (modifiers & 2) != 0,
                                     .DotMatchesNewline = (modifiers & 4) != 0,
                                     .BacktrackLimit = BacktrackLimit,
                                     .MatchStepLimit = StepLimit};
     regex.SetModifier(regexpr::ModifierI, options.IgnoreCase);
-    regex.SetModifier(regexpr::ModifierR, options.CyrillicRanges);
-    regex.SetModifier(regexpr::ModifierS, options.DotMatchesNewline);
+    regex.SetModifier(regexpr::ModifierR, *options.CyrillicRanges);
+    regex.SetModifier(regexpr::ModifierS, *options.DotMatchesNewline);
     if ((modifiers & 8) != 0) {
         options.SpaceChars = "\t";
         options.WordChars = "_ab";
-        regex.SetSpaceChars(options.SpaceChars);
-        regex.SetWordChars(options.WordChars);
+        regex.SetSpaceChars(*options.SpaceChars);
+        regex.SetWordChars(*options.WordChars);
     }
     uint8_t flipKey = static_cast<uint8_t>(modifiers & 0xF0);
     if (flipKey != 0) {

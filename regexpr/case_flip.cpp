@@ -1,4 +1,4 @@
-// regexpr/case_flip.cpp: the default case flip, FlipCase.
+// regexpr/case_flip.cpp: the case flips the dialects default to: FlipCase and FlipAsciiCase.
 // On Windows it asks CharUpperA/CharLowerA in the system's ANSI code page; elsewhere
 // it uses a fixed Windows-1251 table, so results never depend on the process locale.
 #include <array>
@@ -77,5 +77,11 @@ const std::array<uint8_t, 256>* detail::FixedFlipTable() {
 }
 
 #endif
+
+unsigned char FlipAsciiCase(void* /*context*/, unsigned char c) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        return static_cast<unsigned char>(c ^ 0x20);
+    return c;
+}
 
 }  // namespace regexpr

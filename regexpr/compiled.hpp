@@ -29,6 +29,7 @@ inline constexpr uint8_t CaseBit = 0x20;
 
 // What a compilation depends on besides the expression.
 struct CompileSettings {
+    Dialect Syntax = Dialect::Classic;
     int32_t Modifiers = 0;
     std::string SpaceChars{DefaultSpaceChars};
     std::string WordChars{DefaultWordChars};

@@ -1,6 +1,6 @@
-// regexpr/modifiers.hpp: the one table of the three modifiers i, r and s: the index
-// Regex numbers each by, its letter in a modifier group, its option in PatternOptions,
-// and its bit in a modifier word, which the index gives.
+// regexpr/modifiers.hpp: the modifiers and their bits in a modifier word: the one table of
+// i, r and s (the index Regex numbers each by, its letter in a modifier group), the bits
+// of the extended dialect's m and x, and the word a Pattern's options give.
 #pragma once
 
 #include <array>
@@ -14,13 +14,12 @@ namespace regexpr::detail {
 struct ModifierEntry {
     int32_t Index;
     char Letter;  // lower case; a modifier group takes either case
-    bool PatternOptions::*Option;
 };
 
 inline constexpr std::array<ModifierEntry, 3> ModifierTable{{
-    {ModifierI, 'i', &PatternOptions::IgnoreCase},
-    {ModifierR, 'r', &PatternOptions::CyrillicRanges},
-    {ModifierS, 's', &PatternOptions::DotMatchesNewline},
+    {ModifierI, 'i'},
+    {ModifierR, 'r'},
+    {ModifierS, 's'},
 }};
 
 // The bit of the modifier with `index` in a modifier word; 0 when no modifier has it.
@@ -35,6 +34,10 @@ inline constexpr int32_t ModifierBitI = ModifierBit(ModifierI);  // ignore case
 inline constexpr int32_t ModifierBitR = ModifierBit(ModifierR);  // Cyrillic ranges in brackets
 inline constexpr int32_t ModifierBitS = ModifierBit(ModifierS);  // the dot matches line feed
 
+// Modifiers of the extended dialect alone, which Regex has no index for.
+inline constexpr int32_t ModifierBitM = int32_t{1} << 8;  // ^ and $ at line ends
+inline constexpr int32_t ModifierBitX = int32_t{1} << 9;  // blanks and # comments ignored
+
 // The bit of a modifier group's letter, in either case; 0 for any other character.
 constexpr int32_t ModifierBitOfLetter(char c) {
     const char lower = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -44,12 +47,16 @@ constexpr int32_t ModifierBitOfLetter(char c) {
     return 0;
 }
 
-// The modifier word of a Pattern's options.
+// The modifier word of a Pattern's options; an unset option takes the dialect's
+// default.
 inline int32_t ModifierBits(const PatternOptions& options) {
+    const bool classic = options.Syntax == Dialect::Classic;
     int32_t bits = 0;
-    for (const ModifierEntry& entry : ModifierTable) {
-        if (options.*entry.Option) bits |= ModifierBit(entry.Index);
-    }
+    if (options.IgnoreCase) bits |= ModifierBitI;
+    if (options.CyrillicRanges.value_or(classic && DefaultModifierR)) bits |= ModifierBitR;
+    if (options.DotMatchesNewline.value_or(classic && DefaultModifierS)) bits |= ModifierBitS;
+    if (!classic && options.Multiline) bits |= ModifierBitM;
+    if (!classic && options.FreeSpacing) bits |= ModifierBitX;
     return bits;
 }
 

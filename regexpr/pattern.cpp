@@ -55,6 +55,22 @@ namespace {
 // one runaway search does not pin it to the thread for good.
 constexpr size_t RetainedStackEntriesMax = size_t{1} << 16;
 
+// What the compiler reads of `options`: every option left unset takes the dialect's
+// default.
+detail::CompileSettings SettingsOf(const PatternOptions& options) {
+    const bool classic = options.Syntax == Dialect::Classic;
+    const std::string_view space = classic ? DefaultSpaceChars : ExtendedSpaceChars;
+    const std::string_view word = classic ? DefaultWordChars : ExtendedWordChars;
+    CaseFlipFunction flip = options.CaseFlip;
+    if (flip == nullptr) flip = classic ? FlipCase : FlipAsciiCase;
+    return {options.Syntax,
+            detail::ModifierBits(options),
+            options.SpaceChars.value_or(std::string(space)),
+            options.WordChars.value_or(std::string(word)),
+            flip,
+            options.CaseFlipContext};
+}
+
 // Pattern raises every error of the engine as a RegexError at once.
 [[noreturn]] void Raise(const EngineError& error) {
     throw RegexError::FromCode(CodeOf(error.Code), error.Position);
@@ -157,11 +173,7 @@ Pattern::Pattern(std::string_view expression, PatternOptions options) {
         throw RegexError::FromCode(CodeOf(ErrorCode::JunkOnEnd), static_cast<int32_t>(nul));
     }
     auto data = std::make_shared<detail::PatternData>();
-    if (options.CaseFlip == nullptr) options.CaseFlip = FlipCase;
-    const detail::CompileSettings settings{detail::ModifierBits(options), options.SpaceChars,
-                                           options.WordChars, options.CaseFlip,
-                                           options.CaseFlipContext};
-    detail::CompileResult result = detail::Compile(expression, settings);
+    detail::CompileResult result = detail::Compile(expression, detail::SettingsOf(options));
     if (result.Error) detail::Raise(result.Error);
     data->Compiled = std::move(result.Compiled);
     data->Expression.assign(expression);
@@ -170,8 +182,8 @@ Pattern::Pattern(std::string_view expression, PatternOptions options) {
     Data = std::move(data);
 }
 
-std::vector<CompileNote> CompileNotes(std::string_view expression) {
-    return detail::CollectNotes(expression, detail::CompileSettings{});
+std::vector<CompileNote> CompileNotes(std::string_view expression, const PatternOptions& options) {
+    return detail::CollectNotes(expression, detail::SettingsOf(options));
 }
 
 std::optional<Match> Pattern::Search(std::string_view text, size_t from) const {

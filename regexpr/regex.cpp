@@ -75,7 +75,7 @@ void Regex::Compile() {
 }
 
 detail::CompileSettings Regex::CurrentSettings() const {
-    return {Modifiers, SpaceCharsText, WordCharsText, CaseFlip, CaseFlipContext};
+    return {Dialect::Classic, Modifiers, SpaceCharsText, WordCharsText, CaseFlip, CaseFlipContext};
 }
 
 std::string Regex::InputString() const {

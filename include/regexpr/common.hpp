@@ -27,6 +27,10 @@ using CaseFlipFunction = unsigned char (*)(void* context, unsigned char c);
 // system's ANSI code page decides.
 unsigned char FlipCase(void* context, unsigned char c);
 
+// The case flip of Pattern's extended dialect: the other case of an ASCII letter,
+// every other byte unchanged.
+unsigned char FlipAsciiCase(void* context, unsigned char c);
+
 // Unit-wide defaults, read by the constructor of every new object.
 inline constexpr bool DefaultModifierI = false;
 inline constexpr bool DefaultModifierR = true;

@@ -29,14 +29,35 @@ class MatchScratch;
 struct PatternData;
 }  // namespace detail
 
-// Everything a Pattern can be compiled and searched with.
+// The dialect an expression is written in.
+enum class Dialect : uint8_t {
+    // PCRE2's syntax and meanings (bytes, no UTF-8 yet): what users of PCRE2, RE2,
+    // Python, Rust and std::regex write. The default of Pattern.
+    Extended,
+    // The compatible object's dialect: exactly what Regex compiles, byte for byte.
+    Classic,
+};
+
+// The members of \s and \w in the extended dialect, as in PCRE2 without Unicode.
+inline constexpr std::string_view ExtendedSpaceChars = " \t\n\v\f\r";
+inline constexpr std::string_view ExtendedWordChars =
+    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+
+// Everything a Pattern can be compiled and searched with. An option left unset takes
+// the default of the dialect: the classic one is Regex's (the dot matches line feed,
+// Cyrillic ranges on, \s and \w the members Regex has, FlipCase), the extended one
+// PCRE2's (the dot stops at line feed, \s ASCII white space, \w [A-Za-z0-9_], ASCII
+// letters fold).
 struct PatternOptions {
-    bool IgnoreCase = DefaultModifierI;         // modifier i
-    bool CyrillicRanges = DefaultModifierR;     // modifier r: Cyrillic ranges in brackets
-    bool DotMatchesNewline = DefaultModifierS;  // modifier s
-    std::string SpaceChars{DefaultSpaceChars};  // the members of \s
-    std::string WordChars{DefaultWordChars};    // the members of \w
-    CaseFlipFunction CaseFlip = FlipCase;       // null means FlipCase
+    Dialect Syntax = Dialect::Extended;
+    bool IgnoreCase = DefaultModifierI;       // modifier i
+    std::optional<bool> CyrillicRanges{};     // modifier r: Cyrillic ranges in brackets
+    std::optional<bool> DotMatchesNewline{};  // modifier s
+    bool Multiline = false;                   // modifier m: ^ and $ at line ends (extended)
+    bool FreeSpacing = false;                 // modifier x: blanks, # comments (extended)
+    std::optional<std::string> SpaceChars{};  // the members of \s
+    std::optional<std::string> WordChars{};   // the members of \w
+    CaseFlipFunction CaseFlip = nullptr;      // null: the dialect's
     void* CaseFlipContext = nullptr;
     // Bounds on one search: the backtracking stack in entries (error 1014), and the
     // steps (error 1016; AutoMatchStepLimit, NoMatchStepLimit or a count).
@@ -76,10 +97,11 @@ struct CompileNote {
     std::string Text;
 };
 
-// The notes for `expression`, in the order of the constructs in it; a construct that
-// stops the compilation is the last. Never throws a RegexError: compile the
-// expression for its errors.
-std::vector<CompileNote> CompileNotes(std::string_view expression);
+// The notes for `expression` in the dialect of `options`, in the order of the
+// constructs in it; a construct that stops the compilation is the last. Never throws
+// a RegexError: compile the expression for its errors.
+std::vector<CompileNote> CompileNotes(std::string_view expression,
+                                      const PatternOptions& options = {});
 
 // A byte range of the subject, 0-based, End excluded.
 struct Span {

@@ -71,7 +71,8 @@ TEST(Pcre2Differential, GlobalSearchesAgree) {
         try {
             ours.SetExpression(pattern.Ours);
             modern.emplace(pattern.Ours,
-                           regexpr::PatternOptions{.IgnoreCase = pattern.Caseless,
+                           regexpr::PatternOptions{.Syntax = regexpr::Dialect::Classic,
+                                                   .IgnoreCase = pattern.Caseless,
                                                    .CyrillicRanges = pattern.Cyrillic,
                                                    .DotMatchesNewline = pattern.DotAll});
         } catch (const regexpr::RegexError& error) {

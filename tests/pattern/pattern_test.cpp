@@ -127,22 +127,51 @@ unsigned char SwapAB(void* context, unsigned char c) {
     return c == 'a' ? 'b' : c == 'b' ? 'a' : c;
 }
 
-TEST(PatternOptions, EachOptionTakesEffect) {
-    EXPECT_TRUE(Pattern("abc", {.IgnoreCase = true}).Search("xABC").has_value());
-    EXPECT_FALSE(Pattern("abc").Search("xABC").has_value());
-    EXPECT_FALSE(Pattern("a.b", {.DotMatchesNewline = false}).Search("a\nb").has_value());
-    EXPECT_TRUE(Pattern("a.b").Search("a\nb").has_value());
+// The classic dialect's options and defaults, Regex's.
+TEST(PatternOptions, EachClassicOptionTakesEffect) {
+    const PatternOptions classic{.Syntax = Dialect::Classic};
+    auto with = [&classic](auto set) {
+        PatternOptions options = classic;
+        set(options);
+        return options;
+    };
+    EXPECT_TRUE(Pattern("abc", with([](auto& o) { o.IgnoreCase = true; })).Search("xABC"));
+    EXPECT_FALSE(Pattern("abc", classic).Search("xABC").has_value());
+    EXPECT_FALSE(Pattern("a.b", with([](auto& o) { o.DotMatchesNewline = false; })).Search("a\nb"));
+    EXPECT_TRUE(Pattern("a.b", classic).Search("a\nb").has_value());
     // Without Cyrillic ranges, [а-я] is a range of byte values, which leaves out ё.
-    EXPECT_TRUE(Pattern("[\xE0-\xFF]").Search("\xB8").has_value());
-    EXPECT_FALSE(Pattern("[\xE0-\xFF]", {.CyrillicRanges = false}).Search("\xB8").has_value());
-    EXPECT_EQ(Pattern("\\w+", {.WordChars = "abc0123456789"}).Search("abc123")->Length(), 6u);
-    EXPECT_EQ(Pattern("\\s", {.SpaceChars = "x"}).Search(" x")->Start(), 1u);
+    EXPECT_TRUE(Pattern("[\xE0-\xFF]", classic).Search("\xB8").has_value());
+    EXPECT_FALSE(Pattern("[\xE0-\xFF]", with([](auto& o) { o.CyrillicRanges = false; }))
+                     .Search("\xB8")
+                     .has_value());
+    EXPECT_EQ(Pattern("\\w+", with([](auto& o) { o.WordChars = "abc0123456789"; }))
+                  .Search("abc123")
+                  ->Length(),
+              6u);
+    EXPECT_EQ(Pattern("\\s", with([](auto& o) { o.SpaceChars = "x"; })).Search(" x")->Start(), 1u);
     int calls = 0;
-    const Pattern swapped("a", {.IgnoreCase = true, .CaseFlip = SwapAB, .CaseFlipContext = &calls});
+    const Pattern swapped("a", with([&calls](auto& o) {
+                              o.IgnoreCase = true;
+                              o.CaseFlip = SwapAB;
+                              o.CaseFlipContext = &calls;
+                          }));
     EXPECT_GT(calls, 0);
     EXPECT_TRUE(swapped.Search("b").has_value());
     EXPECT_FALSE(swapped.Search("A").has_value());
     EXPECT_EQ(swapped.Options().CaseFlipContext, &calls);
+}
+
+// The extended dialect's defaults are PCRE2's; an option set explicitly still holds.
+TEST(PatternOptions, EachExtendedDefaultAndOptionTakesEffect) {
+    EXPECT_FALSE(Pattern("a.b").Search("a\nb").has_value());
+    EXPECT_TRUE(Pattern("a.b", {.DotMatchesNewline = true}).Search("a\nb").has_value());
+    EXPECT_FALSE(Pattern("[\xE0-\xFF]").Search("\xB8").has_value());
+    EXPECT_EQ(Pattern("\\w+").Search("ab_12-")->Length(), 5u);
+    EXPECT_EQ(Pattern("\\s+").Search("a\t\v\f\r\n b")->Length(), 6u);
+    // Only ASCII letters fold: the Windows-1251 pair \xE0/\xC0 does not.
+    EXPECT_TRUE(Pattern("abc", {.IgnoreCase = true}).Search("xABC").has_value());
+    EXPECT_FALSE(Pattern("\xE0", {.IgnoreCase = true}).Search("\xC0").has_value());
+    EXPECT_TRUE(Pattern("\xE0", {.IgnoreCase = true, .CaseFlip = FlipCase}).Search("\xC0"));
 }
 
 TEST(PatternValue, CopiesShareTheCompiledData) {
@@ -162,7 +191,7 @@ TEST(PatternValue, TheProgramIsTheCompatibleObjectsProgram) {
     for (const char* expression : {"a", "(a|bc)*d", "[^a-z]{2,5}x\\1", "(?i)ab(?#c)\\w+$"}) {
         Regex regex;
         regex.SetExpression(expression);
-        const Pattern pattern(expression);
+        const Pattern pattern(expression, {.Syntax = Dialect::Classic});
         EXPECT_EQ(pattern.ProgramBytes(), regex.ProgramBytes()) << expression;
         EXPECT_EQ(pattern.Dump(), regex.Dump()) << expression;
         EXPECT_EQ(pattern.Hints().MustLiteral, regex.Hints().MustLiteral) << expression;

@@ -14,14 +14,18 @@ namespace regexpr::vectors {
 namespace {
 
 PatternOptions OptionsOf(const MatchCase& c) {
-    PatternOptions options;
+    PatternOptions options{.Syntax = Dialect::Classic};
+    bool cyrillicRanges = DefaultModifierR;
+    bool dotMatchesNewline = DefaultModifierS;
     for (const auto& [letters, on] : {std::pair{c.ModifiersOn, true}, {c.ModifiersOff, false}}) {
         for (char letter : letters) {
             (letter == 'i'   ? options.IgnoreCase
-             : letter == 'r' ? options.CyrillicRanges
-                             : options.DotMatchesNewline) = on;
+             : letter == 'r' ? cyrillicRanges
+                             : dotMatchesNewline) = on;
         }
     }
+    options.CyrillicRanges = cyrillicRanges;
+    options.DotMatchesNewline = dotMatchesNewline;
     return options;
 }
 
