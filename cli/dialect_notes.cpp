@@ -131,7 +131,7 @@ std::optional<std::string> ErrorNoteText(NoteKind kind, ErrorCode code) {
 
 std::vector<std::string> DialectWarnings(std::string_view expression) {
     std::vector<std::string> warnings;
-    for (const CompileNote& note : CompileNotes(expression)) {
+    for (const CompileNote& note : CompileNotes(expression, {.Syntax = Dialect::Classic})) {
         std::optional<std::string> text = WarningText(note);
         if (text && std::find(warnings.begin(), warnings.end(), *text) == warnings.end()) {
             warnings.push_back(std::move(*text));
@@ -148,7 +148,7 @@ std::optional<std::string> DialectNote(std::string_view expression, ErrorCode co
         return std::nullopt;
     }
     // The construct that stopped the compilation is the last note, when it is noted.
-    const std::vector<CompileNote> notes = CompileNotes(expression);
+    const std::vector<CompileNote> notes = CompileNotes(expression, {.Syntax = Dialect::Classic});
     if (notes.empty()) return std::nullopt;
     return ErrorNoteText(notes.back().Kind, code);
 }
