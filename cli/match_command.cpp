@@ -64,6 +64,7 @@ class MatchRun {
         Style.FileNames = ShowNames(options);
         Style.LineNumbers = options.LineNumbers;
         Style.Colour = options.Output != MatchOutput::Json && UseColour(options.Colour);
+        Style.Inverted = options.Invert;
         if (Style.Colour) Style.Colours = GrepColoursFromEnvironment();
     }
 
@@ -104,7 +105,9 @@ class MatchRun {
     std::ostream& Err;
     OutputStyle Style;
     std::vector<Found> Matches;
-    std::string Text;
+    std::vector<Found> ContextMatches;
+    std::string_view Text;
+    LineReader* Reader = nullptr;  // the input being read
 };
 
 void MatchRun::ReportSearchFailure(const SelectedLine& line, const RegexError& error) {
@@ -119,6 +122,8 @@ bool MatchRun::PrintMatchByMatch(const SelectedLine& line) {
         found = true;
         AppendFoundMatch(Output.Text(), Style, line, match);
         Output.LineDone();
+        // The next search starts at the end of this match at the earliest.
+        Reader->Release(line.Text.data() + match.Whole.End);
     });
     return found;
 }
@@ -152,9 +157,18 @@ std::optional<bool> MatchRun::Select(const SelectedLine& line, bool print) {
 }
 
 void MatchRun::PrintContext(const SelectedLine& line) {
-    const std::vector<Found> none;
+    // Under -v the context lines are the ones that match, and grep colours their
+    // matches (mc); otherwise a context line shows none, even one after -m.
+    ContextMatches.clear();
+    if (Options.Invert && Style.Colour) {
+        try {
+            Engine.FindAll(line.Text, ContextMatches);
+        } catch (const RegexError& error) {
+            ReportSearchFailure(line, error);
+        }
+    }
     SelectedLine context = line;
-    context.Matches = &none;
+    context.Matches = &ContextMatches;
     context.Separator = '-';
     AppendSelectedLine(Output.Text(), Style, context);
     Output.LineDone();
@@ -199,6 +213,7 @@ bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
     LastPrinted = 0;
     AfterLeft = 0;
     Before.clear();
+    Reader = &reader;
     // A binary file's lines are searched but not printed, as grep does: one line
     // says that it matched. JSON escapes every byte, so it prints them.
     const bool binary = printLines && Style.Form != MatchOutput::Json && !Options.Input.Binary &&
@@ -236,6 +251,14 @@ bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
         ++selected;
         AnySelected = true;
         if (stopAtFirst) break;
+    }
+    // grep still prints the context after the last line -m lets through. Only then:
+    // at the end of a terminal's input another read would wait for more.
+    if (context && Options.MaxCount && selected >= *Options.MaxCount) {
+        while (AfterLeft > 0 && reader.Next(Text, end)) {
+            --AfterLeft;
+            PrintContext({name, ++number, Text, end, nullptr});
+        }
     }
     if (Options.Quiet) return selected == 0;
     std::string& summary = Output.Text();

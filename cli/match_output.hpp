@@ -30,6 +30,7 @@ struct OutputStyle {
     bool LineNumbers = false;  // prefix "N:" (details and JSON always number)
     bool Colour = false;       // colour as grep does (never in JSON)
     GrepColours Colours;       // the colours, when Colour
+    bool Inverted = false;     // -v: the matches shown are those of context lines
 };
 
 // Appends "NAME" and the separator after it, coloured as grep colours them when
