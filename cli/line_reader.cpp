@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <span>
 
 #ifdef _WIN32
@@ -163,7 +164,14 @@ void LineReader::ReleaseBelow(size_t offset) {
 }
 
 void LineReader::Release(const char* needed) {
-    if (Mapping) ReleaseBelow(static_cast<size_t>(needed - Mapping->Bytes().data()));
+    // A line kept apart (context held back by -B) is a copy: nothing to hand back.
+    if (!Mapping) return;
+    const std::string_view bytes = Mapping->Bytes();
+    const auto inside = [&](const char* p) {
+        return !std::less<const char*>()(p, bytes.data()) &&
+               !std::less<const char*>()(bytes.data() + bytes.size(), p);
+    };
+    if (inside(needed)) ReleaseBelow(static_cast<size_t>(needed - bytes.data()));
 }
 
 bool LineReader::Next(std::string_view& text, LineEnd& end) {

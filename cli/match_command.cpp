@@ -66,6 +66,7 @@ class MatchRun {
         Style.Colour = options.Output != MatchOutput::Json && UseColour(options.Colour);
         Style.Inverted = options.Invert;
         if (Style.Colour) Style.Colours = GrepColoursFromEnvironment();
+        Style.WriteLong = [this](std::string_view bytes) { WriteLong(bytes); };
     }
 
     // Reads one input; false once the run can stop (-q has seen a selected line).
@@ -88,6 +89,8 @@ class MatchRun {
     void PrintContext(const SelectedLine& line);
     void BeginGroup(std::string_view name, int64_t first);
     void KeepForContext(const SelectedLine& line);
+    // Writes a long run of the current line in pieces, handing back what is written.
+    void WriteLong(std::string_view bytes);
 
     struct Held {
         int64_t Number;
@@ -109,6 +112,16 @@ class MatchRun {
     std::string_view Text;
     LineReader* Reader = nullptr;  // the input being read
 };
+
+void MatchRun::WriteLong(std::string_view bytes) {
+    // Pieces of a size that keeps the pages written, and not yet handed back, few.
+    constexpr size_t PieceSize = 1024 * 1024;
+    for (size_t at = 0; at < bytes.size(); at += PieceSize) {
+        const std::string_view piece = bytes.substr(at, PieceSize);
+        Output.Write(piece);
+        Reader->Release(piece.data() + piece.size());
+    }
+}
 
 void MatchRun::ReportSearchFailure(const SelectedLine& line, const RegexError& error) {
     Output.Flush();

@@ -18,8 +18,21 @@ constexpr std::string_view DefaultLineEnd = "\n";
 // How a piece of the line is written: as it is, or escaped for the eye.
 using Shown = void (*)(std::string& out, std::string_view bytes);
 
+// A run of raw bytes at least this long goes out through OutputStyle::WriteLong
+// when that is set: shorter runs cost less to gather than to write apart.
+constexpr size_t LongRunSize = 64 * 1024;
+
 void AppendRaw(std::string& out, std::string_view bytes) {
     out += bytes;
+}
+
+// Raw bytes of the line, uncoloured: a long run is written straight out.
+void AppendPlain(std::string& out, const OutputStyle& style, std::string_view bytes) {
+    if (style.WriteLong && bytes.size() >= LongRunSize) {
+        style.WriteLong(bytes);
+    } else {
+        out += bytes;
+    }
 }
 
 void AppendDisplayed(std::string& out, std::string_view bytes) {
@@ -83,7 +96,11 @@ void AppendPrefix(std::string& out, const OutputStyle& style, const SelectedLine
 
 void AppendLines(std::string& out, const OutputStyle& style, const SelectedLine& line) {
     AppendPrefix(out, style, line);
-    AppendMarkedLine(out, style, line, AppendRaw);
+    if (style.Colour) {
+        AppendMarkedLine(out, style, line, AppendRaw);
+    } else {
+        AppendPlain(out, style, line.Text);
+    }
     out += line.End == LineEnd::None ? DefaultLineEnd : LineEndBytes(line.End);
 }
 
@@ -91,8 +108,12 @@ void AppendOnlyMatch(std::string& out, const OutputStyle& style, const SelectedL
                      const Found& match) {
     if (match.Whole.Length() == 0) return;
     AppendPrefix(out, style, line);
-    AppendHighlighted(out, style, style.Colours.SelectedMatch, TextOf(line.Text, match.Whole),
-                      AppendRaw);
+    if (style.Colour) {
+        AppendHighlighted(out, style, style.Colours.SelectedMatch, TextOf(line.Text, match.Whole),
+                          AppendRaw);
+    } else {
+        AppendPlain(out, style, TextOf(line.Text, match.Whole));
+    }
     out += DefaultLineEnd;
 }
 
