@@ -54,7 +54,10 @@ const GrepCase GrepCases[] = {
      "fruit.txt:1:ap\nfruit.txt:2:an\nfruit.txt:2:an\nmore.txt:1:an\nmore.txt:1:an\n"
      "more.txt:1:a \nmore.txt:2:at\n",
      0},
-    {{"-o", "x*", "fruit.txt"}, "", 1},
+    // x* matches the empty text on every line, which selects it, as in grep; -o
+    // prints no empty match. The classic dialect tries it only where an x stands.
+    {{"-o", "x*", "fruit.txt"}, "", 0},
+    {{"-G", "-o", "x*", "fruit.txt"}, "", 1},
     // -v selects the lines without a match.
     {{"-v", "an", "fruit.txt"}, "apple\ncherry pie\npie\n", 0},
     {{"-vn", ".", "none.txt"}, "", 1},
