@@ -172,6 +172,7 @@ Node Parser::ParseExtendedGroup(int& flags) {
         // (*VERB) and the (*pla:...) spellings of look-around and atomic groups.
         const std::string_view rest(reinterpret_cast<const char*>(Pos + 1));
         const ErrorCode code = UnsupportedGroup(rest);
+        Pos = open;
         Fail(code == ErrorCode::UnknownFlag ? ErrorCode::VerbUnsupported : code);
     }
     if (*Pos != '?') return ParseCaptureGroup({}, flags);
@@ -219,7 +220,11 @@ Node Parser::ParseExtendedGroup(int& flags) {
             break;
     }
     if (ExtendedFlagBit(*Pos) != 0 || *Pos == '-' || *Pos == ')') return ParseFlagGroup(flags);
-    Fail(UnsupportedGroup(std::string_view(reinterpret_cast<const char*>(Pos))));
+    const ErrorCode code = UnsupportedGroup(std::string_view(reinterpret_cast<const char*>(Pos)));
+    // A construct this dialect lacks is shown at its parenthesis; an unknown flag
+    // where it stands.
+    if (code != ErrorCode::UnknownFlag) Pos = open;
+    Fail(code);
 }
 
 // A capture group, named or not, Pos at the start of its body.
@@ -332,6 +337,7 @@ Node Parser::ParseExtendedEscape(int& flags) {
         case 'X':
         case 'p':
         case 'P':
+            --Pos;  // at the backslash
             Fail(ErrorCode::EscapeUnsupported);
         default:
             break;
@@ -512,7 +518,7 @@ uint8_t Parser::DecodeExtendedChar() {
         }
         default:
             if (IsNameChar(e)) {
-                --Pos;
+                Pos -= 2;  // at the backslash
                 Fail(ErrorCode::UnknownEscape);
             }
             return e;

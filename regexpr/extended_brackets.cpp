@@ -120,6 +120,7 @@ uint8_t Parser::ReadBracketChar(bool& isClass) {
         case 'p':
         case 'P':
         case 'X':
+            --Pos;  // at the backslash
             Fail(ErrorCode::EscapeUnsupported);
         default:
             return DecodeExtendedChar();
