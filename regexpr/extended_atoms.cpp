@@ -440,7 +440,11 @@ Node Parser::EmitClassEscape(uint8_t letter) {
     if (letter == 'D') return Emit.AppendNode(NONDIGIT);
     const bool negated = letter == 'N' || (letter >= 'A' && letter <= 'Z');
     const Node node = Set.Begin(Emit, negated ? SETOUT : SETIN);
-    AddBracketClassEscape(letter == 'N' ? 'n' : static_cast<uint8_t>(letter | 0x20));
+    if (letter == 'N') {
+        Set.AddChar('\n');
+    } else {
+        AddBracketClassEscape(static_cast<uint8_t>(letter | 0x20));
+    }
     Set.Finish(Emit);
     return node;
 }
@@ -517,7 +521,7 @@ uint8_t Parser::DecodeExtendedChar() {
             return static_cast<uint8_t>(code);
         }
         default:
-            if (IsNameChar(e)) {
+            if (IsDigit(e) || ((e | 0x20) >= 'a' && (e | 0x20) <= 'z')) {
                 Pos -= 2;  // at the backslash
                 Fail(ErrorCode::UnknownEscape);
             }

@@ -115,6 +115,18 @@ const MatchRow MatchRows[] = {
     // \101 is octal where fewer than 101 groups come before.
     {"FormerBugs", R"(\101\12x)", "A\nx", "[0:0-3]"},
     {"FormerBugs", R"((a*)*b)", "aab b", "[0:0-3 1:2-2] [0:4-5 1:4-4]"},
+    // A back-reference inside its group reads the pass before, as PCRE2 commits a
+    // capture when its group closes; a negated POSIX class under i leaves out both
+    // cases; under x a blank may stand before the lazy mark; \_ is an underscore;
+    // an escaped line feed can start a range.
+    {"FormerBugs", R"((b|\1)+)", "bbab aA1_ baba\n__",
+     "[0:0-2 1:1-2] [0:3-4 1:3-4] [0:10-11 1:10-11] [0:12-13 1:12-13]"},
+    {"FormerBugs", R"((?i)[[:^upper:]])", "bbab aA1_ baba\n__",
+     "[0:4-5] [0:7-8] [0:8-9] [0:9-10] [0:14-15] [0:15-16] [0:16-17]"},
+    {"FormerBugs", R"((?x)a* ?b)", "bbab aA1_ baba\n__",
+     "[0:0-1] [0:1-2] [0:2-4] [0:10-11] [0:11-13]"},
+    {"FormerBugs", R"(\_+)", "bbab aA1_ baba\n__", "[0:8-9] [0:15-17]"},
+    {"FormerBugs", R"([\n-a]+)", "bbab aA1_ baba\n__", "[0:2-3] [0:4-10] [0:11-12] [0:13-17]"},
 };
 
 // The walk over every match, as the rows write it.
