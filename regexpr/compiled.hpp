@@ -51,6 +51,7 @@ struct CompiledPattern {
     std::unique_ptr<uint8_t[]> Bytes;  // byte 0 is ProgramMagic
     int32_t Size = 0;
     int32_t Groups = 0;  // capture groups in the program
+    std::vector<std::string> GroupNames;  // GroupNames[n] names group n; empty when unnamed (or the whole vector empty)
     CompileSettings Settings;
     std::array<uint8_t, 256> FlipTable{};  // Settings.CaseFlip applied to every byte
 

@@ -119,7 +119,8 @@ Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const Se
                  const char* begin, const char* end)
     : Pattern(pattern), Scratch(scratch), Limits(limits), InputBegin(begin), InputEnd(end) {}
 
-SearchResult Matcher::Run(const char* from) {
+SearchResult Matcher::Run(const char* from, Anchoring anchoring) {
+    Anchor = anchoring;
     // A try that fails with an error ends the search as a match does; Failure tells
     // the two apart.
     const bool ended = Search(from);
@@ -145,8 +146,13 @@ bool Matcher::TryMatchAt(const char* position) {
 const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     for (;;) {
         if (!CountStep()) return nullptr;
-        if (OpOf(node) == PROGEND) return at;
-        node = Step(node, at);
+        if (OpOf(node) != PROGEND) {
+            node = Step(node, at);
+        } else if (at == InputEnd || Anchor != Anchoring::StartAndEnd) {
+            return at;
+        } else {
+            node = nullptr;  // a full match must end at the end: try another path
+        }
         if (node == nullptr) {
             if (Failure) return nullptr;
             node = Undo(at);
