@@ -146,12 +146,11 @@ bool Matcher::TryMatchAt(const char* position) {
 const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     for (;;) {
         if (!CountStep()) return nullptr;
-        if (OpOf(node) != PROGEND) {
-            node = Step(node, at);
-        } else if (at == InputEnd || Anchor != Anchoring::StartAndEnd) {
-            return at;
-        } else {
+        if (OpOf(node) == PROGEND) [[unlikely]] {
+            if (at == InputEnd || Anchor != Anchoring::StartAndEnd) return at;
             node = nullptr;  // a full match must end at the end: try another path
+        } else {
+            node = Step(node, at);
         }
         if (node == nullptr) {
             if (Failure) return nullptr;

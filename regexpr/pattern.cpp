@@ -193,7 +193,8 @@ Match::Match(detail::MatchKey, std::string_view subject, const detail::MatchScra
                                                std::make_index_sequence<NSUBEXP>{})),
       Groups(pattern.Compiled->Groups),
       Names(pattern.Names) {
-    FillExtraSpans(scratch);
+    if (Groups >= NSUBEXP) [[unlikely]]
+        FillExtraSpans(scratch);
 }
 
 void Match::Assign(std::string_view subject, const detail::MatchScratch& scratch,
@@ -203,7 +204,11 @@ void Match::Assign(std::string_view subject, const detail::MatchScratch& scratch
     for (size_t n = 0; n < NSUBEXP; ++n) {
         Spans[n] = detail::PatternData::CapturedSpan(n, subject.data(), scratch, Groups);
     }
-    FillExtraSpans(scratch);
+    if (Groups >= NSUBEXP) [[unlikely]] {
+        FillExtraSpans(scratch);
+    } else {
+        Extra.clear();
+    }
     // A walk keeps one pattern: its names are already here, and copying the pointer
     // anew would cost two atomic operations per match.
     if (Names != pattern.Names) Names = pattern.Names;
