@@ -55,6 +55,46 @@ TEST(FullMatch, PrefersAPathThatEndsAtTheEnd) {
     }
 }
 
+// The extended dialect's lazy quantifiers must still reach the end, and its
+// assertions read the text around the one position tried.
+TEST(FullMatch, ExtendsLazyQuantifiersToTheEnd) {
+    struct Row {
+        const char* Expression;
+        const char* Text;
+        std::vector<std::optional<Span>> Expected;
+    };
+    const Row rows[] = {
+        {"a+?", "aaa", {Span{0, 3}}},
+        {"(a+?)(a*)", "aaa", {Span{0, 3}, Span{0, 1}, Span{1, 3}}},
+        {R"((a*?)(a??))", "aa", {Span{0, 2}, Span{0, 1}, Span{1, 2}}},
+        {R"((?:a|ab)(c|bcd)??)", "abcd", {Span{0, 4}, Span{1, 4}}},
+        {"(?<x>a{1,3}?)a", "aaa", {Span{0, 3}, Span{0, 2}}},
+        {"\\Aab\\z", "ab", {Span{0, 2}}},
+        {"a\\b", "ab", {}},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(SpansOf(Pattern(row.Expression).FullMatch(row.Text)), row.Expected)
+            << row.Expression << " on " << row.Text;
+    }
+}
+
+TEST(MatchAt, AssertionsSeeTheWholeText) {
+    struct Row {
+        const char* Expression;
+        size_t Position;
+        bool Matches;
+    };
+    // In "ab cd": a word starts at 0 and 3, none at 1.
+    const Row rows[] = {
+        {"\\bc", 3, true},  {"\\bb", 1, false}, {"\\Bb", 1, true},    {"\\Aa", 0, true},
+        {"\\Ac", 3, false}, {"d\\z", 4, true},  {"(?m)^c", 3, false}, {"\\z", 5, true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(Pattern(row.Expression).MatchAt("ab cd", row.Position).has_value(), row.Matches)
+            << row.Expression << " at " << row.Position;
+    }
+}
+
 TEST(MatchAt, TriesTheGivenPositionAlone) {
     struct Row {
         const char* Expression;
@@ -91,25 +131,50 @@ constexpr const char* AgreementExpressions[] = {
     "a*b*a*",     "(a|b)\\1",    "(a*)b?\\1",     "(b|ab|aba)+", "(a|ab)(c|bcd)?(b*)",
 };
 
-// A full match is what a search of "^e$" finds (the same paths in the same order),
-// with the failure memo recording from the start or not at all.
-TEST(FullMatch, AgreesWithASearchAnchoredAtBothEnds) {
+// The same kinds in the extended dialect, with lazy quantifiers, non-capturing
+// groups and top-level alternations, which "^(?:e)$" anchors whole.
+constexpr const char* ExtendedAgreementExpressions[] = {
+    "a|ab",         "(a+?)(b|ab)*?", "(?:a|ab)+?b*", "(a*?)b??\\1",       "(?:(a)|b)*",
+    "(a|ab)(b*?)b", "a{1,2}?(ab)?",  "(?:a|(ab))+",  "((?:a|b)*?)(ab)??",
+};
+
+// Random subjects of a and b, the same for every expression.
+std::vector<std::string> RandomSubjects() {
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> length(0, 7);
     std::bernoulli_distribution letterA(0.6);
-    const PatternOptions memo{.Syntax = Dialect::Classic, .MemoStart = 0};
-    const PatternOptions plain{.Syntax = Dialect::Classic, .MemoBudget = 0};
-    for (const char* expression : AgreementExpressions) {
-        const Pattern anchored(std::string("^") + expression + "$", plain);
-        for (const PatternOptions& options : {memo, plain}) {
-            const Pattern pattern(expression, options);
-            for (int trial = 0; trial < 200; ++trial) {
-                std::string text(static_cast<size_t>(length(random)), 'b');
-                for (char& c : text) c = letterA(random) ? 'a' : 'b';
-                EXPECT_EQ(SpansOf(pattern.FullMatch(text)), SpansOf(anchored.Search(text)))
-                    << expression << " on " << text << " memo " << options.MemoStart;
-            }
+    std::vector<std::string> subjects(200);
+    for (std::string& text : subjects) {
+        text.assign(static_cast<size_t>(length(random)), 'b');
+        for (char& c : text) c = letterA(random) ? 'a' : 'b';
+    }
+    return subjects;
+}
+
+// A full match is what a search of `anchored` finds (the same paths in the same
+// order), with the failure memo recording from the start or not at all.
+void ExpectFullMatchAgrees(const std::string& expression, const std::string& anchored,
+                           Dialect dialect) {
+    const Pattern search(anchored, {.Syntax = dialect, .MemoBudget = 0});
+    const PatternOptions memo{.Syntax = dialect, .MemoStart = 0};
+    const PatternOptions plain{.Syntax = dialect, .MemoBudget = 0};
+    for (const PatternOptions& options : {memo, plain}) {
+        const Pattern pattern(expression, options);
+        for (const std::string& text : RandomSubjects()) {
+            EXPECT_EQ(SpansOf(pattern.FullMatch(text)), SpansOf(search.Search(text)))
+                << expression << " on " << text << " memo " << options.MemoStart;
         }
+    }
+}
+
+TEST(FullMatch, AgreesWithASearchAnchoredAtBothEnds) {
+    for (const char* expression : AgreementExpressions) {
+        ExpectFullMatchAgrees(expression, std::string("^") + expression + "$", Dialect::Classic);
+        ExpectFullMatchAgrees(expression, std::string("^") + expression + "$", Dialect::Extended);
+    }
+    for (const char* expression : ExtendedAgreementExpressions) {
+        ExpectFullMatchAgrees(expression, std::string("^(?:") + expression + ")$",
+                              Dialect::Extended);
     }
 }
 
