@@ -238,11 +238,10 @@ std::optional<std::string_view> Match::Group(int n) const {
 
 std::optional<Span> Match::GroupSpan(std::string_view name) const {
     if (Names == nullptr) return std::nullopt;
-    for (const GroupName& group : *Names) {
-        if (group.Name != name) continue;
-        if (std::optional<Span> span = GroupSpan(group.Number)) return span;
-    }
-    return std::nullopt;
+    const auto found = std::find_if(Names->begin(), Names->end(),
+                                    [name](const GroupName& group) { return group.Name == name; });
+    if (found == Names->end()) return std::nullopt;
+    return GroupSpan(found->Number);
 }
 
 std::optional<std::string_view> Match::Group(std::string_view name) const {

@@ -146,8 +146,8 @@ class Match {
     int GroupCount() const { return Groups; }
     std::optional<Span> GroupSpan(int n) const;
     std::optional<std::string_view> Group(int n) const;
-    // The group called `name`; of several with that name, the first that took part.
-    // A name no group has gives nothing, as an unknown number does.
+    // The group called `name` (names are unique); a name no group has gives nothing,
+    // as an unknown number does.
     std::optional<Span> GroupSpan(std::string_view name) const;
     std::optional<std::string_view> Group(std::string_view name) const;
 
