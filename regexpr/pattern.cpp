@@ -31,14 +31,27 @@ struct PatternData {
     void SearchInto(std::string_view text, size_t from, MatchScratch& scratch,
                     std::optional<Match>& found) const;
 
-    // Slot n of the scratch as a span of the subject at `begin`; unset beyond
-    // `groups`. All of them are built in their places: a default-constructed array
+    // The capture slots of a scratch over the subject at Begin, read through plain
+    // pointers taken once: a Match copies up to NSUBEXP of them per search.
+    struct Slots {
+        const char* const* Starts;
+        const char* const* Ends;
+        const char* Begin;
+        size_t Groups;
+
+        Slots(const MatchScratch& scratch, const char* begin, int groups)
+            : Starts(std::data(scratch.Start)),
+              Ends(std::data(scratch.End)),
+              Begin(begin),
+              Groups(static_cast<size_t>(groups)) {}
+        // Slot n as a span of the subject; unset beyond Groups.
+        Span At(size_t n) const;
+    };
+    // Slots 0 to NSUBEXP - 1, all built in their places: a default-constructed array
     // would be zeroed first.
-    static Span CapturedSpan(size_t n, const char* begin, const MatchScratch& scratch, int groups);
     template <size_t... N>
-    static std::array<Span, NSUBEXP> CapturedSpans(const char* begin, const MatchScratch& scratch,
-                                                   int groups, std::index_sequence<N...>) {
-        return {CapturedSpan(N, begin, scratch, groups)...};
+    static std::array<Span, NSUBEXP> CapturedSpans(const Slots& slots, std::index_sequence<N...>) {
+        return {slots.At(N)...};
     }
 
   private:
@@ -170,17 +183,14 @@ void PatternData::SearchInto(std::string_view text, size_t from, MatchScratch& s
     }
 }
 
-Span PatternData::CapturedSpan(size_t n, const char* begin, const MatchScratch& scratch,
-                               int groups) {
-    const char* start = scratch.Start[n];
-    const char* end = scratch.End[n];
-    if (n > static_cast<size_t>(groups) || start == nullptr || end == nullptr) {
-        return {Match::Unset, Match::Unset};
-    }
+Span PatternData::Slots::At(size_t n) const {
+    const char* start = Starts[n];
+    const char* end = Ends[n];
+    if (n > Groups || start == nullptr || end == nullptr) return {Match::Unset, Match::Unset};
     // A capture whose end lies before its start (a back-reference inside its own
     // group on a later pass) holds the empty text.
-    const auto first = static_cast<size_t>(start - begin);
-    const auto last = static_cast<size_t>(end - begin);
+    const auto first = static_cast<size_t>(start - Begin);
+    const auto last = static_cast<size_t>(end - Begin);
     return {first, last < first ? first : last};
 }
 
@@ -189,7 +199,7 @@ Span PatternData::CapturedSpan(size_t n, const char* begin, const MatchScratch& 
 Match::Match(detail::MatchKey, std::string_view subject, const detail::MatchScratch& scratch,
              const detail::PatternData& pattern)
     : Subject(subject),
-      Spans(detail::PatternData::CapturedSpans(subject.data(), scratch, pattern.Compiled->Groups,
+      Spans(detail::PatternData::CapturedSpans({scratch, subject.data(), pattern.Compiled->Groups},
                                                std::make_index_sequence<NSUBEXP>{})),
       Groups(pattern.Compiled->Groups),
       Names(pattern.Names) {
@@ -201,9 +211,10 @@ void Match::Assign(std::string_view subject, const detail::MatchScratch& scratch
                    const detail::PatternData& pattern) {
     Subject = subject;
     Groups = pattern.Compiled->Groups;
-    for (size_t n = 0; n < NSUBEXP; ++n) {
-        Spans[n] = detail::PatternData::CapturedSpan(n, subject.data(), scratch, Groups);
-    }
+    // Slots beyond Groups are never read, so only the pattern's own are written.
+    const detail::PatternData::Slots slots(scratch, subject.data(), Groups);
+    const size_t used = std::min(static_cast<size_t>(Groups) + 1, Spans.size());
+    for (size_t n = 0; n < used; ++n) Spans[n] = slots.At(n);
     if (Groups >= NSUBEXP) [[unlikely]] {
         FillExtraSpans(scratch);
     } else {
@@ -217,10 +228,9 @@ void Match::Assign(std::string_view subject, const detail::MatchScratch& scratch
 void Match::FillExtraSpans(const detail::MatchScratch& scratch) {
     Extra.clear();
     // The scratch holds a slot for every group of the pattern it searched with.
-    const size_t slots = std::min(static_cast<size_t>(Groups) + 1, std::size(scratch.Start));
-    for (size_t n = NSUBEXP; n < slots; ++n) {
-        Extra.push_back(detail::PatternData::CapturedSpan(n, Subject.data(), scratch, Groups));
-    }
+    const size_t count = std::min(static_cast<size_t>(Groups) + 1, std::size(scratch.Start));
+    const detail::PatternData::Slots slots(scratch, Subject.data(), Groups);
+    for (size_t n = NSUBEXP; n < count; ++n) Extra.push_back(slots.At(n));
 }
 
 std::optional<Span> Match::GroupSpan(int n) const {

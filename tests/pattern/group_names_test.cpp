@@ -33,6 +33,15 @@ TEST(GroupNames, MatchGivesGroupsByName) {
     EXPECT_EQ(match->Group(2), "06");
 }
 
+// A walk refills one Match in place: each match still finds its own groups by name.
+TEST(GroupNames, AWalkFindsEachMatchsGroups) {
+    std::vector<std::string> years;
+    for (const Match& match : Pattern(Date).FindAll("2024-06-11, 1999-12-31")) {
+        years.emplace_back(match.Group("year").value_or("?"));
+    }
+    EXPECT_EQ(years, (std::vector<std::string>{"2024", "1999"}));
+}
+
 TEST(GroupNames, AGroupThatTookNoPartGivesNothing) {
     const std::optional<Match> match = Pattern("(?<a>x)|(?<b>y)").Search("y");
     ASSERT_TRUE(match);
