@@ -130,7 +130,8 @@ Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const Se
     }
 }
 
-SearchResult Matcher::Run(const char* from) {
+SearchResult Matcher::Run(const char* from, Anchoring anchoring) {
+    Anchor = anchoring;
     // A try that fails with an error ends the search as a match does; Failure tells
     // the two apart.
     const bool ended = Search(from);
@@ -156,8 +157,12 @@ bool Matcher::TryMatchAt(const char* position) {
 const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     for (;;) {
         if (!CountStep()) return nullptr;
-        if (OpOf(node) == PROGEND) return at;
-        node = Step(node, at);
+        if (OpOf(node) == PROGEND) [[unlikely]] {
+            if (at == InputEnd || Anchor != Anchoring::StartAndEnd) return at;
+            node = nullptr;  // a full match must end at the end: try another path
+        } else {
+            node = Step(node, at);
+        }
         if (node == nullptr) {
             if (Failure) return nullptr;
             node = Undo(at);

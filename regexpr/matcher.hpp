@@ -71,6 +71,11 @@ struct SearchState {
     int64_t StepCheckpoint = 0;
 };
 
+// Where a search may place its match: starting at any position from the search's
+// start on, at that start alone, or at that start and ending at the subject's end
+// (a full match). An anchored search tries its one position even at the end.
+enum class Anchoring : uint8_t { None, Start, StartAndEnd };
+
 enum class SearchResult : uint8_t {
     NoMatch,
     Matched,  // the slots of the scratch hold the match
@@ -88,10 +93,10 @@ class Matcher {
     Matcher(const Matcher&) = delete;
     Matcher& operator=(const Matcher&) = delete;
 
-    // The leftmost match that starts at or after `from` (begin <= from <= end). An
-    // empty match at `end` itself is found only by an anchored program. The first
-    // error ends the search.
-    SearchResult Run(const char* from);
+    // The leftmost match that starts at or after `from` (begin <= from <= end), or
+    // as `anchoring` confines it. An empty match at `end` itself is found only by an
+    // anchored program or search. The first error ends the search.
+    SearchResult Run(const char* from, Anchoring anchoring = Anchoring::None);
 
     // The error that ended the search, if one did.
     const EngineError& Error() const { return Failure; }
@@ -150,6 +155,7 @@ class Matcher {
     const char* const InputBegin;
     const char* const InputEnd;
     SearchState State;
+    Anchoring Anchor = Anchoring::None;
     EngineError Failure;
 };
 

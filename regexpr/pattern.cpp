@@ -3,6 +3,7 @@
 // shares, and the scratch each thread keeps for the calls without a cache.
 #include "regexpr/pattern.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "regexpr/compiled.hpp"
@@ -20,27 +21,44 @@ struct PatternData {
     PatternOptions Options;
     std::unique_ptr<const CompiledPattern> Compiled;
     SearchLimits Limits;
+    // The named groups, shared with every Match that may look one up; null when the
+    // pattern names none, so that its matches share nothing.
+    std::shared_ptr<const std::vector<GroupName>> Names;
 
-    std::optional<Match> Search(std::string_view text, size_t from, MatchScratch& scratch) const;
+    std::optional<Match> Search(std::string_view text, size_t from, MatchScratch& scratch,
+                                Anchoring anchoring = Anchoring::None) const;
     // The same, in `found`: a walk over all matches overwrites one Match in place.
     void SearchInto(std::string_view text, size_t from, MatchScratch& scratch,
                     std::optional<Match>& found) const;
 
-    // Slot n of the scratch as a span of the subject at `begin`; unset beyond
-    // `groups`. All of them are built in their places: a default-constructed array
+    // The capture slots of a scratch over the subject at Begin, read through plain
+    // pointers taken once: a Match copies up to NSUBEXP of them per search.
+    struct Slots {
+        const char* const* Starts;
+        const char* const* Ends;
+        const char* Begin;
+        size_t Groups;
+
+        Slots(const MatchScratch& scratch, const char* begin, int groups)
+            : Starts(std::data(scratch.Start)),
+              Ends(std::data(scratch.End)),
+              Begin(begin),
+              Groups(static_cast<size_t>(groups)) {}
+        // Slot n as a span of the subject; unset beyond Groups.
+        Span At(size_t n) const;
+    };
+    // Slots 0 to NSUBEXP - 1, all built in their places: a default-constructed array
     // would be zeroed first.
-    static Span CapturedSpan(size_t n, const char* begin, const MatchScratch& scratch, int groups);
     template <size_t... N>
-    static std::array<Span, NSUBEXP> CapturedSpans(const char* begin, const MatchScratch& scratch,
-                                                   int groups, std::index_sequence<N...>) {
-        return {CapturedSpan(N, begin, scratch, groups)...};
+    static std::array<Span, NSUBEXP> CapturedSpans(const Slots& slots, std::index_sequence<N...>) {
+        return {slots.At(N)...};
     }
 
   private:
     // Runs the search; on true the slots of the scratch hold the match in `subject`,
     // which is `text` with an address even when empty.
-    bool Find(std::string_view text, size_t from, MatchScratch& scratch,
-              std::string_view& subject) const;
+    bool Find(std::string_view text, size_t from, MatchScratch& scratch, std::string_view& subject,
+              Anchoring anchoring = Anchoring::None) const;
 };
 
 // The key to Match's constructor, which only a search can make.
@@ -76,6 +94,40 @@ detail::CompileSettings SettingsOf(const PatternOptions& options) {
     throw RegexError::FromCode(CodeOf(error.Code), error.Position);
 }
 
+// The named groups of a compiled pattern in the order of their numbers; null when
+// there are none.
+std::shared_ptr<const std::vector<GroupName>> NamesOf(const CompiledPattern& compiled) {
+    std::vector<GroupName> names;
+    for (size_t n = 0; n < compiled.GroupNames.size(); ++n) {
+        if (!compiled.GroupNames[n].empty()) {
+            names.push_back({compiled.GroupNames[n], static_cast<int>(n)});
+        }
+    }
+    if (names.empty()) return nullptr;
+    return std::make_shared<const std::vector<GroupName>>(std::move(names));
+}
+
+// Compiles `expression` into the block a Pattern shares, or gives the error.
+std::shared_ptr<const PatternData> Build(std::string_view expression, PatternOptions options,
+                                         EngineError& error) {
+    if (const size_t nul = expression.find('\0'); nul != std::string_view::npos) {
+        error = {ErrorCode::JunkOnEnd, static_cast<int32_t>(nul)};
+        return nullptr;
+    }
+    CompileResult result = Compile(expression, SettingsOf(options));
+    if (result.Error) {
+        error = result.Error;
+        return nullptr;
+    }
+    auto data = std::make_shared<PatternData>();
+    data->Compiled = std::move(result.Compiled);
+    data->Names = NamesOf(*data->Compiled);
+    data->Expression.assign(expression);
+    data->Limits = LimitRules::Of(options);
+    data->Options = std::move(options);
+    return data;
+}
+
 MatchScratch& ThreadScratch() {
     thread_local MatchScratch scratch;
     return scratch;
@@ -94,14 +146,14 @@ class ThreadScratchUse {
 }  // namespace
 
 bool PatternData::Find(std::string_view text, size_t from, MatchScratch& scratch,
-                       std::string_view& subject) const {
+                       std::string_view& subject, Anchoring anchoring) const {
     if (from > text.size()) return false;
     // An empty view may carry no pointer; its one position still needs an address.
     static constexpr char EmptyText[1] = {};
     const char* begin = text.data() != nullptr ? text.data() : EmptyText;
     subject = std::string_view(begin, text.size());
     Matcher matcher(*Compiled, scratch, Limits, begin, begin + text.size());
-    const SearchResult result = matcher.Run(begin + from);
+    const SearchResult result = matcher.Run(begin + from, anchoring);
     if (result == SearchResult::Failed) {
         throw RegexError::FromCode(CodeOf(matcher.Error().Code), matcher.Error().Position);
     }
@@ -112,53 +164,98 @@ bool PatternData::Find(std::string_view text, size_t from, MatchScratch& scratch
 // optional: a Match is a few hundred bytes, and a walk whose searches each end at the
 // next match a few bytes on would spend a noticeable part of its time zeroing and
 // copying it.
-std::optional<Match> PatternData::Search(std::string_view text, size_t from,
-                                         MatchScratch& scratch) const {
+std::optional<Match> PatternData::Search(std::string_view text, size_t from, MatchScratch& scratch,
+                                         Anchoring anchoring) const {
     std::string_view subject;
-    if (!Find(text, from, scratch, subject)) return std::nullopt;
-    return std::optional<Match>(std::in_place, MatchKey{}, subject, scratch, Compiled->Groups);
+    if (!Find(text, from, scratch, subject, anchoring)) return std::nullopt;
+    return std::optional<Match>(std::in_place, MatchKey{}, subject, scratch, *this);
 }
 
 void PatternData::SearchInto(std::string_view text, size_t from, MatchScratch& scratch,
                              std::optional<Match>& found) const {
     std::string_view subject;
-    if (Find(text, from, scratch, subject)) {
-        found.emplace(MatchKey{}, subject, scratch, Compiled->Groups);
-    } else {
+    if (!Find(text, from, scratch, subject)) {
         found.reset();
+    } else if (found) {
+        found->Assign(subject, scratch, *this);
+    } else {
+        found.emplace(MatchKey{}, subject, scratch, *this);
     }
 }
 
-Span PatternData::CapturedSpan(size_t n, const char* begin, const MatchScratch& scratch,
-                               int groups) {
-    const char* start = scratch.Start[n];
-    const char* end = scratch.End[n];
-    if (n > static_cast<size_t>(groups) || start == nullptr || end == nullptr) {
-        return {Match::Unset, Match::Unset};
-    }
+Span PatternData::Slots::At(size_t n) const {
+    const char* start = Starts[n];
+    const char* end = Ends[n];
+    if (n > Groups || start == nullptr || end == nullptr) return {Match::Unset, Match::Unset};
     // A capture whose end lies before its start (a back-reference inside its own
     // group on a later pass) holds the empty text.
-    const auto first = static_cast<size_t>(start - begin);
-    const auto last = static_cast<size_t>(end - begin);
+    const auto first = static_cast<size_t>(start - Begin);
+    const auto last = static_cast<size_t>(end - Begin);
     return {first, last < first ? first : last};
 }
 
 }  // namespace detail
 
-std::optional<Span> Match::GroupSpan(int n) const {
-    if (n < 0 || n > Groups || Spans[static_cast<size_t>(n)].Start == Unset) return std::nullopt;
-    return Spans[static_cast<size_t>(n)];
+Match::Match(detail::MatchKey, std::string_view subject, const detail::MatchScratch& scratch,
+             const detail::PatternData& pattern)
+    : Subject(subject),
+      Spans(detail::PatternData::CapturedSpans({scratch, subject.data(), pattern.Compiled->Groups},
+                                               std::make_index_sequence<NSUBEXP>{})),
+      Groups(pattern.Compiled->Groups),
+      Names(pattern.Names) {
+    if (Groups >= NSUBEXP) [[unlikely]]
+        FillExtraSpans(scratch);
 }
 
-Match::Match(detail::MatchKey, std::string_view subject, const detail::MatchScratch& scratch,
-             int groups)
-    : Subject(subject),
-      Spans(detail::PatternData::CapturedSpans(subject.data(), scratch, groups,
-                                               std::make_index_sequence<NSUBEXP>{})),
-      Groups(groups) {}
+void Match::Assign(std::string_view subject, const detail::MatchScratch& scratch,
+                   const detail::PatternData& pattern) {
+    Subject = subject;
+    Groups = pattern.Compiled->Groups;
+    // Slots beyond Groups are never read, so only the pattern's own are written.
+    const detail::PatternData::Slots slots(scratch, subject.data(), Groups);
+    const size_t used = std::min(static_cast<size_t>(Groups) + 1, Spans.size());
+    for (size_t n = 0; n < used; ++n) Spans[n] = slots.At(n);
+    if (Groups >= NSUBEXP) [[unlikely]] {
+        FillExtraSpans(scratch);
+    } else {
+        Extra.clear();
+    }
+    // A walk keeps one pattern: its names are already here, and copying the pointer
+    // anew would cost two atomic operations per match.
+    if (Names != pattern.Names) Names = pattern.Names;
+}
+
+void Match::FillExtraSpans(const detail::MatchScratch& scratch) {
+    Extra.clear();
+    // The scratch holds a slot for every group of the pattern it searched with.
+    const size_t count = std::min(static_cast<size_t>(Groups) + 1, std::size(scratch.Start));
+    const detail::PatternData::Slots slots(scratch, Subject.data(), Groups);
+    for (size_t n = NSUBEXP; n < count; ++n) Extra.push_back(slots.At(n));
+}
+
+std::optional<Span> Match::GroupSpan(int n) const {
+    if (n < 0 || n > Groups) return std::nullopt;
+    const Span& span = SpanOf(static_cast<size_t>(n));
+    if (span.Start == Unset) return std::nullopt;
+    return span;
+}
 
 std::optional<std::string_view> Match::Group(int n) const {
     const std::optional<Span> span = GroupSpan(n);
+    if (!span) return std::nullopt;
+    return Subject.substr(span->Start, span->Length());
+}
+
+std::optional<Span> Match::GroupSpan(std::string_view name) const {
+    if (Names == nullptr) return std::nullopt;
+    const auto found = std::find_if(Names->begin(), Names->end(),
+                                    [name](const GroupName& group) { return group.Name == name; });
+    if (found == Names->end()) return std::nullopt;
+    return GroupSpan(found->Number);
+}
+
+std::optional<std::string_view> Match::Group(std::string_view name) const {
+    const std::optional<Span> span = GroupSpan(name);
     if (!span) return std::nullopt;
     return Subject.substr(span->Start, span->Length());
 }
@@ -169,17 +266,21 @@ SearchCache::SearchCache(SearchCache&&) noexcept = default;
 SearchCache& SearchCache::operator=(SearchCache&&) noexcept = default;
 
 Pattern::Pattern(std::string_view expression, PatternOptions options) {
-    if (const size_t nul = expression.find('\0'); nul != std::string_view::npos) {
-        throw RegexError::FromCode(CodeOf(ErrorCode::JunkOnEnd), static_cast<int32_t>(nul));
+    detail::EngineError error;
+    Data = detail::Build(expression, std::move(options), error);
+    if (Data == nullptr) detail::Raise(error);
+}
+
+CompileResult Pattern::Compile(std::string_view expression, PatternOptions options) {
+    CompileResult result;
+    result.Notes = CompileNotes(expression, options);
+    detail::EngineError error;
+    if (auto data = detail::Build(expression, std::move(options), error)) {
+        result.Compiled.emplace(Pattern(std::move(data)));
+    } else {
+        result.Error.emplace(RegexError::FromCode(CodeOf(error.Code), error.Position));
     }
-    auto data = std::make_shared<detail::PatternData>();
-    detail::CompileResult result = detail::Compile(expression, detail::SettingsOf(options));
-    if (result.Error) detail::Raise(result.Error);
-    data->Compiled = std::move(result.Compiled);
-    data->Expression.assign(expression);
-    data->Limits = detail::LimitRules::Of(options);
-    data->Options = std::move(options);
-    Data = std::move(data);
+    return result;
 }
 
 std::vector<CompileNote> CompileNotes(std::string_view expression, const PatternOptions& options) {
@@ -195,6 +296,24 @@ std::optional<Match> Pattern::Search(std::string_view text, size_t from) const {
 
 std::optional<Match> Pattern::Search(std::string_view text, size_t from, SearchCache& cache) const {
     return Data->Search(text, from, *cache.Scratch);
+}
+
+std::optional<Match> Pattern::MatchAt(std::string_view text, size_t pos) const {
+    detail::ThreadScratchUse use;
+    return Data->Search(text, pos, use.Scratch, detail::Anchoring::Start);
+}
+
+std::optional<Match> Pattern::MatchAt(std::string_view text, size_t pos, SearchCache& cache) const {
+    return Data->Search(text, pos, *cache.Scratch, detail::Anchoring::Start);
+}
+
+std::optional<Match> Pattern::FullMatch(std::string_view text) const {
+    detail::ThreadScratchUse use;
+    return Data->Search(text, 0, use.Scratch, detail::Anchoring::StartAndEnd);
+}
+
+std::optional<Match> Pattern::FullMatch(std::string_view text, SearchCache& cache) const {
+    return Data->Search(text, 0, *cache.Scratch, detail::Anchoring::StartAndEnd);
 }
 
 MatchRange Pattern::FindAll(std::string_view text) const {
@@ -234,8 +353,16 @@ void Pattern::ReplaceAll(std::string_view text, std::string_view replacement, st
                 [replacement](const Match&, std::string& to) { to.append(replacement); });
 }
 
+void Pattern::Rebuild(std::string_view text, std::string& out, AppendReplacement append,
+                      void* context) const {
+    detail::ThreadScratchUse use;
+    RebuildWith(
+        *Data, text, use.Scratch, out,
+        [append, context](const Match& match, std::string& to) { append(context, match, to); });
+}
+
 std::string Pattern::Substitute(std::string_view text, std::string_view replacement) const {
-    const detail::Substitution substitution(replacement, GroupCount());
+    const detail::Substitution substitution(replacement, GroupCount(), GroupNames());
     if (substitution.Error()) detail::Raise(substitution.Error());
     std::string out;
     detail::ThreadScratchUse use;
@@ -254,6 +381,10 @@ const PatternOptions& Pattern::Options() const {
 }
 int Pattern::GroupCount() const {
     return Data->Compiled->Groups;
+}
+const std::vector<GroupName>& Pattern::GroupNames() const {
+    static const std::vector<GroupName> None;
+    return Data->Names != nullptr ? *Data->Names : None;
 }
 std::string_view Pattern::ProgramBytes() const {
     return Data->Compiled->ProgramBytes();

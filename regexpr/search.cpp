@@ -15,9 +15,11 @@ bool Matcher::Search(const char* start) {
     BeginSearchBudget(start);
     Scratch.LoopMarks.resize(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0);
 
-    // In the classic dialect the end itself is tried only by an anchored program: an
-    // empty match at the very end of the subject is found by no other.
-    if (Pattern.Plan.Kind == StartKind::Anchored) return TryMatchAt(start);
+    // In the classic dialect the end itself is tried only by an anchored program or
+    // search: an empty match at the very end of the subject is found by no other.
+    if (Anchor != Anchoring::None || Pattern.Plan.Kind == StartKind::Anchored) {
+        return TryMatchAt(start);
+    }
     const uint32_t run = Pattern.Plan.LeadingRun;
     const uint8_t* const leadingRun = run != 0 ? Pattern.At(run) : nullptr;
     bool tried = false;

@@ -1,6 +1,7 @@
-// regexpr/substitution.cpp: parsing $0, $&, $1-$9, ${n} and $$ in a replacement.
+// regexpr/substitution.cpp: parsing $0, $&, $1-$9, ${n}, ${name} and $$ in a replacement.
 #include "regexpr/substitution.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "regexpr/program.hpp"
@@ -17,9 +18,37 @@ bool IsDigitChar(char c) {
     return program::IsDigit(static_cast<uint8_t>(c));
 }
 
+// A group name is a letter or '_' followed by letters, digits and '_', as the
+// extended dialect's named groups spell them.
+bool IsNameStart(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+bool IsNameChar(char c) {
+    return IsNameStart(c) || IsDigitChar(c);
+}
+
+// The number of the first group called `name`, or -1.
+int NumberOf(std::string_view name, std::span<const GroupName> names) {
+    const auto found = std::find_if(names.begin(), names.end(),
+                                    [name](const GroupName& group) { return group.Name == name; });
+    return found != names.end() ? found->Number : -1;
+}
+
+// The ${name} whose name begins at `start`: its group and the position after it.
+ErrorCode ReadNamedReference(std::string_view replacement, size_t start,
+                             std::span<const GroupName> names, int& group, size_t& after) {
+    size_t end = start + 1;
+    while (end < replacement.size() && IsNameChar(replacement[end])) ++end;
+    if (end >= replacement.size() || replacement[end] != '}') return ErrorCode::InvalidReference;
+    group = NumberOf(replacement.substr(start, end - start), names);
+    after = end + 1;
+    return group < 0 ? ErrorCode::MissingGroupReference : ErrorCode::None;
+}
+
 // The reference whose '$' is at `dollar`: its group (-1 for "$$", a dollar sign) and
 // the position after it; an error code when it is none.
-ErrorCode ReadReference(std::string_view replacement, size_t dollar, int& group, size_t& after) {
+ErrorCode ReadReference(std::string_view replacement, size_t dollar,
+                        std::span<const GroupName> names, int& group, size_t& after) {
     const char next = dollar + 1 < replacement.size() ? replacement[dollar + 1] : '\0';
     group = -1;
     after = dollar + 2;
@@ -33,6 +62,9 @@ ErrorCode ReadReference(std::string_view replacement, size_t dollar, int& group,
         return ErrorCode::None;
     }
     if (next != '{') return ErrorCode::InvalidReference;
+    if (dollar + 2 < replacement.size() && IsNameStart(replacement[dollar + 2])) {
+        return ReadNamedReference(replacement, dollar + 2, names, group, after);
+    }
     size_t end = dollar + 2;
     while (end < replacement.size() && IsDigitChar(replacement[end])) ++end;
     const size_t digits = end - (dollar + 2);
@@ -48,7 +80,8 @@ ErrorCode ReadReference(std::string_view replacement, size_t dollar, int& group,
 
 }  // namespace
 
-Substitution::Substitution(std::string_view replacement, int groups) {
+Substitution::Substitution(std::string_view replacement, int groups,
+                           std::span<const GroupName> names) {
     size_t literalStart = 0;
     const auto flushLiteral = [&](size_t end) {
         if (end > literalStart) {
@@ -63,7 +96,7 @@ Substitution::Substitution(std::string_view replacement, int groups) {
         flushLiteral(i);
         int group = -1;
         size_t after = 0;
-        ErrorCode code = ReadReference(replacement, i, group, after);
+        ErrorCode code = ReadReference(replacement, i, names, group, after);
         if (code == ErrorCode::None && group > groups) code = ErrorCode::MissingGroupReference;
         if (code != ErrorCode::None) {
             Pieces.clear();

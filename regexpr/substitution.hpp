@@ -2,19 +2,22 @@
 // expanded for every match.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "regexpr/engine_error.hpp"
+#include "regexpr/pattern.hpp"
 
 namespace regexpr::detail {
 
 class Substitution {
   public:
-    // Parses `replacement` for a pattern with `groups` groups; the first invalid
-    // reference is the error, at its position, and the result then holds no pieces.
-    Substitution(std::string_view replacement, int groups);
+    // Parses `replacement` for a pattern with `groups` groups, of which `names` are
+    // named; the first invalid reference is the error, at its position, and the result
+    // then holds no pieces.
+    Substitution(std::string_view replacement, int groups, std::span<const GroupName> names = {});
 
     const EngineError& Error() const { return Failure; }
 

@@ -9,13 +9,17 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "regexpr/common.hpp"
@@ -114,15 +118,23 @@ struct Span {
     bool operator==(const Span&) const = default;
 };
 
+// A named group: its name and its number, as Pattern::GroupNames lists them.
+struct GroupName {
+    std::string Name;
+    int Number = 0;
+    bool operator==(const GroupName&) const = default;
+};
+
 // One match: the whole match and the groups, as positions in the searched text and
-// as views of it. A Match refers to that text, which must outlive it.
+// as views of it. A Match refers to that text, which must outlive it; it keeps the
+// group names it needs itself.
 class Match {
   public:
     Match() = default;
     // What a search found in `subject`: its slots, made relative to the subject. Only
     // the search can make the key, so this is not for callers.
     Match(detail::MatchKey, std::string_view subject, const detail::MatchScratch& scratch,
-          int groups);
+          const detail::PatternData& pattern);
 
     size_t Start() const { return Spans[0].Start; }
     size_t End() const { return Spans[0].End; }
@@ -137,13 +149,28 @@ class Match {
     int GroupCount() const { return Groups; }
     std::optional<Span> GroupSpan(int n) const;
     std::optional<std::string_view> Group(int n) const;
+    // The group called `name` (names are unique); a name no group has gives nothing,
+    // as an unknown number does.
+    std::optional<Span> GroupSpan(std::string_view name) const;
+    std::optional<std::string_view> Group(std::string_view name) const;
 
   private:
     friend struct detail::PatternData;
     static constexpr size_t Unset = static_cast<size_t>(-1);
+    // Refills a Match that a walk reuses, keeping the memory of its extra groups.
+    void Assign(std::string_view subject, const detail::MatchScratch& scratch,
+                const detail::PatternData& pattern);
+    void FillExtraSpans(const detail::MatchScratch& scratch);
+    const Span& SpanOf(size_t n) const { return n < NSUBEXP ? Spans[n] : Extra[n - NSUBEXP]; }
+
     std::string_view Subject;
+    // Groups below NSUBEXP in place, the rest (the extended dialect allows many more)
+    // on the heap: the common match allocates nothing.
     std::array<Span, NSUBEXP> Spans{};
+    std::vector<Span> Extra;
     int Groups = 0;
+    // The pattern's names, shared with it; null when it names no group.
+    std::shared_ptr<const std::vector<GroupName>> Names;
 };
 
 // Per-search working memory (capture slots, backtracking stack, loop marks) that a
@@ -164,12 +191,40 @@ class SearchCache {
 };
 
 class MatchRange;
+struct CompileResult;
+
+namespace detail {
+template <typename T>
+inline constexpr bool IsStdString = false;
+template <typename Traits, typename Allocator>
+inline constexpr bool IsStdString<std::basic_string<char, Traits, Allocator>> = true;
+}  // namespace detail
+
+// A temporary string: a search of one would leave its Match viewing freed memory, so
+// the calls that return views refuse it (as std::regex does).
+template <typename S>
+concept TemporaryString =
+    !std::is_lvalue_reference_v<S> && detail::IsStdString<std::remove_cvref_t<S>>;
+
+// A replacement computed per match: it either returns the text (anything a
+// std::string can append) or appends it to the output string it is given.
+template <typename F>
+concept ReplacementAppender = std::invocable<F&, const Match&, std::string&>;
+template <typename F>
+concept ReplacementFunction = ReplacementAppender<F> ||
+    requires(F& f, const Match& m, std::string& out) {
+    out.append(std::invoke(f, m));
+};
 
 class Pattern {
   public:
     // Compiles `expression`; throws RegexError (code and position) when it does not
     // compile. A NUL byte cannot stand in an expression: it raises 105 at its place.
     explicit Pattern(std::string_view expression, PatternOptions options = {});
+
+    // Compiles `expression` without throwing: the pattern, or the error that stopped
+    // it, and the notes on the expression either way.
+    static CompileResult Compile(std::string_view expression, PatternOptions options = {});
 
     // The leftmost match that starts at or after `from` (0-based); nothing when there
     // is none or `from` lies beyond the text. The whole view is the subject: a NUL
@@ -178,25 +233,57 @@ class Pattern {
     std::optional<Match> Search(std::string_view text, size_t from = 0) const;
     std::optional<Match> Search(std::string_view text, size_t from, SearchCache& cache) const;
 
+    // The match that starts exactly at `pos`: what a search of the text from `pos`
+    // finds when it tries no other position. `pos` may be the text's end.
+    std::optional<Match> MatchAt(std::string_view text, size_t pos) const;
+    std::optional<Match> MatchAt(std::string_view text, size_t pos, SearchCache& cache) const;
+    // The match that spans the whole text. Of the ways the pattern can match from the
+    // start, the first in the usual order that ends at the end: "a|ab" matches "ab".
+    std::optional<Match> FullMatch(std::string_view text) const;
+    std::optional<Match> FullMatch(std::string_view text, SearchCache& cache) const;
+
     // Every match from the start on; after an empty match the next search starts one
     // byte further. The range reads the text lazily: it must outlive the range.
     MatchRange FindAll(std::string_view text) const;
+
+    // The calls that return views into the text refuse a temporary string.
+    template <TemporaryString S>
+    std::optional<Match> Search(S&&, size_t = 0) const = delete;
+    template <TemporaryString S>
+    std::optional<Match> Search(S&&, size_t, SearchCache&) const = delete;
+    template <TemporaryString S>
+    std::optional<Match> MatchAt(S&&, size_t) const = delete;
+    template <TemporaryString S>
+    std::optional<Match> MatchAt(S&&, size_t, SearchCache&) const = delete;
+    template <TemporaryString S>
+    std::optional<Match> FullMatch(S&&) const = delete;
+    template <TemporaryString S>
+    std::optional<Match> FullMatch(S&&, SearchCache&) const = delete;
+    template <TemporaryString S>
+    MatchRange FindAll(S&&) const = delete;
 
     // Every match replaced by `replacement`, inserted literally.
     std::string ReplaceAll(std::string_view text, std::string_view replacement) const;
     // The same, built in `out` (emptied first, its capacity reused).
     void ReplaceAll(std::string_view text, std::string_view replacement, std::string& out,
                     SearchCache& cache) const;
+    // Every match replaced by what `replace` makes of it: `replace(match)` returns the
+    // text, or `replace(match, out)` appends it to the result. It may search with any
+    // pattern, this one included.
+    template <ReplacementFunction F>
+    std::string ReplaceAll(std::string_view text, F&& replace) const;
 
     // Every match replaced by `replacement` with its references expanded: $0 or $&
-    // the whole match, $1 to $9 and ${n} group n ($2 when group 2 took no part is
-    // empty), $$ a dollar sign. A reference to a group the pattern does not have
-    // raises 1019, any other $ 1020, both with the position in `replacement`.
+    // the whole match, $1 to $9, ${n} and ${name} a group ($2 when group 2 took no
+    // part is empty), $$ a dollar sign. A reference to a group the pattern does not
+    // have raises 1019, any other $ 1020, both with the position in `replacement`.
     std::string Substitute(std::string_view text, std::string_view replacement) const;
 
     std::string_view Expression() const;
     const PatternOptions& Options() const;
     int GroupCount() const;
+    // The named groups in the order of their numbers; unnamed groups are not listed.
+    const std::vector<GroupName>& GroupNames() const;
     // The compiled program (byte 0 = 216), its listing, and the search hints.
     std::string_view ProgramBytes() const;
     std::string Dump() const;
@@ -204,8 +291,47 @@ class Pattern {
 
   private:
     friend class MatchRange;
+    // Calls `append(context, match, out)` for every match, building the result in `out`.
+    using AppendReplacement = void (*)(void* context, const Match& match, std::string& out);
+    void Rebuild(std::string_view text, std::string& out, AppendReplacement append,
+                 void* context) const;
+
+    explicit Pattern(std::shared_ptr<const detail::PatternData> data) : Data(std::move(data)) {}
     std::shared_ptr<const detail::PatternData> Data;
 };
+
+// What Pattern::Compile gives: the pattern when the expression compiles, else the
+// error with its code, position and message; in both cases the notes of
+// CompileNotes, for a tool that shows users what their expression means here.
+struct CompileResult {
+    std::optional<Pattern> Compiled;
+    std::optional<RegexError> Error;
+    std::vector<CompileNote> Notes;
+
+    explicit operator bool() const { return Compiled.has_value(); }
+};
+
+template <ReplacementFunction F>
+std::string Pattern::ReplaceAll(std::string_view text, F&& replace) const {
+    std::string out;
+    Rebuild(
+        text, out,
+        [](void* context, const Match& match, std::string& to) {
+            F& function = *static_cast<std::remove_reference_t<F>*>(context);
+            if constexpr (ReplacementAppender<F>) {
+                std::invoke(function, match, to);
+            } else {
+                to.append(std::invoke(function, match));
+            }
+        },
+        const_cast<void*>(static_cast<const void*>(std::addressof(replace))));
+    return out;
+}
+
+// `text` as an expression that matches exactly it, in either dialect: every byte but
+// letters, digits, '_' and those from 0x80 on is quoted, the control characters and
+// white space as \xhh, the rest with a backslash (so that free spacing keeps them).
+std::string Escape(std::string_view text);
 
 // The matches of one pattern in one text, found one at a time as the range is walked.
 class MatchRange {

@@ -18,7 +18,7 @@ set(compiler_may compiler compiled format public)
 set(matcher_files matcher.hpp matcher.cpp match_scratch.cpp search.cpp search_budget.cpp
     memo.hpp memo.cpp backtrack_frame.hpp backtrack_stack.hpp backtrack_stack.cpp)
 set(matcher_may matcher compiled format public)
-set(public_files common.hpp errors.hpp errors.cpp regex.hpp pattern.hpp)
+set(public_files common.hpp errors.hpp errors.cpp regex.hpp pattern.hpp escape.cpp)
 set(public_may public)
 set(objects_files regex.cpp pattern.cpp limit_rules.hpp substitution.hpp substitution.cpp
     candidate_finder.cpp)

@@ -1,7 +1,10 @@
-// tests/pattern/substitution_test.cpp: Pattern::Substitute, its references and its errors.
+// tests/pattern/substitution_test.cpp: Pattern::Substitute, its references and its
+// errors, and ReplaceAll with a function that makes each replacement.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "regexpr/pattern.hpp"
 
@@ -50,7 +53,12 @@ TEST(Substitute, RejectsBadReferencesWithTheirPosition) {
         {"$x", ErrorCode::InvalidReference, 0},
         {"${}", ErrorCode::InvalidReference, 0},
         {"${1", ErrorCode::InvalidReference, 0},
-        {"$1 ${a}", ErrorCode::InvalidReference, 3},
+        // A name no group has is a missing group, as a number is; a name that is no
+        // name is no reference.
+        {"$1 ${a}", ErrorCode::MissingGroupReference, 3},
+        {"${a-b}", ErrorCode::InvalidReference, 0},
+        {"${1a}", ErrorCode::InvalidReference, 0},
+        {"x${a", ErrorCode::InvalidReference, 1},
     };
     const Pattern pattern("(a)(b)");
     for (const Row& row : rows) {
@@ -70,6 +78,72 @@ TEST(Substitute, RejectsBadReferencesWithTheirPosition) {
 
 TEST(Substitute, ReplaceAllStaysLiteral) {
     EXPECT_EQ(Pattern("(a)").ReplaceAll("xax", "$1$$"), "x$1$$x");
+}
+
+// The function form never takes a text: a literal or a string still means ReplaceAll
+// with a literal replacement.
+static_assert(ReplacementFunction<std::string (*)(const Match&)>);
+static_assert(ReplacementFunction<void (*)(const Match&, std::string&)>);
+static_assert(!ReplacementFunction<const char (&)[3]>);
+static_assert(!ReplacementFunction<std::string>);
+static_assert(!ReplacementFunction<int (*)(const Match&)>);
+
+TEST(ReplaceAllWith, TheFunctionsTextReplacesEachMatch) {
+    const Pattern setting("(\\w+)=(\\d+)");
+    EXPECT_EQ(setting.ReplaceAll("a=1, bc=22",
+                                 [](const Match& m) {
+                                     return std::string(*m.Group(2)) + ":" +
+                                            std::string(*m.Group(1));
+                                 }),
+              "1:a, 22:bc");
+    EXPECT_EQ(setting.ReplaceAll("a=1 b=2", [](const Match& m) { return m.Group(1).value(); }),
+              "a b");
+    EXPECT_EQ(setting.ReplaceAll("a=1 b=2", [](const Match&) { return "<>"; }), "<> <>");
+    // The appending form writes into the result itself.
+    EXPECT_EQ(setting.ReplaceAll(
+                  "x a=1 y",
+                  [](const Match& m, std::string& out) { out.append(m.Text()).append(m.Text()); }),
+              "x a=1a=1 y");
+}
+
+// A function that gives a fixed text does what the literal form does, empty matches
+// and the text between matches included.
+TEST(ReplaceAllWith, AgreesWithTheLiteralForm) {
+    const char* const expressions[] = {"x*", "a|", "b+", "(a)(b)?", "$", "z"};
+    const char* const texts[] = {"", "abc", "aabbxxa", "bbb"};
+    for (const char* expression : expressions) {
+        const Pattern pattern(expression);
+        for (const char* text : texts) {
+            EXPECT_EQ(pattern.ReplaceAll(text, [](const Match&) { return std::string("[]"); }),
+                      pattern.ReplaceAll(text, "[]"))
+                << expression << " on " << text;
+        }
+    }
+}
+
+TEST(ReplaceAllWith, TheFunctionMaySearchAndKeepState) {
+    const Pattern word("[a-z]+");
+    const Pattern vowel("[aeiou]");
+    int calls = 0;
+    // Searching inside the callback, with another pattern and with this one, uses the
+    // thread's scratch while the walk is between two searches.
+    const std::string out = word.ReplaceAll("tree, sky; banana", [&](const Match& m) {
+        ++calls;
+        int vowels = 0;
+        for (const Match& v : vowel.FindAll(m.Text())) vowels += v.Length() == 1 ? 1 : 0;
+        const bool again = word.FullMatch(m.Text()).has_value();
+        return std::to_string(vowels) + (again ? "" : "?");
+    });
+    EXPECT_EQ(out, "2, 0; 3");
+    EXPECT_EQ(calls, 3);
+}
+
+TEST(ReplaceAllWith, AnExceptionFromTheFunctionPassesThrough) {
+    const Pattern pattern("b");
+    EXPECT_THROW((void)pattern.ReplaceAll(
+                     "abc", [](const Match&) -> std::string { throw std::runtime_error("stop"); }),
+                 std::runtime_error);
+    EXPECT_EQ(pattern.ReplaceAll("abc", [](const Match&) { return "B"; }), "aBc");
 }
 
 }  // namespace
