@@ -73,6 +73,8 @@ Pcre2Dialect::~Pcre2Dialect() = default;
 
 WalkResult Pcre2Dialect::WalkAll(std::string_view subject) const {
     std::vector<GroupSpans> matches;
+    uint32_t groups = 0;
+    pcre2_pattern_info(Pcre->Code, PCRE2_INFO_CAPTURECOUNT, &groups);
     PCRE2_SIZE offset = 0;
     while (offset <= subject.size()) {
         const int rc = pcre2_match(Pcre->Code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
@@ -80,8 +82,6 @@ WalkResult Pcre2Dialect::WalkAll(std::string_view subject) const {
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) return std::nullopt;  // a limit: not comparable
         const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(Pcre->Data);
-        uint32_t groups = 0;
-        pcre2_pattern_info(Pcre->Code, PCRE2_INFO_CAPTURECOUNT, &groups);
         GroupSpans spans;
         for (uint32_t n = 0; n <= groups; ++n) {
             // Groups beyond the highest one set (rc - 1) are unset whatever the
