@@ -78,8 +78,16 @@ class Generator {
             Alphabet += LiteralPool[R.Below(LiteralPool.size())];
         }
         std::string expression;
-        if (R.Chance(10)) expression = ManyGroups();
+        const bool manyGroups = R.Chance(10);
+        if (manyGroups) expression = ManyGroups();
         expression += Alternation(0);
+        // References of two digits, which only an expression with that many groups has.
+        if (manyGroups && R.Chance(70)) {
+            const int number =
+                ManyGroupsMin +
+                static_cast<int>(R.Below(static_cast<uint32_t>(Groups - ManyGroupsMin + 1)));
+            expression += Quantify("(?:\\" + std::to_string(number) + ")");
+        }
         if (R.Chance(6)) expression = Break(expression);
         // \8 and \9 are references whatever the count: one to a missing group.
         if (Groups < 8 && R.Chance(2)) {
