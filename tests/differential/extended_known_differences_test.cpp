@@ -70,5 +70,48 @@ INSTANTIATE_TEST_SUITE_P(Pcre2, ExtendedKnownDifference, testing::ValuesIn(Diffe
                              return std::string(info.param.Name);
                          });
 
+// PCRE2 constructs that the extended dialect does not have yet: each is refused, never
+// read as literal text, while PCRE2 compiles it. The random expressions leave them out.
+struct NotYetSupported {
+    const char* Name;
+    std::string_view Expression;
+};
+
+void PrintTo(const NotYetSupported& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+const NotYetSupported NotYet[] = {
+    {"LookAhead", "a(?=b)"},
+    {"NegativeLookAhead", "a(?!b)"},
+    {"LookBehind", "(?<=a)b"},
+    {"NegativeLookBehind", "(?<!a)b"},
+    {"AtomicGroup", "(?>a+)b"},
+    {"PossessiveQuantifier", "a++b"},
+    {"Recursion", "a(?R)?b"},
+    {"SubroutineCall", "(a)(?1)"},
+    {"Conditional", "(a)?(?(1)b|c)"},
+    {"Callout", "a(?C1)b"},
+    {"BacktrackingVerb", "a(*FAIL)|b"},
+    {"MatchStartReset", "a\\Kb"},
+    {"SearchStartAnchor", "\\Ga"},
+};
+
+class ExtendedNotYetSupported : public testing::TestWithParam<NotYetSupported> {};
+
+TEST_P(ExtendedNotYetSupported, OursRefusesWhatPcre2Compiles) {
+    const NotYetSupported& row = GetParam();
+    const DialectOptions defaults;
+    std::optional<regexpr::Pattern> ours;
+    EXPECT_NE(CompileOurs(row.Expression, defaults, ours), "") << row.Expression;
+    const Pcre2Dialect peer(row.Expression, defaults);
+    EXPECT_EQ(peer.Error(), "") << row.Expression;
+}
+
+INSTANTIATE_TEST_SUITE_P(Pcre2, ExtendedNotYetSupported, testing::ValuesIn(NotYet),
+                         [](const testing::TestParamInfo<NotYetSupported>& info) {
+                             return std::string(info.param.Name);
+                         });
+
 }  // namespace
 }  // namespace differential
