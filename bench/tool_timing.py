@@ -35,8 +35,9 @@ TOKEN = "%ROOT%"
 DEFAULT_LINE_MB = 100
 WORKBENCH_KEY = "key"
 WORKBENCH_TOKEN = b"key=1;"
-# The peak memory the workbench must stay under on that line, in MiB: it holds the
-# line once and keeps no match.
+# The peak memory the workbench must stay under on that line, in MiB: it maps the
+# file, hands back the pages behind the search and keeps no match, so the line's
+# length does not count.
 WORKBENCH_RSS_BOUND_MIB = 64
 
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace regexpr::cli {
 
@@ -32,6 +33,12 @@ class BufferedOutput {
         } else if (Pending.size() >= FlushSize) {
             Flush();
         }
+    }
+    // Writes what has gathered and then `bytes`, without copying them: for a long
+    // piece, which would otherwise make the gathered text as long.
+    void Write(std::string_view bytes) {
+        Flush();
+        Out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
     // Writes what has gathered, before a message on another stream, for one.
     void Flush() {

@@ -76,6 +76,17 @@ std::string PosixClassWarning(const std::string& name) {
     return text;
 }
 
+// A warning worded for the classic dialect ("... here"), reworded for someone who
+// reads the expression in the extended one and may take it to mirev-local.
+std::string InTheClassicDialect(std::string text) {
+    constexpr std::string_view Here = " here";
+    constexpr std::string_view There = " in the classic dialect (-G, and mirev-local)";
+    if (const size_t at = text.find(Here); at != std::string::npos) {
+        text.replace(at, Here.size(), There);
+    }
+    return text;
+}
+
 std::optional<std::string> WarningText(const CompileNote& note) {
     switch (note.Kind) {
         case NoteKind::EscapedLetter:
@@ -129,10 +140,11 @@ std::optional<std::string> ErrorNoteText(NoteKind kind, ErrorCode code) {
 
 }  // namespace
 
-std::vector<std::string> DialectWarnings(std::string_view expression) {
+std::vector<std::string> DialectWarnings(std::string_view expression, Dialect syntax) {
     std::vector<std::string> warnings;
-    for (const CompileNote& note : CompileNotes(expression)) {
+    for (const CompileNote& note : CompileNotes(expression, {.Syntax = Dialect::Classic})) {
         std::optional<std::string> text = WarningText(note);
+        if (text && syntax == Dialect::Extended) *text = InTheClassicDialect(*text);
         if (text && std::find(warnings.begin(), warnings.end(), *text) == warnings.end()) {
             warnings.push_back(std::move(*text));
         }
@@ -140,15 +152,17 @@ std::vector<std::string> DialectWarnings(std::string_view expression) {
     return warnings;
 }
 
-std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code) {
+std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code,
+                                       Dialect syntax) {
     if (expression.empty()) {
         return std::string("empty expression: write at least one character; ^ matches every line");
     }
+    if (syntax == Dialect::Extended) return std::nullopt;
     if (code != ErrorCode::UnknownModifier && code != ErrorCode::NestedQuantifier) {
         return std::nullopt;
     }
     // The construct that stopped the compilation is the last note, when it is noted.
-    const std::vector<CompileNote> notes = CompileNotes(expression);
+    const std::vector<CompileNote> notes = CompileNotes(expression, {.Syntax = Dialect::Classic});
     if (notes.empty()) return std::nullopt;
     return ErrorNoteText(notes.back().Kind, code);
 }

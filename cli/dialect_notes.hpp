@@ -8,17 +8,20 @@
 #include <vector>
 
 #include "regexpr/errors.hpp"
+#include "regexpr/pattern.hpp"
 
 namespace regexpr::cli {
 
-// One line for each kind of construct the expression holds that compiles but means
-// something else here (\b is the letter b, \w has no digits, [[:digit:]] is a set
-// of characters, ...), in the order first met; none for an expression without them.
-std::vector<std::string> DialectWarnings(std::string_view expression);
+// One line for each kind of construct the expression holds that means something else
+// in the classic dialect than in the extended one (\b is the letter b there, \w has no
+// digits, [[:digit:]] is a set of characters, ...), in the order first met, worded
+// for the dialect the expression is read in; none for an expression without them.
+std::vector<std::string> DialectWarnings(std::string_view expression, Dialect syntax);
 
 // For the compile error `code`, when another dialect's construct causes it ((?:,
 // (?<name>, look-around, lazy and possessive quantifiers), or for an empty
 // expression, one line on what this syntax has instead.
-std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code);
+// The extended dialect has these constructs: only the classic one gets such notes.
+std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code, Dialect syntax);
 
 }  // namespace regexpr::cli

@@ -8,10 +8,10 @@ namespace regexpr::cli {
 
 PatternOptions PatternOptionsOf(const EngineSettings& settings) {
     PatternOptions options;
-    options.Syntax = Dialect::Classic;
+    options.Syntax = SyntaxOf(settings);
     options.IgnoreCase = settings.IgnoreCase;
-    options.CyrillicRanges = !settings.NoCyrillicRanges;
-    options.DotMatchesNewline = !settings.NoDotMatchesLineFeed;
+    if (settings.NoCyrillicRanges) options.CyrillicRanges = false;
+    if (settings.NoDotMatchesLineFeed) options.DotMatchesNewline = false;
     if (settings.BacktrackLimit) options.BacktrackLimit = *settings.BacktrackLimit;
     if (settings.StepLimit) options.MatchStepLimit = *settings.StepLimit;
     return options;
@@ -40,11 +40,11 @@ bool CompileReporting(const EngineSettings& settings, std::ostream& err,
             throw RegexError::FromCode(CodeOf(ErrorCode::NoExpression));
         compile();
     } catch (const RegexError& error) {
-        err << RenderRegexError(settings.Expression, error);
+        err << RenderRegexError(settings.Expression, error, SyntaxOf(settings));
         return false;
     }
     if (settings.NoNotes) return true;
-    for (const std::string& warning : DialectWarnings(settings.Expression)) {
+    for (const std::string& warning : DialectWarnings(settings.Expression, SyntaxOf(settings))) {
         err << "regexpr: warning: " << warning << '\n';
     }
     return true;

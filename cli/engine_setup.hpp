@@ -15,8 +15,10 @@
 namespace regexpr::cli {
 
 // What the command line can change on the engine. The modifiers start from the
-// engine's defaults (i off, r on, s on); the flags only move them away from it.
+// dialect's defaults (classic: i off, r on, s on; extended: all off); the flags only
+// move them away from it.
 struct EngineSettings {
+    bool Classic = false;               // -G, --classic: the classic dialect, mirev-local's
     bool IgnoreCase = false;            // -i: modifier i on
     bool NoCyrillicRanges = false;      // --no-r: modifier r off
     bool NoDotMatchesLineFeed = false;  // --no-s: modifier s off
@@ -34,6 +36,9 @@ struct EngineSettings {
 
 // The options a Pattern is compiled and searched with.
 PatternOptions PatternOptionsOf(const EngineSettings& settings);
+inline Dialect SyntaxOf(const EngineSettings& settings) {
+    return settings.Classic ? Dialect::Classic : Dialect::Extended;
+}
 
 // Runs `compile`. A RegexError it throws is written to `err` as a report (see
 // RenderRegexError) and gives false, and so does an empty expression, reported as

@@ -112,9 +112,9 @@ std::string Render(std::string_view text, const RegexError& error, bool hasPosit
 
 }  // namespace
 
-std::string RenderRegexError(std::string_view expression, const RegexError& error) {
+std::string RenderRegexError(std::string_view expression, const RegexError& error, Dialect syntax) {
     std::string out = Render(expression, error, error.ErrorId < FirstSearchErrorCode);
-    if (const auto note = DialectNote(expression, error.Code())) {
+    if (const auto note = DialectNote(expression, error.Code(), syntax)) {
         AppendLine(out, "note: ", *note);
     }
     return out;

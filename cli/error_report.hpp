@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "regexpr/errors.hpp"
+#include "regexpr/pattern.hpp"
 
 namespace regexpr::cli {
 
@@ -16,7 +17,7 @@ namespace regexpr::cli {
 // unclosed group, under the '(' that opens it (see UnclosedGroupOpening). Under them, "help: " and
 // one line of plain words for the codes people meet, and "note: " where the expression holds
 // another dialect's construct that explains the error (see DialectNote).
-std::string RenderRegexError(std::string_view expression, const RegexError& error);
+std::string RenderRegexError(std::string_view expression, const RegexError& error, Dialect syntax);
 
 // The same for an error in the references of a replacement text: the message, the
 // replacement with a caret under the position, and a line of help.

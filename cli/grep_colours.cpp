@@ -44,12 +44,18 @@ GrepColours ParseGrepColours(std::string_view spec) {
         const size_t equals = entry.find('=');
         if (equals == std::string_view::npos) {
             if (entry == "ne") colours.EraseLine = false;
-            // rv swaps sl and cx under -v; -v lines are never coloured here.
+            if (entry == "rv") colours.ReverseVideo = true;
             continue;
         }
         Apply(colours, entry.substr(0, equals), entry.substr(equals + 1));
     }
     return colours;
+}
+
+LineColours ColoursOfLine(const GrepColours& colours, bool context, bool inverted) {
+    const bool selectedLineColour = !context != (inverted && colours.ReverseVideo);
+    return {selectedLineColour ? colours.SelectedLine : colours.ContextLine,
+            context ? colours.ContextMatch : colours.SelectedMatch};
 }
 
 GrepColours GrepColoursFromEnvironment() {

@@ -20,7 +20,17 @@ struct GrepColours {
     std::string ByteOffset = "32";        // bn: no option prints offsets yet
     std::string Separator = "36";         // se: ':', '-' and "--"
     bool EraseLine = true;                // \33[K after each sequence, unless "ne"
+    bool ReverseVideo = false;            // rv: under -v, sl and cx trade places
 };
+
+// Which colours a line takes, as grep picks them: a selected line's matches take ms
+// and a context line's mc; under -v the lines that match are the context ones.
+// The line colour follows the line's role, except that rv swaps sl and cx under -v.
+struct LineColours {
+    std::string_view Line;
+    std::string_view Match;
+};
+LineColours ColoursOfLine(const GrepColours& colours, bool context, bool inverted);
 
 // grep's defaults changed by `spec`, the value of GREP_COLORS: NAME=SGR entries
 // and the flags rv and ne, separated by ':'; "mt=" sets ms and mc. Unknown names,

@@ -51,6 +51,12 @@ std::vector<std::string> WithColourDefault(int argc, char** argv) {
 
 void AddEngineOptions(CLI::App& command, EngineSettings& settings) {
     command.add_flag("-i,--ignore-case", settings.IgnoreCase, "Turn modifier i on");
+    command.add_flag("-G,--basic-regexp,--classic", settings.Classic,
+                     "Read the expression in the classic dialect, as mirev-local does "
+                     "(docs/syntax.md)");
+    command.add_flag_callback(
+        "-E,--extended-regexp,-P,--perl-regexp", [&settings] { settings.Classic = false; },
+        "Read the expression in the extended dialect, PCRE2's (the default)");
     command.add_flag("--no-r", settings.NoCyrillicRanges,
                      "Turn modifier r off (Cyrillic ranges in bracket expressions)");
     command.add_flag("--no-s", settings.NoDotMatchesLineFeed,
@@ -144,12 +150,6 @@ void AddExpressionOptions(CLI::App& command, MatchOptions& match) {
                      "Select a line only when a match takes all of it");
     command.add_flag("-w,--word-regexp", match.Engine.WholeWords,
                      "Select matches that no letter, digit or '_' touches on either side");
-    // This engine has one syntax: grep's dialect switches are taken and change
-    // nothing, so that a grep habit does not stop the command.
-    command.add_flag_callback(
-        "-E,--extended-regexp,-P,--perl-regexp,-G,--basic-regexp,--classic", [] {},
-        "Accepted for grep's sake; the expression syntax is always the one in "
-        "docs/syntax.md");
     // Two positionals, not one list: CLI11 splits an argument in brackets given to a
     // list (the bracket expression [a,b]) into its items. main joins them again.
     command.add_option("EXPR", match.Given.First,

@@ -64,7 +64,9 @@ class MatchRun {
         Style.FileNames = ShowNames(options);
         Style.LineNumbers = options.LineNumbers;
         Style.Colour = options.Output != MatchOutput::Json && UseColour(options.Colour);
+        Style.Inverted = options.Invert;
         if (Style.Colour) Style.Colours = GrepColoursFromEnvironment();
+        Style.WriteLong = [this](std::string_view bytes) { WriteLong(bytes); };
     }
 
     // Reads one input; false once the run can stop (-q has seen a selected line).
@@ -87,6 +89,8 @@ class MatchRun {
     void PrintContext(const SelectedLine& line);
     void BeginGroup(std::string_view name, int64_t first);
     void KeepForContext(const SelectedLine& line);
+    // Writes a long run of the current line in pieces, handing back what is written.
+    void WriteLong(std::string_view bytes);
 
     struct Held {
         int64_t Number;
@@ -104,8 +108,20 @@ class MatchRun {
     std::ostream& Err;
     OutputStyle Style;
     std::vector<Found> Matches;
-    std::string Text;
+    std::vector<Found> ContextMatches;
+    std::string_view Text;
+    LineReader* Reader = nullptr;  // the input being read
 };
+
+void MatchRun::WriteLong(std::string_view bytes) {
+    // Pieces of a size that keeps the pages written, and not yet handed back, few.
+    constexpr size_t PieceSize = 1024 * 1024;
+    for (size_t at = 0; at < bytes.size(); at += PieceSize) {
+        const std::string_view piece = bytes.substr(at, PieceSize);
+        Output.Write(piece);
+        Reader->Release(piece.data() + piece.size());
+    }
+}
 
 void MatchRun::ReportSearchFailure(const SelectedLine& line, const RegexError& error) {
     Output.Flush();
@@ -119,6 +135,8 @@ bool MatchRun::PrintMatchByMatch(const SelectedLine& line) {
         found = true;
         AppendFoundMatch(Output.Text(), Style, line, match);
         Output.LineDone();
+        // The next search starts at the end of this match at the earliest.
+        Reader->Release(line.Text.data() + match.Whole.End);
     });
     return found;
 }
@@ -152,9 +170,18 @@ std::optional<bool> MatchRun::Select(const SelectedLine& line, bool print) {
 }
 
 void MatchRun::PrintContext(const SelectedLine& line) {
-    const std::vector<Found> none;
+    // Under -v the context lines are the ones that match, and grep colours their
+    // matches (mc); otherwise a context line shows none, even one after -m.
+    ContextMatches.clear();
+    if (Options.Invert && Style.Colour) {
+        try {
+            Engine.FindAll(line.Text, ContextMatches);
+        } catch (const RegexError& error) {
+            ReportSearchFailure(line, error);
+        }
+    }
     SelectedLine context = line;
-    context.Matches = &none;
+    context.Matches = &ContextMatches;
     context.Separator = '-';
     AppendSelectedLine(Output.Text(), Style, context);
     Output.LineDone();
@@ -199,6 +226,7 @@ bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
     LastPrinted = 0;
     AfterLeft = 0;
     Before.clear();
+    Reader = &reader;
     // A binary file's lines are searched but not printed, as grep does: one line
     // says that it matched. JSON escapes every byte, so it prints them.
     const bool binary = printLines && Style.Form != MatchOutput::Json && !Options.Input.Binary &&
@@ -236,6 +264,14 @@ bool MatchRun::ReadInput(std::string_view name, LineReader& reader) {
         ++selected;
         AnySelected = true;
         if (stopAtFirst) break;
+    }
+    // grep still prints the context after the last line -m lets through. Only then:
+    // at the end of a terminal's input another read would wait for more.
+    if (context && Options.MaxCount && selected >= *Options.MaxCount) {
+        while (AfterLeft > 0 && reader.Next(Text, end)) {
+            --AfterLeft;
+            PrintContext({name, ++number, Text, end, nullptr});
+        }
     }
     if (Options.Quiet) return selected == 0;
     std::string& summary = Output.Text();

@@ -18,8 +18,21 @@ constexpr std::string_view DefaultLineEnd = "\n";
 // How a piece of the line is written: as it is, or escaped for the eye.
 using Shown = void (*)(std::string& out, std::string_view bytes);
 
+// A run of raw bytes at least this long goes out through OutputStyle::WriteLong
+// when that is set: shorter runs cost less to gather than to write apart.
+constexpr size_t LongRunSize = 64 * 1024;
+
 void AppendRaw(std::string& out, std::string_view bytes) {
     out += bytes;
+}
+
+// Raw bytes of the line, uncoloured: a long run is written straight out.
+void AppendPlain(std::string& out, const OutputStyle& style, std::string_view bytes) {
+    if (style.WriteLong && bytes.size() >= LongRunSize) {
+        style.WriteLong(bytes);
+    } else {
+        out += bytes;
+    }
 }
 
 void AppendDisplayed(std::string& out, std::string_view bytes) {
@@ -30,11 +43,11 @@ std::string_view TextOf(std::string_view line, Span span) {
     return line.substr(span.Start, span.Length());
 }
 
-void AppendHighlighted(std::string& out, const OutputStyle& style, std::string_view bytes,
-                       Shown shown) {
-    if (style.Colour) AppendColourStart(out, style.Colours, style.Colours.SelectedMatch);
+void AppendHighlighted(std::string& out, const OutputStyle& style, std::string_view sgr,
+                       std::string_view bytes, Shown shown) {
+    if (style.Colour) AppendColourStart(out, style.Colours, sgr);
     shown(out, bytes);
-    if (style.Colour) AppendColourEnd(out, style.Colours, style.Colours.SelectedMatch);
+    if (style.Colour) AppendColourEnd(out, style.Colours, sgr);
 }
 
 // The line with every non-empty match highlighted, as grep writes it: the text
@@ -47,20 +60,20 @@ void AppendMarkedLine(std::string& out, const OutputStyle& style, const Selected
         return;
     }
     const GrepColours& colours = style.Colours;
-    const bool context = line.Separator == '-';
-    const std::string& lineColour = context ? colours.ContextLine : colours.SelectedLine;
+    const LineColours roles = ColoursOfLine(colours, line.Separator == '-', style.Inverted);
     size_t from = 0;
     for (const Found& match : *line.Matches) {
-        if (match.Whole.Length() == 0) continue;
-        AppendColourStart(out, colours, lineColour);
+        // With no match colour grep writes the line in its colour as one piece.
+        if (match.Whole.Length() == 0 || roles.Match.empty()) continue;
+        AppendColourStart(out, colours, roles.Line);
         shown(out, line.Text.substr(from, match.Whole.Start - from));
-        AppendHighlighted(out, style, TextOf(line.Text, match.Whole), shown);
+        AppendHighlighted(out, style, roles.Match, TextOf(line.Text, match.Whole), shown);
         from = match.Whole.End;
     }
     if (from < line.Text.size()) {
-        AppendColourStart(out, colours, lineColour);
+        AppendColourStart(out, colours, roles.Line);
         shown(out, line.Text.substr(from));
-        AppendColourEnd(out, colours, lineColour);
+        AppendColourEnd(out, colours, roles.Line);
     }
 }
 
@@ -83,7 +96,11 @@ void AppendPrefix(std::string& out, const OutputStyle& style, const SelectedLine
 
 void AppendLines(std::string& out, const OutputStyle& style, const SelectedLine& line) {
     AppendPrefix(out, style, line);
-    AppendMarkedLine(out, style, line, AppendRaw);
+    if (style.Colour) {
+        AppendMarkedLine(out, style, line, AppendRaw);
+    } else {
+        AppendPlain(out, style, line.Text);
+    }
     out += line.End == LineEnd::None ? DefaultLineEnd : LineEndBytes(line.End);
 }
 
@@ -91,7 +108,12 @@ void AppendOnlyMatch(std::string& out, const OutputStyle& style, const SelectedL
                      const Found& match) {
     if (match.Whole.Length() == 0) return;
     AppendPrefix(out, style, line);
-    AppendHighlighted(out, style, TextOf(line.Text, match.Whole), AppendRaw);
+    if (style.Colour) {
+        AppendHighlighted(out, style, style.Colours.SelectedMatch, TextOf(line.Text, match.Whole),
+                          AppendRaw);
+    } else {
+        AppendPlain(out, style, TextOf(line.Text, match.Whole));
+    }
     out += DefaultLineEnd;
 }
 

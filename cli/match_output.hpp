@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,11 @@ struct OutputStyle {
     bool LineNumbers = false;  // prefix "N:" (details and JSON always number)
     bool Colour = false;       // colour as grep does (never in JSON)
     GrepColours Colours;       // the colours, when Colour
+    bool Inverted = false;     // -v: the matches shown are those of context lines
+    // Writes a long run of a line's bytes straight out, after what was appended so
+    // far, so that the output never holds a copy of a huge line; unset, the bytes
+    // are appended as any others.
+    std::function<void(std::string_view)> WriteLong;
 };
 
 // Appends "NAME" and the separator after it, coloured as grep colours them when

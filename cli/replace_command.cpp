@@ -55,7 +55,7 @@ bool RewriteEachLine(const ReplaceOptions& options, Searcher& searcher, std::str
                      LineReader& reader, std::ostream& err, const LineRewrite& line) {
     const bool templateLines = options.Input.Rules == LineRules::Template;
     bool allDone = true;
-    std::string text;
+    std::string_view text;
     std::string replaced;
     LineEnd end = LineEnd::None;
     for (int64_t number = 1; reader.Next(text, end); ++number) {

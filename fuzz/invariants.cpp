@@ -87,6 +87,10 @@ std::vector<NodeInfo> WalkNodes(const uint8_t* bytes, size_t size) {
                 Require(bytes[next] >= 1 && bytes[next] <= 9, "a back-reference to group 0 or >9");
                 next += 1;
                 break;
+            case Operand::Number:
+                Require(next + NumberSize <= size, "a group number runs past the program");
+                next += NumberSize;
+                break;
             case Operand::Node:
                 nextIsOperand = true;
                 break;
@@ -159,8 +163,8 @@ void CheckProgramLayout(std::string_view program) {
     for (const NodeInfo& node : nodes) isStart[node.Offset] = true;
 
     int progends = 0;
-    int opens[GroupMax + 1] = {};
-    int closes[GroupMax + 1] = {};
+    std::vector<int> opens(WideGroupMax + 1);
+    std::vector<int> closes(WideGroupMax + 1);
     for (const NodeInfo& info : nodes) {
         const uint8_t* node = bytes + info.Offset;
         const uint8_t op = OpOf(node);
@@ -170,8 +174,8 @@ void CheckProgramLayout(std::string_view program) {
             Require(link == 0, "PROGEND with a link");
             continue;
         }
-        if (IsGroupOpen(op)) ++opens[GroupOpenNumber(op)];
-        if (IsGroupClose(op)) ++closes[GroupCloseNumber(op)];
+        if (IsGroupOpen(op)) ++opens[static_cast<size_t>(GroupNumberOf(node))];
+        if (IsGroupClose(op)) ++closes[static_cast<size_t>(GroupNumberOf(node))];
         if (info.IsRepeatOperand) continue;
         // Every other node leads on: a zero link would leave the matcher without a
         // successor (error 1002).

@@ -22,12 +22,20 @@ constexpr size_t FollowWalkNodesMax = 64;
 // look-ahead character, which bounds the compilation's work and memory.
 constexpr size_t FollowRepeatsMax = 1024;
 
-// The characters a match can begin with; false on a byte no compilation emits.
-bool FindFirstChars(const CompiledPattern& pattern, CharSet& set) {
+// The characters a match can begin with; false on a byte no compilation emits. The
+// classic dialect tries a program only where one of them stands, even one that can
+// match the empty string; the extended dialect tries such a program everywhere.
+bool FindFirstChars(const CompiledPattern& pattern, StartFacts& facts) {
     NodeMarks marks(static_cast<size_t>(pattern.Size));
     const uint8_t* program = pattern.Program();
-    return WalkFirstChars(program, program + 1, pattern.FlipTable, marks, set, {}) !=
-           WalkEnd::Corrupt;
+    const WalkOptions options{.EndMeansAnything = pattern.Settings.Syntax == Dialect::Extended};
+    const WalkEnd end =
+        WalkFirstChars(program, program + 1, pattern.FlipTable, marks, facts.FirstChars, options);
+    if (end == WalkEnd::Anything) {
+        facts.FirstChars.fill(0xFF);
+        facts.MatchesEmpty = true;
+    }
+    return end != WalkEnd::Corrupt;
 }
 
 // The distinct pairs of characters that begin the branches of the alternation whose
@@ -139,6 +147,32 @@ std::vector<uint32_t> FindLoopOffsets(const CompiledPattern& pattern) {
     return offsets;
 }
 
+// Where each loop goes on after a pass of its body that consumed nothing, in the
+// extended dialect, as PCRE2 does: out of the loop, by the branch of its choice that
+// is a lone EMPTY. A loop's choice is a chain of two alternatives, one of which leads
+// out through that EMPTY while the other is the LOOPBACK itself (X+ and X+?) or holds
+// the body whose LOOPBACK leads back to the chain (X* and X*?). Parallel to
+// LoopOffsets; 0 where a loop has none, and everywhere in the classic dialect, whose
+// rule is that such a pass fails.
+std::vector<uint32_t> FindLoopExits(const CompiledPattern& pattern) {
+    std::vector<uint32_t> exits(pattern.LoopOffsets.size(), 0);
+    if (pattern.Settings.Syntax != Dialect::Extended) return exits;
+    for (int32_t at = 1; at < pattern.Size; at += NodeSpan(pattern.At(static_cast<uint32_t>(at)))) {
+        const uint8_t* head = pattern.At(static_cast<uint32_t>(at));
+        const uint8_t* second = OpOf(head) == ALTERNATIVE ? NextInChain(head) : nullptr;
+        if (second == nullptr || NextInChain(second) != nullptr) continue;
+        const bool firstLeaves = OpOf(OperandOf(head)) == EMPTY;
+        const uint8_t* leave = OperandOf(firstLeaves ? head : second);
+        const uint8_t* stay = OperandOf(firstLeaves ? second : head);
+        if (OpOf(leave) != EMPTY) continue;
+        for (size_t i = 0; i < pattern.LoopOffsets.size(); ++i) {
+            const uint8_t* loop = pattern.At(pattern.LoopOffsets[i]);
+            if (loop == stay || Successor(loop) == head) exits[i] = pattern.OffsetOf(leave);
+        }
+    }
+    return exits;
+}
+
 // Whether no character the operand of `repeat` takes is in `follow`: only the greatest
 // count can then succeed.
 bool IsPossessive(const uint8_t* repeat, const CharSet& follow,
@@ -182,14 +216,15 @@ bool FindFollows(const CompiledPattern& pattern, std::vector<RepeatFollow>& foll
 
 bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     StartFacts facts;
-    if (!FindFirstChars(pattern, facts.FirstChars)) return false;
+    if (!FindFirstChars(pattern, facts)) return false;
     FindStartPairs(pattern, facts);
     if (const uint8_t* first = OnlyAlternativeStart(pattern))
         FindStartOfOnlyAlternative(pattern, first, topFlags, facts);
     pattern.Plan = ChooseSearchPlan(facts, pattern.FlipTable);
     pattern.LoopOffsets = FindLoopOffsets(pattern);
+    pattern.LoopExits = FindLoopExits(pattern);
     if (!FindFollows(pattern, pattern.Follows)) return false;
-    pattern.Memo = ChooseMemoRows(pattern.Program(), pattern.Size);
+    pattern.Memo = ChooseMemoRows(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
     return true;
 }
 

@@ -90,7 +90,7 @@ Node Parser::ParseAtom(int& flags) {
         case '(': {
             if (*Pos == '?') return ParseSpecialGroup();
             int groupFlags = 0;
-            const Node node = ParseReg(true, groupFlags);
+            const Node node = ParseReg(GroupKind::Capture, groupFlags);
             flags = groupFlags & (NONEMPTY | STARSTART);
             return node;
         }
@@ -234,8 +234,9 @@ uint8_t Parser::HexDigitValue(uint8_t c) {
 // the first 0 byte), so it becomes the empty set, which matches nothing: a subject
 // never holds a NUL before its end.
 Node Parser::EmitCharLiteral(uint8_t c) {
-    if (c == 0) {
+    if (c == 0) {  // in the extended dialect the set of the one member 0
         const Node node = Set.Begin(Emit, SETIN);
+        if (Extended()) Set.AddChar(0);
         Set.Finish(Emit);
         return node;
     }

@@ -12,8 +12,10 @@ CandidateFinder::CandidateFinder(std::shared_ptr<const detail::SearchPlan> plan)
 
 size_t CandidateFinder::FirstCandidate(std::string_view bytes) const {
     constexpr size_t None = std::string_view::npos;
-    // An anchored search tries its start, even in an empty subject.
-    if (Plan == nullptr || Plan->Kind == detail::StartKind::Anchored) return 0;
+    // An anchored search tries its start, even in an empty subject, and so does one
+    // that can match the empty string everywhere.
+    if (Plan == nullptr || Plan->Kind == detail::StartKind::Anchored || Plan->MatchesEmpty)
+        return 0;
     // Any other tries no position at the end. (An empty view may carry a null pointer.)
     if (bytes.empty()) return None;
     const char* const begin = bytes.data();

@@ -50,12 +50,17 @@ struct RepeatFollow {
 struct CompiledPattern {
     std::unique_ptr<uint8_t[]> Bytes;  // byte 0 is ProgramMagic
     int32_t Size = 0;
-    int32_t Groups = 0;  // capture groups in the program
+    int32_t Groups = 0;            // capture groups in the program
+    bool EmptyLoopPasses = false;  // a loop body can match the empty string (extended)
+    std::vector<std::string>
+        GroupNames;  // GroupNames[n] names group n; empty when unnamed (or the whole vector empty)
+    program::CharSet WordSet{};  // the members of \w, which \b and \B read
     CompileSettings Settings;
     std::array<uint8_t, 256> FlipTable{};  // Settings.CaseFlip applied to every byte
 
     SearchPlan Plan;                    // where a search tries positions
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
+    std::vector<uint32_t> LoopExits;    // of each, where an empty pass goes on, or 0
     std::vector<RepeatFollow> Follows;  // sorted by offset
     MemoRows Memo;                      // the nodes the failure memo records
 
@@ -68,8 +73,8 @@ struct CompiledPattern {
         return {reinterpret_cast<const char*>(Bytes.get()), static_cast<size_t>(Size)};
     }
     // Whether a pass of a loop can consume nothing, so that the matcher must remember
-    // where each loop's last pass ended: only a back-reference to an empty capture can
-    // (see memo_rows.hpp).
+    // where each loop's last pass ended: a back-reference to an empty capture can, and
+    // in the extended dialect a body that can match the empty string (memo_rows.hpp).
     bool LoopPassMayBeEmpty() const { return !Memo.Memoizable; }
 
     // The index in LoopOffsets of a LOOPBACK node.

@@ -2,8 +2,9 @@
 // recursive-descent parser (expression, branch, piece, quantifiers); atoms.cpp and
 // brackets.cpp hold the lower levels.
 //
-// Recursion depth: only a capture group recurses (ParseAtom -> ParseReg), and at most
-// GroupMax groups exist, so the compiler's stack depth is bounded whatever the input;
+// Recursion depth: only a group recurses (ParseAtom -> ParseReg). In the classic
+// dialect at most GroupMax groups exist; the extended one bounds the nesting by
+// GroupNestingMax. So the compiler's stack depth is bounded whatever the input;
 // alternatives and pieces are parsed in loops.
 #include "regexpr/compiler.hpp"
 
@@ -21,6 +22,15 @@ namespace regexpr::detail {
 using namespace program;
 
 namespace {
+
+// Parentheses nested deeper than this stop an extended compilation (217): each level
+// is a few native stack frames of the parser. PCRE2's default nesting limit.
+constexpr int32_t GroupNestingMax = 250;
+
+// An extended program may not outgrow this (101). Braces over groups are compiled as
+// copies, and nested braces multiply them: this bounds what one expression can make
+// the compiler build, in memory and in time, far above any expression written by hand.
+constexpr int64_t ExtendedProgramSizeMax = int64_t{16} << 20;
 
 // Both passes, and later the matcher, read the case flip through one table, so they
 // cannot disagree even if the function is not pure.
@@ -44,6 +54,8 @@ std::unique_ptr<CompiledPattern> NewCompiledPattern(const CompileSettings& setti
     out->Settings = settings;
     if (out->Settings.CaseFlip == nullptr) out->Settings.CaseFlip = FlipCase;
     BuildFlipTable(*out);
+    for (const char c : out->Settings.WordChars)
+        BitmapSet(out->WordSet.data(), static_cast<uint8_t>(c));
     return out;
 }
 
@@ -62,6 +74,8 @@ EngineError RunPass(const std::string& text, CompiledPattern& out, Emitter& emit
         return {stop.Code, parser.Position()};
     }
     out.Groups = parser.Groups();
+    out.GroupNames = std::move(parser.GroupNames());
+    out.EmptyLoopPasses = parser.EmptyLoopPasses();
     return {};
 }
 
@@ -71,7 +85,7 @@ CompileResult Compile(std::string_view expression, const CompileSettings& settin
     const std::string text = ParserText(expression);
     std::unique_ptr<CompiledPattern> out = NewCompiledPattern(settings);
     int flags = 0;
-    Emitter sizing;
+    Emitter sizing(settings.Syntax == Dialect::Extended ? ExtendedProgramSizeMax : ProgramSizeMax);
     if (EngineError error = RunPass(text, *out, sizing, nullptr, flags)) return {nullptr, error};
 
     out->Size = sizing.Size();
@@ -99,8 +113,9 @@ std::vector<CompileNote> CollectNotes(std::string_view expression,
 Parser::Parser(std::string_view text, const CompiledPattern& compiled, Emitter& emitter,
                std::vector<CompileNote>* notes)
     : Settings(compiled.Settings),
+      Previous(compiled),
       Emit(emitter),
-      Set(compiled.FlipTable),
+      Set(compiled.FlipTable, compiled.Settings.Syntax == Dialect::Extended),
       Notes(notes),
       Begin(reinterpret_cast<const uint8_t*>(text.data())),
       Pos(Begin),
@@ -118,23 +133,27 @@ void Parser::Note(NoteKind kind, const uint8_t* at, std::string_view text) {
 int Parser::ParseExpression() {
     Emit.AppendByte(ProgramMagic);
     int flags = 0;
-    ParseReg(false, flags);
+    ParseReg(GroupKind::Top, flags);
+    if (Extended()) CheckReferences();
     return flags;
 }
 
-Node Parser::ParseReg(bool parenthesised, int& flags) {
+Node Parser::ParseReg(GroupKind kind, int& flags) {
     flags = NONEMPTY;
     const int32_t outerModifiers = Modifiers;
+    const bool parenthesised = kind != GroupKind::Top;
+    if (parenthesised && ++Depth > GroupNestingMax && Extended()) Fail(ErrorCode::NestingTooDeep);
     Node first = NoNode;
     int group = 0;
-    if (parenthesised) {
-        if (NextGroup > GroupMax) Fail(ErrorCode::TooManyGroups);
+    if (kind == GroupKind::Capture) {
+        if (NextGroup > (Extended() ? WideGroupMax : GroupMax)) Fail(ErrorCode::TooManyGroups);
         group = NextGroup++;
-        first = Emit.AppendNode(static_cast<uint8_t>(GROUPOPEN + group));
+        first = Extended() ? Emit.AppendNumberNode(GROUPOPENWIDE, group)
+                           : Emit.AppendNode(static_cast<uint8_t>(GROUPOPEN + group));
     }
     int branchFlags = 0;
     Node branch = ParseBranch(branchFlags);
-    if (parenthesised) {
+    if (first != NoNode) {
         Emit.LinkTail(first, branch);
     } else {
         first = branch;
@@ -154,8 +173,15 @@ Node Parser::ParseReg(bool parenthesised, int& flags) {
         lastBranch = branch;
         mergeFlags(branchFlags);
     }
-    const Node ender = Emit.AppendNode(parenthesised ? static_cast<uint8_t>(GROUPCLOSE + group)
-                                                     : uint8_t{PROGEND});
+    Node ender = NoNode;
+    if (kind == GroupKind::Top) {
+        ender = Emit.AppendNode(PROGEND);
+    } else if (kind == GroupKind::NonCapture) {
+        ender = Emit.AppendNode(EMPTY);
+    } else {
+        ender = Extended() ? Emit.AppendNumberNode(GROUPCLOSEWIDE, group)
+                           : Emit.AppendNode(static_cast<uint8_t>(GROUPCLOSE + group));
+    }
     Emit.LinkTail(lastBranch, ender);
     for (Node node = first; node != NoNode; node = Emit.NextNode(node)) {
         Emit.LinkOperandTail(node, ender);
@@ -168,6 +194,7 @@ Node Parser::ParseReg(bool parenthesised, int& flags) {
     }
     // A modifier group holds to the end of the group that encloses it.
     Modifiers = outerModifiers;
+    if (parenthesised) --Depth;
     return first;
 }
 
@@ -175,9 +202,9 @@ Node Parser::ParseBranch(int& flags) {
     flags = 0;
     const Node alternative = Emit.AppendNode(ALTERNATIVE);
     Node previous = NoNode;
-    for (uint8_t c = *Pos; c != 0 && c != '|' && c != ')'; c = *Pos) {
+    for (SkipIgnored(); !AtBranchEnd(); SkipIgnored()) {
         int pieceFlags = 0;
-        const Node piece = ParsePiece(pieceFlags);
+        const Node piece = Extended() ? ParseExtendedPiece(pieceFlags) : ParsePiece(pieceFlags);
         flags |= pieceFlags & NONEMPTY;
         if (previous == NoNode) {
             flags |= pieceFlags & STARSTART;
@@ -188,6 +215,11 @@ Node Parser::ParseBranch(int& flags) {
     }
     if (previous == NoNode) Emit.AppendNode(EMPTY);
     return alternative;
+}
+
+// The end of the text, or a | or ) that no \Q...\E quotes.
+bool Parser::AtBranchEnd() const {
+    return *Pos == 0 || (!Quoting && (*Pos == '|' || *Pos == ')'));
 }
 
 Node Parser::ParsePiece(int& flags) {

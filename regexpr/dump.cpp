@@ -114,6 +114,8 @@ class Lister {
                 return AppendBitmap(text, operand);
             case Operand::Group:
                 return AppendBackReference(text, operand);
+            case Operand::Number:
+                return AppendWideNumber(text, at, op);
             case Operand::Braces:
                 return AppendBraces(text, at);
             default:
@@ -178,8 +180,21 @@ class Lister {
     }
 
     static void AppendGroupNumber(std::string& text, uint8_t op) {
-        if (IsGroupOpen(op)) AppendNumber(text, GroupOpenNumber(op));
-        if (IsGroupClose(op)) AppendNumber(text, GroupCloseNumber(op));
+        if (IsGroupOpen(op)) AppendNumber(text, op - GROUPOPEN);
+        if (IsGroupClose(op)) AppendNumber(text, op - GROUPCLOSE);
+    }
+
+    // A wide group node's number, or a wide back-reference as \n.
+    size_t AppendWideNumber(std::string& text, size_t at, uint8_t op) {
+        Need(at + NodeHeaderSize, NumberSize);
+        const int n = NumberOf(Bytes + at);
+        if (IsBackReference(op)) {
+            text += " \\";
+            text += std::to_string(n);
+        } else {
+            AppendNumber(text, n);
+        }
+        return at + NodeHeaderSize + NumberSize;
     }
 
     // Lists a simple repeat's operand node, one level deeper, and returns the offset

@@ -25,8 +25,9 @@ inline constexpr Node NoNode = -1;
 
 class Emitter {
   public:
-    // The sizing pass: counts bytes, writes nothing, follows no link.
-    Emitter() = default;
+    // The sizing pass: counts bytes, writes nothing, follows no link; raises 101 past
+    // `sizeMax` bytes.
+    explicit Emitter(int64_t sizeMax = program::ProgramSizeMax) : SizeMax(sizeMax) {}
     // The writing pass, into a buffer of exactly the counted size.
     explicit Emitter(std::span<uint8_t> buffer) : Buffer(buffer) {}
 
@@ -40,6 +41,13 @@ class Emitter {
             At(node)[0] = opcode;
             program::SetLink(At(node), 0);
         }
+        return node;
+    }
+    // A node with a two-byte number operand: a wide group node or back-reference.
+    Node AppendNumberNode(uint8_t opcode, int32_t number) {
+        const Node node = AppendNode(opcode);
+        AppendByte(static_cast<uint8_t>(number & 0xFF));
+        AppendByte(static_cast<uint8_t>(number >> 8));
         return node;
     }
     void AppendByte(uint8_t value) {
@@ -77,7 +85,7 @@ class Emitter {
     // would outgrow 32-bit links.
     int32_t Reserve(int64_t bytes) {
         const int32_t at = Used;
-        if (IsSizing() && Used + bytes > program::ProgramSizeMax) TooBig();
+        if (IsSizing() && Used + bytes > SizeMax) TooBig();
         assert(IsSizing() || Used + bytes <= static_cast<int64_t>(Buffer.size()));
         Used += static_cast<int32_t>(bytes);
         return at;
@@ -86,6 +94,7 @@ class Emitter {
     uint8_t* At(Node node) const { return Buffer.data() + node; }
 
     std::span<uint8_t> Buffer;
+    int64_t SizeMax = program::ProgramSizeMax;
     int32_t Used = 0;
 };
 

@@ -136,15 +136,24 @@ class FirstCharWalk {
                 return nullptr;
             case LINEBEGIN:
             case LINEEND:
+            case WORDBOUNDARY:
+            case NOTWORDBOUNDARY:
+            case ENDBEFORENEWLINE:
+            case MULTILINEBEGIN:
+            case MULTILINEEND:
             case EMPTY:
             case REMARK:
             case LOOPBACK:
                 return Successor(node);
+            case NOMATCH:
+                return nullptr;
             case LITERAL:
             case LITERALCI:
             case ANYCHAR:
             case BACKREF:
             case BACKREFCI:
+            case BACKREFWIDE:
+            case BACKREFWIDECI:
             case DIGIT:
             case NONDIGIT:
             case SMALLSETIN:

@@ -70,10 +70,11 @@ const uint8_t* ViableAlternative(const uint8_t* alternative, const char* at, con
 // count costs about as much per 16 characters as a node visit.
 constexpr int32_t RepeatCharsPerStep = 16;
 
-// The slot number a RestoreSlot frame holds: n for the start of group n, NSUBEXP + n
-// for its end.
+// The slot number a RestoreSlot frame holds: n for the start of group n,
+// SlotEndBase + n for its end.
+constexpr int32_t SlotEndBase = WideGroupMax + 1;
 constexpr int32_t EndSlot(int n) {
-    return NSUBEXP + n;
+    return SlotEndBase + n;
 }
 
 // The length of capture n as a back-reference sees it. A back-reference inside its
@@ -117,7 +118,13 @@ template <typename Test>
 
 Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const SearchLimits& limits,
                  const char* begin, const char* end)
-    : Pattern(pattern), Scratch(scratch), Limits(limits), InputBegin(begin), InputEnd(end) {}
+    : Pattern(pattern), Scratch(scratch), Limits(limits), InputBegin(begin), InputEnd(end) {
+    const auto slots = static_cast<size_t>(pattern.Groups) + 1;
+    if (Scratch.Start.size() < slots) {
+        Scratch.Start.resize(slots);
+        Scratch.End.resize(slots);
+    }
+}
 
 SearchResult Matcher::Run(const char* from) {
     // A try that fails with an error ends the search as a match does; Failure tells
@@ -165,6 +172,14 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
             return Then(node, at == InputBegin);
         case LINEEND:
             return Then(node, at == end);
+        case WORDBOUNDARY:
+        case NOTWORDBOUNDARY:
+        case ENDBEFORENEWLINE:
+        case MULTILINEBEGIN:
+        case MULTILINEEND:
+            return Then(node, TestAssertion(op, at));
+        case NOMATCH:
+            return nullptr;
         case ANYCHAR:
             return Then(node, TakeIf(at, end, [](uint8_t) { return true; }));
         case DIGIT:
@@ -188,12 +203,14 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
             return Then(node, TakeCaseless(TextOf(node), at, end, Pattern.FlipTable));
         case BACKREF:
         case BACKREFCI:
-            return Then(node, MatchBackReference(op, node, at));
+        case BACKREFWIDE:
+        case BACKREFWIDECI:
+            return Then(node, MatchBackReference(node, at));
         case EMPTY:
         case REMARK:
             return Then(node, true);
         case LOOPBACK:
-            return Then(node, PassLoop(node, at));
+            return PassLoop(node, at);
         case ALTERNATIVE:
             return EnterChain(node, at);
         case STARSIMPLE:
@@ -201,7 +218,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         case BRACES:
             return EnterRepeat(node, at);
         default:
-            if (IsGroupOpen(op) || IsGroupClose(op)) return Then(node, SetSlot(op, at));
+            if (IsGroupOpen(op) || IsGroupClose(op)) return Then(node, SetSlot(node, at));
             return Fail(ErrorCode::MemoryCorruption);
     }
 }
@@ -213,9 +230,31 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     return next != nullptr ? next : Fail(ErrorCode::CorruptedPointers);
 }
 
-[[gnu::always_inline]] inline bool Matcher::MatchBackReference(uint8_t op, const uint8_t* node,
+// The extended dialect's assertions, which read the subject around the cursor.
+[[gnu::always_inline]] inline bool Matcher::TestAssertion(uint8_t op, const char* at) const {
+    switch (op) {
+        case WORDBOUNDARY:
+        case NOTWORDBOUNDARY: {
+            const CharSet& word = Pattern.WordSet;
+            const bool before =
+                at != InputBegin && BitmapHas(word.data(), static_cast<uint8_t>(at[-1]));
+            const bool after = at != InputEnd && BitmapHas(word.data(), static_cast<uint8_t>(*at));
+            return (before != after) == (op == WORDBOUNDARY);
+        }
+        case ENDBEFORENEWLINE:
+            return at == InputEnd || (InputEnd - at == 1 && *at == '\n');
+        case MULTILINEBEGIN:
+            // As PCRE2: not after a line feed that ends the subject.
+            return at == InputBegin || (at[-1] == '\n' && at != InputEnd);
+        default:  // MULTILINEEND
+            return at == InputEnd || *at == '\n';
+    }
+}
+
+[[gnu::always_inline]] inline bool Matcher::MatchBackReference(const uint8_t* node,
                                                                const char*& at) const {
-    const int n = OperandOf(node)[0];
+    const bool caseless = IsCaselessBackReference(OpOf(node));
+    const auto n = static_cast<size_t>(BackReferenceGroup(node));
     const char* from = Scratch.Start[n];
     const char* to = Scratch.End[n];
     if (from == nullptr || to == nullptr) return false;
@@ -224,30 +263,35 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     for (ptrdiff_t i = 0; i < length; ++i) {
         const auto c = static_cast<uint8_t>(at[i]);
         const auto t = static_cast<uint8_t>(from[i]);
-        if (c != t && (op == BACKREF || c != Pattern.FlipTable[t])) return false;
+        if (c != t && (!caseless || c != Pattern.FlipTable[t])) return false;
     }
     at += length;
     return true;
 }
 
 // LOOPBACK: a pass of a loop body that ends where the previous pass of the same loop
-// ended consumed nothing, and is not looped again: the path fails, so the loop's way
-// out is taken. Every search terminates. Only a back-reference can make a pass
-// consume nothing.
-[[gnu::always_inline]] inline bool Matcher::PassLoop(const uint8_t* node, const char* at) {
-    if (!Pattern.LoopPassMayBeEmpty()) return true;
+// ended consumed nothing, and is not looped again. In the classic dialect the path
+// fails, so the loop's way out is taken; in the extended one the pass counts and the
+// path goes on out of the loop, as in PCRE2. Every search terminates. Only a
+// back-reference can make a pass consume nothing in the classic dialect.
+[[gnu::always_inline]] inline const uint8_t* Matcher::PassLoop(const uint8_t* node,
+                                                               const char* at) {
+    if (!Pattern.LoopPassMayBeEmpty()) return Then(node, true);
     const size_t index = Pattern.LoopIndex(node);
     const char*& mark = Scratch.LoopMarks[index];
-    if (mark == at) return false;
-    if (!PushFrame(Frame::LoopMark(static_cast<uint32_t>(index), mark))) return false;
+    if (mark == at) {
+        const uint32_t exit = Pattern.LoopExits[index];
+        return exit != 0 ? Pattern.At(exit) : nullptr;
+    }
+    if (!PushFrame(Frame::LoopMark(static_cast<uint32_t>(index), mark))) return nullptr;
     mark = at;
-    return true;
+    return Then(node, true);
 }
 
 // GROUPOPEN n and GROUPCLOSE n: the slot takes the cursor, its old value is kept.
-[[gnu::always_inline]] inline bool Matcher::SetSlot(uint8_t op, const char* at) {
-    const bool open = IsGroupOpen(op);
-    const int n = open ? GroupOpenNumber(op) : GroupCloseNumber(op);
+[[gnu::always_inline]] inline bool Matcher::SetSlot(const uint8_t* node, const char* at) {
+    const bool open = IsGroupOpen(OpOf(node));
+    const int n = GroupNumberOf(node);
     const char*& slot =
         open ? Scratch.Start[static_cast<size_t>(n)] : Scratch.End[static_cast<size_t>(n)];
     if (!PushFrame(Frame::Slot(open ? n : EndSlot(n), slot))) return false;
@@ -316,7 +360,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     const uint8_t* operand = RepeatOperand(node);
     ptrdiff_t unit = 1;
     if (IsBackReference(OpOf(operand))) {
-        const auto n = static_cast<size_t>(OperandOf(operand)[0]);
+        const auto n = static_cast<size_t>(BackReferenceGroup(operand));
         unit = CaptureLength(Scratch.Start[n], Scratch.End[n]);
     }
     const int32_t followIndex = Pattern.FindFollow(node);
@@ -407,10 +451,10 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         return;
     }
     const auto slot = static_cast<size_t>(frame.Slot());
-    if (slot < NSUBEXP) {
+    if (slot < SlotEndBase) {
         Scratch.Start[slot] = frame.Saved();
     } else {
-        Scratch.End[slot - NSUBEXP] = frame.Saved();
+        Scratch.End[slot - SlotEndBase] = frame.Saved();
     }
 }
 
@@ -528,8 +572,8 @@ int32_t Matcher::CountRepeat(const uint8_t* operand, int32_t max, const char*& a
 
 // Copies of the text group n last captured, side by side at `at`.
 int32_t Matcher::CountBackReference(const uint8_t* operand, int32_t max, const char*& at) {
-    const uint8_t op = OpOf(operand);
-    const int n = OperandOf(operand)[0];
+    const bool caseless = IsCaselessBackReference(OpOf(operand));
+    const auto n = static_cast<size_t>(BackReferenceGroup(operand));
     const char* from = Scratch.Start[n];
     const char* to = Scratch.End[n];
     if (from == nullptr || to == nullptr) return 0;
@@ -542,7 +586,7 @@ int32_t Matcher::CountBackReference(const uint8_t* operand, int32_t max, const c
     while (count < max && InputEnd - reinterpret_cast<const char*>(s) >= length) {
         ptrdiff_t i = 0;
         for (; i < length; ++i) {
-            if (s[i] != text[i] && (op == BACKREF || s[i] != Pattern.FlipTable[text[i]])) break;
+            if (s[i] != text[i] && (!caseless || s[i] != Pattern.FlipTable[text[i]])) break;
         }
         if (i < length) break;
         s += length;

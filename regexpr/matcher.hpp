@@ -31,9 +31,10 @@ struct SearchLimits {
 // time; reusing it makes a search allocate nothing.
 class MatchScratch {
   public:
-    // Slot n of the last successful try: start and end in the subject, or null.
-    std::array<const char*, NSUBEXP> Start{};
-    std::array<const char*, NSUBEXP> End{};
+    // Slot n of the last successful try: start and end in the subject, or null. There
+    // are NSUBEXP of them at least, and one for every group of the last program run.
+    std::vector<const char*> Start = std::vector<const char*>(NSUBEXP);
+    std::vector<const char*> End = std::vector<const char*>(NSUBEXP);
 
     // Unsets every capture slot; only those that can have been set since the last
     // time are written, which for most programs is slot 0 alone.
@@ -106,9 +107,10 @@ class Matcher {
     const char* Backtrack(const uint8_t* node, const char* at);
     inline const uint8_t* Step(const uint8_t* node, const char*& at);
     inline const uint8_t* Then(const uint8_t* node, bool passed);
-    inline bool MatchBackReference(uint8_t op, const uint8_t* node, const char*& at) const;
-    inline bool PassLoop(const uint8_t* node, const char* at);
-    inline bool SetSlot(uint8_t op, const char* at);
+    inline bool MatchBackReference(const uint8_t* node, const char*& at) const;
+    inline const uint8_t* PassLoop(const uint8_t* node, const char* at);
+    inline bool SetSlot(const uint8_t* node, const char* at);
+    inline bool TestAssertion(uint8_t op, const char* at) const;
     inline const uint8_t* EnterChain(const uint8_t* node, const char* at);
     inline const uint8_t* EnterRepeat(const uint8_t* node, const char*& at);
     inline const uint8_t* EndRepeat(const uint8_t* node, const uint8_t* next, const char* start,

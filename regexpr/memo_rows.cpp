@@ -14,9 +14,9 @@ size_t MemoRows::RowOf(uint32_t offset) const {
                                Offsets.begin());
 }
 
-MemoRows ChooseMemoRows(const uint8_t* program, int32_t size) {
+MemoRows ChooseMemoRows(const uint8_t* program, int32_t size, bool emptyLoopPasses) {
     MemoRows rows;
-    rows.Memoizable = true;
+    rows.Memoizable = !emptyLoopPasses;
     // Nodes lie one after another, each operand inside its node (a simple repeat's
     // operand node follows it), so a linear scan meets every node once. An ALTERNATIVE
     // that another one links to is a later member of a chain: the matcher reaches it

@@ -14,6 +14,15 @@
 // included. The matcher enters a pair in one step: a chain head in EnterChain, a
 // simple repeat in EnterRepeat (through MemoRepeat); both consult the memo before
 // they push a frame.
+//
+// The extended dialect keeps the argument. Its assertions (\b, \B, \Z, ^ and $ at line
+// ends) read the subject around the position and nothing else; a lazy quantifier is a
+// chain whose way out comes first, a chain head like any other; braces over a group
+// are copies of the group, nested options and a loop, so more nodes of the same
+// kinds; NOMATCH fails wherever it is. What it adds that breaks the argument is a loop
+// body that can match the empty string: there the rule on passes that consumed
+// nothing fires, and it reads where the last pass ended. Such a program is not
+// memoizable, as one with a back-reference is not, and runs under the step limit.
 #pragma once
 
 #include <cstddef>
@@ -27,13 +36,14 @@ namespace regexpr::detail {
 // repeat (where paths fan out over many positions).
 struct MemoRows {
     std::vector<uint32_t> Offsets;  // sorted program offsets of the recorded nodes
-    bool Memoizable = false;        // false for a program with a back-reference
+    bool Memoizable = false;        // false with a back-reference or an empty loop pass
 
     // The row of the recorded node at `offset`.
     size_t RowOf(uint32_t offset) const;
 };
 
-// Chooses the recorded nodes of a compiled program (byte 0 is the magic byte).
-MemoRows ChooseMemoRows(const uint8_t* program, int32_t size);
+// Chooses the recorded nodes of a compiled program (byte 0 is the magic byte);
+// `emptyLoopPasses` says that a loop body of the program can match the empty string.
+MemoRows ChooseMemoRows(const uint8_t* program, int32_t size, bool emptyLoopPasses);
 
 }  // namespace regexpr::detail

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,6 +33,10 @@ class Parser {
     // The whole expression after the magic byte; returns the parse flags of its top.
     int ParseExpression();
     int32_t Groups() const { return NextGroup - 1; }
+    // The names of the groups (extended dialect): index n names group n.
+    std::vector<std::string>& GroupNames() { return Names; }
+    // Whether a loop body can match the empty string (extended dialect).
+    bool EmptyLoopPasses() const { return LoopBodyMayBeEmpty; }
     // Where the parse stands: an error is reported here.
     int32_t Position() const { return static_cast<int32_t>(Pos - Begin); }
 
@@ -41,13 +46,52 @@ class Parser {
     void Note(NoteKind kind, const uint8_t* at, size_t length);
     void Note(NoteKind kind, const uint8_t* at, std::string_view text);
 
+    // What a group's parentheses make of it.
+    enum class GroupKind : uint8_t { Top, Capture, NonCapture };
+
     // compiler.cpp: the structural levels.
-    Node ParseReg(bool parenthesised, int& flags);
+    Node ParseReg(GroupKind kind, int& flags);
+    bool AtBranchEnd() const;
     Node ParseBranch(int& flags);
     Node ParsePiece(int& flags);
     void ApplyQuantifier(uint8_t op, Node atom, bool simple, int& flags);
     bool ParseBraces(Node atom, int atomFlags, int& flags);
     int32_t ParseBraceNumber(const uint8_t* first, const uint8_t* last);
+
+    // extended_repeats.cpp: the extended dialect's quantifiers.
+    Node ParseExtendedPiece(int& flags);
+    bool ReadQuantifier(int32_t& min, int32_t& max);
+    bool ReadBraces(int32_t& min, int32_t& max);
+    int32_t ReadQuantifierNumber();
+    void ApplyExtendedRepeat(Node atom, const uint8_t* atomText, int32_t groupsBefore,
+                             int atomFlags, int32_t min, int32_t max, bool lazy);
+    void ApplyLoop(uint8_t op, Node atom, int atomFlags, bool lazy);
+    void ApplyLazyLoop(uint8_t op, Node atom);
+    Node ReparseAtom(const uint8_t* text, int32_t groups);
+
+    // extended_atoms.cpp: the extended dialect's atoms, groups and escapes.
+    Node ParseExtendedAtom(int& flags);
+    Node ParseExtendedGroup(int& flags);
+    Node ParseCaptureGroup(std::string name, int& flags);
+    Node ParseFlagGroup(int& flags);
+    std::string ReadGroupName(uint8_t terminator);
+    Node ParseExtendedEscape(int& flags);
+    Node ParseBackReferenceEscape(int& flags);
+    Node EmitBackReference(int32_t group, std::string name, const uint8_t* at);
+    Node EmitClassEscape(uint8_t letter);
+    Node ParseExtendedLiteralRun(int& flags);
+    uint8_t DecodeExtendedChar();
+    uint32_t ReadNumberInBraces(int base, uint32_t limit);
+    void SkipIgnored();
+    const uint8_t* AfterFreeSpace(const uint8_t* p) const;
+    void CheckReferences();
+    bool Extended() const { return Settings.Syntax == Dialect::Extended; }
+
+    // extended_brackets.cpp: the extended dialect's bracket expressions.
+    Node ParseExtendedBrackets();
+    bool AddBracketClassEscape(uint8_t letter);
+    void AddPosixClass();
+    uint8_t ReadBracketChar(bool& isClass);
 
     // atoms.cpp: atoms and escapes.
     Node ParseAtom(int& flags);
@@ -69,6 +113,7 @@ class Parser {
     bool Caseless() const { return (Modifiers & ModifierBitI) != 0; }
 
     const CompileSettings& Settings;
+    const CompiledPattern& Previous;  // the sizing pass's names and groups, when writing
     Emitter& Emit;
     SetBuilder Set;
     std::vector<CompileNote>* Notes;
@@ -77,6 +122,19 @@ class Parser {
     int32_t NextGroup = 1;
     int32_t Modifiers;
     bool BracketHasDigits = false;  // the bracket expression being parsed holds \d
+
+    // The extended dialect's parse state.
+    bool Quoting = false;  // inside \Q...\E: every character is itself
+    bool LoopBodyMayBeEmpty = false;
+    int32_t Depth = 0;  // groups open around the parse position
+    std::vector<std::string> Names;
+    // Back-references to check once every group is known: by number or by name.
+    struct Reference {
+        int32_t Group;
+        std::string Name;
+        int32_t Position;
+    };
+    std::vector<Reference> References;
 };
 
 }  // namespace regexpr::detail

@@ -46,39 +46,50 @@ enum class Operand : uint8_t {
     Small,    // 3 member bytes
     Bitmap,   // 32-byte map of the 256 character codes
     Group,    // one byte: a back-reference's group number
+    Number,   // two bytes, little-endian: a group number of the extended dialect
     Kind,     // a set kind of the set builder; never stored in a program
     Invalid,  // never emitted
 };
 
 // The one opcode list: number, name, operand and meaning. The enum, the names and
 // the node sizes below are all generated from it.
-#define REGEXPR_OPCODES(X)                                                             \
-    X(PROGEND, 0, None, "end of the whole program: a match is complete here")          \
-    X(LINEBEGIN, 1, None, "^: only at the start of the input")                         \
-    X(LINEEND, 2, None, "$: only at the end of the input")                             \
-    X(ANYCHAR, 3, None, ". while modifier s is on: any one character")                 \
-    X(SETIN, 4, Kind, "set kind: plain set")                                           \
-    X(SETOUT, 5, Kind, "set kind: negated set")                                        \
-    X(ALTERNATIVE, 6, Branch, "one alternative of an alternation")                     \
-    X(LOOPBACK, 7, None, "end of a * or + loop body over a complex item; links back")  \
-    X(LITERAL, 8, Text, "a run of characters, compared exactly")                       \
-    X(EMPTY, 9, None, "matches the empty string")                                      \
-    X(STARSIMPLE, 10, Node, "* over a single-character item")                          \
-    X(PLUSSIMPLE, 11, Node, "+ over a single-character item")                          \
-    X(DIGIT, 12, None, "\\d: one character 0 to 9")                                    \
-    X(NONDIGIT, 13, None, "\\D: one character that is not a digit")                    \
-    X(BRACES, 18, Braces, "{min,max} over a single-character item")                    \
-    X(REMARK, 19, None, "a comment or modifier group; matches the empty string")       \
-    X(LITERALCI, 20, Text, "a run of characters compared without regard to case")      \
-    X(SETINCI, 21, Kind, "set kind: plain set under modifier i")                       \
-    X(SETOUTCI, 22, Kind, "set kind: negated set under modifier i")                    \
-    X(SMALLSETIN, 25, Small, "one character out of at most three")                     \
-    X(SMALLSETOUT, 26, Small, "one character other than at most three excluded ones")  \
-    X(BITSET, 27, Bitmap, "one character out of a 256-bit map")                        \
-    X(BACKREF, 28, Group, "\\1 to \\9: the text last captured by that group, exactly") \
-    X(BACKREFCI, 29, Group, "the same, without regard to case")                        \
-    X(GROUPOPEN, 30, None, "start of capture group n: opcode 30 + n, n = 1 to 14")     \
-    X(GROUPCLOSE, 45, None, "end of capture group n: opcode 45 + n, n = 1 to 14")
+#define REGEXPR_OPCODES(X)                                                               \
+    X(PROGEND, 0, None, "end of the whole program: a match is complete here")            \
+    X(LINEBEGIN, 1, None, "^: only at the start of the input")                           \
+    X(LINEEND, 2, None, "$: only at the end of the input")                               \
+    X(ANYCHAR, 3, None, ". while modifier s is on: any one character")                   \
+    X(SETIN, 4, Kind, "set kind: plain set")                                             \
+    X(SETOUT, 5, Kind, "set kind: negated set")                                          \
+    X(ALTERNATIVE, 6, Branch, "one alternative of an alternation")                       \
+    X(LOOPBACK, 7, None, "end of a * or + loop body over a complex item; links back")    \
+    X(LITERAL, 8, Text, "a run of characters, compared exactly")                         \
+    X(EMPTY, 9, None, "matches the empty string")                                        \
+    X(STARSIMPLE, 10, Node, "* over a single-character item")                            \
+    X(PLUSSIMPLE, 11, Node, "+ over a single-character item")                            \
+    X(DIGIT, 12, None, "\\d: one character 0 to 9")                                      \
+    X(NONDIGIT, 13, None, "\\D: one character that is not a digit")                      \
+    X(WORDBOUNDARY, 14, None, "\\b: a word character on one side only")                  \
+    X(NOTWORDBOUNDARY, 15, None, "\\B: a word character on both sides or neither")       \
+    X(ENDBEFORENEWLINE, 16, None, "\\Z: at the end, or before a line feed that ends it") \
+    X(MULTILINEBEGIN, 17, None, "^ under m: at the start or after an inner line feed")   \
+    X(BRACES, 18, Braces, "{min,max} over a single-character item")                      \
+    X(REMARK, 19, None, "a comment or modifier group; matches the empty string")         \
+    X(LITERALCI, 20, Text, "a run of characters compared without regard to case")        \
+    X(SETINCI, 21, Kind, "set kind: plain set under modifier i")                         \
+    X(SETOUTCI, 22, Kind, "set kind: negated set under modifier i")                      \
+    X(MULTILINEEND, 23, None, "$ under m: before a line feed or at the end")             \
+    X(NOMATCH, 24, None, "never matches: an item repeated zero times")                   \
+    X(SMALLSETIN, 25, Small, "one character out of at most three")                       \
+    X(SMALLSETOUT, 26, Small, "one character other than at most three excluded ones")    \
+    X(BITSET, 27, Bitmap, "one character out of a 256-bit map")                          \
+    X(BACKREF, 28, Group, "\\1 to \\9: the text last captured by that group, exactly")   \
+    X(BACKREFCI, 29, Group, "the same, without regard to case")                          \
+    X(GROUPOPEN, 30, None, "start of capture group n: opcode 30 + n, n = 1 to 14")       \
+    X(GROUPCLOSE, 45, None, "end of capture group n: opcode 45 + n, n = 1 to 14")        \
+    X(GROUPOPENWIDE, 60, Number, "start of capture group n, any n (extended dialect)")   \
+    X(GROUPCLOSEWIDE, 61, Number, "end of capture group n, any n (extended dialect)")    \
+    X(BACKREFWIDE, 62, Number, "the text group n last captured (extended dialect)")      \
+    X(BACKREFWIDECI, 63, Number, "the same, without regard to ASCII case")
 
 enum Opcode : uint8_t {
 #define REGEXPR_OPCODE_ENUM(name, number, operand, meaning) name = number,
@@ -123,10 +134,10 @@ constexpr const char* OpcodeName(uint8_t op) {
     return OpcodeTable.Entry[op].Name;
 }
 constexpr bool IsGroupOpen(uint8_t op) {
-    return op > GROUPOPEN && op <= GROUPOPEN + GroupMax;
+    return (op > GROUPOPEN && op <= GROUPOPEN + GroupMax) || op == GROUPOPENWIDE;
 }
 constexpr bool IsGroupClose(uint8_t op) {
-    return op > GROUPCLOSE && op <= GROUPCLOSE + GroupMax;
+    return (op > GROUPCLOSE && op <= GROUPCLOSE + GroupMax) || op == GROUPCLOSEWIDE;
 }
 // The nodes a simple repeat (STARSIMPLE, PLUSSIMPLE, BRACES) can hold: one unit the
 // repeat counter steps over.
@@ -142,22 +153,36 @@ constexpr bool IsRepeatOperand(uint8_t op) {
         case BITSET:
         case BACKREF:
         case BACKREFCI:
+        case BACKREFWIDE:
+        case BACKREFWIDECI:
             return true;
         default:
             return false;
     }
 }
 constexpr bool IsBackReference(uint8_t op) {
-    return op == BACKREF || op == BACKREFCI;
+    return op == BACKREF || op == BACKREFCI || op == BACKREFWIDE || op == BACKREFWIDECI;
+}
+constexpr bool IsCaselessBackReference(uint8_t op) {
+    return op == BACKREFCI || op == BACKREFWIDECI;
+}
+// Zero-width tests of the subject around the cursor.
+constexpr bool IsAssertion(uint8_t op) {
+    switch (op) {
+        case LINEBEGIN:
+        case LINEEND:
+        case WORDBOUNDARY:
+        case NOTWORDBOUNDARY:
+        case ENDBEFORENEWLINE:
+        case MULTILINEBEGIN:
+        case MULTILINEEND:
+            return true;
+        default:
+            return false;
+    }
 }
 constexpr bool IsSimpleRepeat(uint8_t op) {
     return op == STARSIMPLE || op == PLUSSIMPLE || op == BRACES;
-}
-constexpr int GroupOpenNumber(uint8_t op) {
-    return op - GROUPOPEN;
-}
-constexpr int GroupCloseNumber(uint8_t op) {
-    return op - GROUPCLOSE;
 }
 
 // The characters \d stands for (DIGIT), wherever the engine reads digits.
@@ -165,10 +190,16 @@ constexpr bool IsDigit(uint8_t c) {
     return c >= '0' && c <= '9';
 }
 
+// The largest group number of the extended dialect, whose group nodes and
+// back-references carry it in two bytes.
+inline constexpr int WideGroupMax = 65535;
+inline constexpr int32_t NumberSize = 2;
+
 // Parse flags reported by every parse routine.
-inline constexpr int NONEMPTY = 1;    // never matches the empty string
-inline constexpr int SINGLECHAR = 2;  // one unit the simple loops can repeat
-inline constexpr int STARSTART = 4;   // begins with a piece quantified by *, + or braces
+inline constexpr int NONEMPTY = 1;      // never matches the empty string
+inline constexpr int SINGLECHAR = 2;    // one unit the simple loops can repeat
+inline constexpr int STARSTART = 4;     // begins with a piece quantified by *, + or braces
+inline constexpr int UNREPEATABLE = 8;  // an assertion, a flag group or a comment (extended)
 
 // A set of characters: bit c % 8 of byte c / 8 marks character c.
 using CharSet = std::array<uint8_t, 32>;
@@ -262,9 +293,26 @@ inline int32_t NodeSpan(const uint8_t* node) {
             return NodeHeaderSize + BitmapSize;
         case Operand::Group:
             return NodeHeaderSize + 1;
+        case Operand::Number:
+            return NodeHeaderSize + NumberSize;
         default:
             return NodeHeaderSize;
     }
+}
+// The two-byte operand of the extended dialect's group nodes and back-references.
+inline int NumberOf(const uint8_t* node) {
+    return OperandOf(node)[0] | OperandOf(node)[1] << 8;
+}
+// The group a GROUPOPEN or GROUPCLOSE node (narrow or wide) opens or closes.
+inline int GroupNumberOf(const uint8_t* node) {
+    const uint8_t op = OpOf(node);
+    if (op == GROUPOPENWIDE || op == GROUPCLOSEWIDE) return NumberOf(node);
+    return IsGroupOpen(op) ? op - GROUPOPEN : op - GROUPCLOSE;
+}
+// The group a back-reference (narrow or wide) refers to.
+inline int BackReferenceGroup(const uint8_t* node) {
+    const uint8_t op = OpOf(node);
+    return (op == BACKREFWIDE || op == BACKREFWIDECI) ? NumberOf(node) : OperandOf(node)[0];
 }
 inline bool BitmapHas(const uint8_t* bitmap, uint8_t c) {
     return (bitmap[c >> 3] >> (c & 7)) & 1;

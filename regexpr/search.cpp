@@ -15,8 +15,8 @@ bool Matcher::Search(const char* start) {
     BeginSearchBudget(start);
     Scratch.LoopMarks.resize(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0);
 
-    // The end itself is tried only by an anchored program: an empty match at the very
-    // end of the subject is found by no other.
+    // In the classic dialect the end itself is tried only by an anchored program: an
+    // empty match at the very end of the subject is found by no other.
     if (Pattern.Plan.Kind == StartKind::Anchored) return TryMatchAt(start);
     const uint32_t run = Pattern.Plan.LeadingRun;
     const uint8_t* const leadingRun = run != 0 ? Pattern.At(run) : nullptr;
@@ -34,6 +34,9 @@ bool Matcher::Search(const char* start) {
             p += length;
         }
     }
+    // The extended dialect tries the end as well, as its peers do: a program that can
+    // match the empty string matches there.
+    if (Pattern.Settings.Syntax == Dialect::Extended) return TryMatchAt(InputEnd);
     if (candidates.EndsUnset(tried)) Scratch.ClearSlots();
     return false;
 }

@@ -46,6 +46,7 @@ void ChooseCharScan(SearchPlan& plan) {
 SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip) {
     SearchPlan plan;
     plan.FirstChars = facts.FirstChars;
+    plan.MatchesEmpty = facts.MatchesEmpty;
     ChooseCharScan(plan);
     plan.MustLiteral.assign(facts.MustLiteral);
     const bool gated = !facts.MustLiteral.empty();

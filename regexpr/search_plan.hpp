@@ -43,6 +43,7 @@ struct StartFacts {
     uint8_t PairsFold = 0;
     std::string_view MustLiteral;  // in every match at or after its start
     uint32_t LeadingRun = 0;       // see SearchPlan::LeadingRun
+    bool MatchesEmpty = false;     // see SearchPlan::MatchesEmpty
 };
 
 // How a search of one compiled pattern finds its candidates. Each field says which
@@ -50,6 +51,9 @@ struct StartFacts {
 struct SearchPlan {
     StartKind Kind = StartKind::FirstChars;
     CharScan Scan = CharScan::Nothing;
+    // The extended dialect's program can match the empty string, and so matches at
+    // the start of any stretch of bytes a search is given, the end included.
+    bool MatchesEmpty = false;
 
     // The characters a match can begin with: bit c % 8 of byte c / 8 marks c. Read by
     // FirstChars, and where a search of another kind tried nothing (EndsUnset).

@@ -44,7 +44,7 @@ void SetBuilder::Mark(uint8_t c) {
 
 void SetBuilder::AddChar(uint8_t c) {
     OpenRange = false;
-    if (c == 0) return;
+    if (c == 0 && !NulIsMember) return;
     Mark(c);
     if (Caseless) Mark(FlipTable[c]);
 }
@@ -63,7 +63,7 @@ void SetBuilder::AddString(std::string_view s) {
 // its flipped case.
 void SetBuilder::AddRange(uint8_t first, uint8_t last) {
     OpenRange = false;
-    const int low = std::max<int>(first, 1);
+    const int low = std::max<int>(first, NulIsMember ? 0 : 1);
     if (low > last) return;
     if (Caseless) {
         for (int c = low; c <= last; ++c) AddChar(static_cast<uint8_t>(c));
@@ -82,7 +82,9 @@ void SetBuilder::AddRange(uint8_t first, uint8_t last) {
 
 void SetBuilder::Finish(Emitter& emitter) {
     OpenRange = false;
-    if (Count <= SmallSetMembersMax) {
+    // An empty list would read as the member 0: where 0 can be a member, the empty set
+    // is a map.
+    if (Count <= SmallSetMembersMax && (Count > 0 || !NulIsMember)) {
         std::array<uint8_t, SmallSetSize> members{};
         int written = emitter.IsSizing() ? SmallSetSize : 0;  // the sizing pass only counts
         for (int c = Low; c <= High && written < SmallSetSize; ++c) {

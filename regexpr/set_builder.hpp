@@ -15,11 +15,14 @@ namespace regexpr::detail {
 // passes, so both choose the same form and size.
 class SetBuilder {
   public:
-    explicit SetBuilder(const std::array<uint8_t, 256>& flipTable) : FlipTable(flipTable) {}
+    // `nulIsMember`: the value 0 can be a member (the extended dialect); the classic
+    // dialect never makes it one, since a subject ends at its first NUL there.
+    SetBuilder(const std::array<uint8_t, 256>& flipTable, bool nulIsMember)
+        : FlipTable(flipTable), NulIsMember(nulIsMember) {}
 
     // Emits the set's node for `kind` (SETIN, SETOUT, SETINCI or SETOUTCI).
     Node Begin(Emitter& emitter, uint8_t kind);
-    // One member; the value 0 is never one (it cannot occur in a subject before its end).
+    // One member; the value 0 only when NulIsMember.
     void AddChar(uint8_t c);
     // A member that may start a range.
     void AddItem(uint8_t c);
@@ -36,6 +39,7 @@ class SetBuilder {
     void Mark(uint8_t c);
 
     const std::array<uint8_t, 256>& FlipTable;
+    bool NulIsMember;
     Node SetNode = NoNode;
     bool Negated = false;
     bool Caseless = false;

@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cli, OnTerminal, testing::ValuesIn(TerminalCases),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // Every piece as grep colours it, under grep's defaults and under GREP_COLORS with
-// line colours, mt= and ne: the bytes must be grep's own. Skipped without GNU grep.
+// line colours, mt=, ms=, mc=, rv and ne: the bytes must be grep's own. Skipped without GNU grep.
 TEST(Colour, AsGrepColoursIt) {
     const ScratchDir dir;
     if (RunShell(dir.Path(), "grep --version | grep -q GNU").ExitCode != 0) {
@@ -96,9 +96,18 @@ TEST(Colour, AsGrepColoursIt) {
     }
     dir.Write("f", "one abc\nabc abx\nzzz\nfoo\nbar\nqux\nquux\nabc end\r\n");
     dir.Write("g", "abc\n");
-    const std::vector<std::string> flagSets{"-n ab f g",  "-n -C1 ab f g", "-c ab f g", "-l ab f g",
-                                            "-o -n ab f", "-v -n ab f",    "-H -A1 b f"};
-    const std::vector<std::string> colourSets{"", "sl=1:cx=2:mt=4", "ne:fn=:se=33:ln=7"};
+    // -v makes the matching lines the context ones (mc), and rv swaps the line
+    // colours then; the context after -m shows no match even where there is one.
+    const std::vector<std::string> flagSets{"-n ab f g",  "-n -C1 ab f g", "-c ab f g",
+                                            "-l ab f g",  "-o -n ab f",    "-v -n ab f",
+                                            "-H -A1 b f", "-v -C1 ab f",   "-m1 -A2 -n ab f"};
+    const std::vector<std::string> colourSets{"",
+                                              "sl=1:cx=2:mt=4",
+                                              "ne:fn=:se=33:ln=7",
+                                              "ms=4:mc=5:sl=1:cx=2",
+                                              "rv:ms=4:mc=5:sl=1:cx=2",
+                                              "rv:sl=1",
+                                              "mc=:cx=2"};
     for (const std::string& flags : flagSets) {
         for (const std::string& colours : colourSets) {
             SCOPED_TRACE(flags + " GREP_COLORS=" + colours);

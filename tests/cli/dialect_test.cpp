@@ -53,7 +53,7 @@ class Notes : public testing::TestWithParam<NoteCase> {};
 
 TEST_P(Notes, UnderTheCompileError) {
     const NoteCase& c = GetParam();
-    const Outcome result = RunCli({"dump", c.Expression});
+    const Outcome result = RunCli({"dump", "-G", c.Expression});
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "");
     const size_t note = result.Err.find("  note: ");
@@ -72,10 +72,10 @@ INSTANTIATE_TEST_SUITE_P(Cli, Notes, testing::ValuesIn(NoteCases));
 TEST(Help, StatesTheEngineLimits) {
     std::string groups;
     for (int i = 0; i < 15; ++i) groups += "(a)";
-    EXPECT_NE(
-        RunCli({"dump", groups}).Err.find("  help: an expression has at most 14 capture groups\n"),
-        std::string::npos);
-    EXPECT_NE(RunCli({"dump", "a{123456789}"})
+    EXPECT_NE(RunCli({"dump", "-G", groups})
+                  .Err.find("  help: an expression has at most 14 capture groups\n"),
+              std::string::npos);
+    EXPECT_NE(RunCli({"dump", "-G", "a{123456789}"})
                   .Err.find("  help: a bound in braces has at most 8 digits\n"),
               std::string::npos);
 }
@@ -137,7 +137,7 @@ class Warnings : public testing::TestWithParam<WarningCase> {};
 
 TEST_P(Warnings, OnStandardErrorOnlyWhenPresent) {
     const WarningCase& c = GetParam();
-    const Outcome result = RunCli({"match", c.Expression}, c.Input);
+    const Outcome result = RunCli({"match", "-G", c.Expression}, c.Input);
     EXPECT_EQ(result.Err, c.Err);
     EXPECT_EQ(result.Out, c.Out);
     EXPECT_EQ(result.ExitCode, 0);
@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Cli, Warnings, testing::ValuesIn(WarningCases));
 
 // Every subcommand compiles the expression and warns alike.
 TEST(Warnings, AlsoForReplaceAndDump) {
-    EXPECT_EQ(RunCli({"replace", "\\w", "x"}, "a").Err, NoDigitsInWord);
-    EXPECT_EQ(RunCli({"dump", "\\w"}).Err, NoDigitsInWord);
+    EXPECT_EQ(RunCli({"replace", "-G", "\\w", "x"}, "a").Err, NoDigitsInWord);
+    EXPECT_EQ(RunCli({"dump", "-G", "\\w"}).Err, NoDigitsInWord);
 }
 
 // --no-notes silences the warnings, and the sed habits' too, on every subcommand;
@@ -165,7 +165,7 @@ TEST(Warnings, SilencedByNoNotes) {
         EXPECT_EQ(result.Err, "") << Printable(command);
         EXPECT_EQ(result.ExitCode, 0) << Printable(command);
     }
-    const Outcome error = RunCli({"match", "--no-notes", "a+?"});
+    const Outcome error = RunCli({"match", "-G", "--no-notes", "a+?"});
     EXPECT_NE(error.Err.find("note: no lazy quantifiers"), std::string::npos) << error.Err;
 }
 

@@ -84,7 +84,9 @@ class DumpFlags : public testing::TestWithParam<FlagListingCase> {};
 
 TEST_P(DumpFlags, ReachTheCompiler) {
     const FlagListingCase& c = GetParam();
-    const Outcome result = RunCli(c.Args);
+    std::vector<std::string> args = c.Args;
+    args.insert(args.begin() + 1, "-G");  // the listings are the classic dialect's
+    const Outcome result = RunCli(args);
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out, c.Listing);
@@ -126,7 +128,7 @@ class DumpHints : public testing::TestWithParam<HintCase> {};
 
 TEST_P(DumpHints, FollowTheListing) {
     const HintCase& c = GetParam();
-    const Outcome result = RunCli({"dump", c.Expression});
+    const Outcome result = RunCli({"dump", "-G", c.Expression});
     EXPECT_EQ(result.ExitCode, 0);
     const size_t hints = result.Out.find("FirstChars: ");
     ASSERT_NE(hints, std::string::npos) << result.Out;
@@ -180,7 +182,7 @@ TEST(DumpGraph, EdgesFollowTheProgram) {
     };
     for (const GraphCase& test : cases) {
         SCOPED_TRACE(test.Expression);
-        const Outcome result = RunCli({"dump", "--dot", test.Expression});
+        const Outcome result = RunCli({"dump", "-G", "--dot", test.Expression});
         EXPECT_EQ(result.ExitCode, 0);
         EXPECT_EQ(DotEdges(result.Out), test.Edges);
     }

@@ -116,7 +116,9 @@ class CompileErrors : public testing::TestWithParam<CompileErrorCase> {};
 
 TEST_P(CompileErrors, MessageExpressionAndCaret) {
     const CompileErrorCase& c = GetParam();
-    const Outcome result = RunCli(c.Args, "input that is never read");
+    std::vector<std::string> args = c.Args;
+    args.insert(args.begin() + 1, "-G");  // the classic dialect's errors
+    const Outcome result = RunCli(args, "input that is never read");
     EXPECT_EQ(result.Out, "");
     EXPECT_EQ(result.Err, c.Err);
     EXPECT_EQ(result.ExitCode, 2);
@@ -160,7 +162,7 @@ TEST(CompileErrors, ExpressionEchoedInTheLocaleCharset) {
         dir.Write("expr", test.Expression);
         const Outcome result =
             RunShell(dir.Path(), std::string("env LANG= ") + test.Locale +
-                                     " regexpr dump \"$(cat expr)\" 2>&1 | sed -n 2,3p");
+                                     " regexpr dump -G \"$(cat expr)\" 2>&1 | sed -n 2,3p");
         EXPECT_EQ(result.Out, test.Echo);
     }
 }

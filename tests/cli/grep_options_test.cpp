@@ -54,7 +54,10 @@ const GrepCase GrepCases[] = {
      "fruit.txt:1:ap\nfruit.txt:2:an\nfruit.txt:2:an\nmore.txt:1:an\nmore.txt:1:an\n"
      "more.txt:1:a \nmore.txt:2:at\n",
      0},
-    {{"-o", "x*", "fruit.txt"}, "", 1},
+    // x* matches the empty text on every line, which selects it, as in grep; -o
+    // prints no empty match. The classic dialect tries it only where an x stands.
+    {{"-o", "x*", "fruit.txt"}, "", 0},
+    {{"-G", "-o", "x*", "fruit.txt"}, "", 1},
     // -v selects the lines without a match.
     {{"-v", "an", "fruit.txt"}, "apple\ncherry pie\npie\n", 0},
     {{"-vn", ".", "none.txt"}, "", 1},
@@ -112,6 +115,16 @@ const GrepCase GrepCases[] = {
     {{"-A1", "apple|^pie", "fruit.txt"}, "apple\nbanana\n--\npie\n", 0},
     {{"-C1", "apple|^pie", "fruit.txt"}, "apple\nbanana\ncherry pie\npie\n", 0},
     {{"-A5", "-c", "apple", "fruit.txt"}, "1\n", 0},
+    // After the last line -m lets through, its trailing context still goes out, as
+    // grep prints it: the lines after, whether they match or not, and no further.
+    {{"-m1", "-A2", "-n", "a", "fruit.txt", "more.txt"},
+     "fruit.txt:1:apple\nfruit.txt-2-banana\nfruit.txt-3-cherry pie\n--\n"
+     "more.txt:1:banana split\r\nmore.txt-2-date\r\n",
+     0},
+    {{"-m1", "-A1", "p", "fruit.txt"}, "apple\nbanana\n", 0},
+    {{"-m2", "-C1", "-n", "an|ie", "fruit.txt"}, "1-apple\n2:banana\n3:cherry pie\n4-pie\n", 0},
+    {{"-m1", "-v", "-A5", "-n", "e", "fruit.txt"}, "2:banana\n3-cherry pie\n4-pie\n", 0},
+    {{"-m1", "-A1", "-c", "a", "fruit.txt"}, "1\n", 0},
     // -s: an unreadable file is not reported, the status still tells.
     {{"-s", "an", "missing.txt", "fruit.txt"}, "fruit.txt:banana\n", 2},
     // JSON forms of -c, -l and -v.

@@ -225,7 +225,9 @@ class MatchFlags : public testing::TestWithParam<FlagCase> {};
 
 TEST_P(MatchFlags, MapToModifiers) {
     const FlagCase& c = GetParam();
-    const Outcome result = RunCli(c.Args, c.Input);
+    std::vector<std::string> args = c.Args;
+    args.insert(args.begin() + 1, "-G");  // the classic dialect's modifiers and defaults
+    const Outcome result = RunCli(args, c.Input);
     EXPECT_EQ(result.Err, "");
     EXPECT_EQ(result.ExitCode, c.ExitCode);
 }

@@ -55,7 +55,7 @@ class Replace : public testing::TestWithParam<ReplaceCase> {};
 
 TEST_P(Replace, RewritesLines) {
     const ReplaceCase& c = GetParam();
-    std::vector<std::string> args{"replace"};
+    std::vector<std::string> args{"replace", "-G"};  // written for the classic dialect
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     const Outcome result = RunCli(args, c.Input);
     EXPECT_EQ(result.Err, "");
@@ -154,7 +154,7 @@ TEST(Replace, SeveralFilesOneAfterTheOther) {
 // still rewritten and the exit code tells of the error.
 TEST(Replace, SearchErrorKeepsTheLine) {
     const std::string longLine(400, 'a');
-    const Outcome result = RunCli({"replace", "--backtrack-limit", "16", "(a|b)*$", "X"},
+    const Outcome result = RunCli({"replace", "-G", "--backtrack-limit", "16", "(a|b)*$", "X"},
                                   "ab\r\n" + longLine + "\r\nb");
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "X\r\n" + longLine + "\r\nX");

@@ -24,7 +24,7 @@ void PrintTo(const Noted& n, std::ostream* os) {
 
 std::vector<Noted> NotesOf(std::string_view expression) {
     std::vector<Noted> out;
-    for (const CompileNote& note : CompileNotes(expression)) {
+    for (const CompileNote& note : CompileNotes(expression, {.Syntax = Dialect::Classic})) {
         out.push_back({note.Kind, note.Position, note.Text});
     }
     return out;

@@ -181,7 +181,7 @@ TEST(QuietRaiseError, ACompilationErrorIsRaisedOnceWhereItLies) {
         int32_t code = 0;
         int32_t position = 0;
         try {
-            Pattern pattern(expression);
+            Pattern pattern(expression, {.Syntax = Dialect::Classic});
             ADD_FAILURE() << "compiled";
         } catch (const RegexError& error) {
             code = error.ErrorId;

@@ -200,7 +200,7 @@ TEST(CandidateFinder, NoMatchBeforeTheFirstCandidate) {
     const std::vector<std::string> blocks = Subjects("abcxz09 \n");
     for (const char* expression : expressions) {
         SCOPED_TRACE(expression);
-        const Pattern pattern(expression);
+        const Pattern pattern(expression, {.Syntax = Dialect::Classic});
         const CandidateFinder finder = pattern.Hints().Candidates;
         for (const std::string& block : blocks) {
             SCOPED_TRACE(block);
@@ -220,11 +220,15 @@ TEST(CandidateFinder, NoMatchBeforeTheFirstCandidate) {
 
 TEST(CandidateFinder, EmptyText) {
     EXPECT_EQ(CandidateFinder().FirstCandidate(""), 0u);  // no plan: every place
-    EXPECT_EQ(Pattern("^").Hints().Candidates.FirstCandidate(""), 0u);
-    EXPECT_EQ(Pattern("a*").Hints().Candidates.FirstCandidate(""), std::string_view::npos);
-    EXPECT_EQ(Pattern("a*").Hints().Candidates.FirstCandidate("xa"), 1u);
+    EXPECT_EQ(Pattern("^", {.Syntax = Dialect::Classic}).Hints().Candidates.FirstCandidate(""), 0u);
+    EXPECT_EQ(Pattern("a*", {.Syntax = Dialect::Classic}).Hints().Candidates.FirstCandidate(""),
+              std::string_view::npos);
+    EXPECT_EQ(Pattern("a*", {.Syntax = Dialect::Classic}).Hints().Candidates.FirstCandidate("xa"),
+              1u);
     // The required literal's next occurrence: nothing before it can match.
-    EXPECT_EQ(Pattern("x*ab").Hints().Candidates.FirstCandidate("x\nx\nab"), 4u);
+    EXPECT_EQ(
+        Pattern("x*ab", {.Syntax = Dialect::Classic}).Hints().Candidates.FirstCandidate("x\nx\nab"),
+        4u);
 }
 
 }  // namespace

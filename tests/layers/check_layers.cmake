@@ -10,7 +10,8 @@ set(format_files program.hpp modifiers.hpp engine_error.hpp dump.cpp memo_rows.h
 set(format_may format public)
 set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp)
 set(compiled_may compiled format public)
-set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp emitter.hpp
+set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp
+  extended_atoms.cpp extended_brackets.cpp extended_repeats.cpp emitter.hpp
     emitter.cpp set_builder.hpp set_builder.cpp analysis.hpp analysis.cpp
     first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp)
 set(compiler_may compiler compiled format public)

@@ -49,7 +49,9 @@ TEST(PatternSubject, NulIsAnOrdinaryCharacter) {
         {"[\\x00a]", "\0"s, {}},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(AllSpans(Pattern(row.Expression), row.Subject), row.Matches) << row.Expression;
+        EXPECT_EQ(AllSpans(Pattern(row.Expression, {.Syntax = Dialect::Classic}), row.Subject),
+                  row.Matches)
+            << row.Expression;
     }
 }
 
@@ -89,7 +91,7 @@ TEST(PatternErrors, CompilationCarriesCodeAndPosition) {
     };
     for (const Row& row : rows) {
         try {
-            const Pattern pattern(row.Expression);
+            const Pattern pattern(row.Expression, {.Syntax = Dialect::Classic});
             ADD_FAILURE() << row.Expression << " compiled";
         } catch (const RegexError& error) {
             EXPECT_EQ(error.Code(), row.Code) << row.Expression;
@@ -244,7 +246,9 @@ TEST(PatternFindAll, AgreesWithTheExecNextWalk) {
             const auto start = static_cast<size_t>(regex.MatchPosition(0) - 1);
             walk.push_back({start, start + static_cast<size_t>(regex.MatchLength(0))});
         }
-        EXPECT_EQ(AllSpans(Pattern(row.Expression), row.Subject), walk) << row.Expression;
+        EXPECT_EQ(AllSpans(Pattern(row.Expression, {.Syntax = Dialect::Classic}), row.Subject),
+                  walk)
+            << row.Expression;
     }
 }
 

@@ -29,7 +29,9 @@ TEST(Substitute, ExpandsReferences) {
         {"a*", "baaac", "<$0>", "b<aaa>c"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(Pattern(row.Expression).Substitute(row.Text, row.Replacement), row.Result)
+        EXPECT_EQ(Pattern(row.Expression, {.Syntax = Dialect::Classic})
+                      .Substitute(row.Text, row.Replacement),
+                  row.Result)
             << row.Expression << " / " << row.Replacement;
     }
 }

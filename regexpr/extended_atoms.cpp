@@ -1,0 +1,543 @@
+// regexpr/extended_atoms.cpp: the extended dialect's atoms, with PCRE2's meanings: the dot
+// and anchors, groups of every kind, escapes, literal runs, \Q...\E, and the free
+// spacing of modifier x.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "regexpr/parser.hpp"
+#include "regexpr/program.hpp"
+
+namespace regexpr::detail {
+
+using namespace program;
+
+namespace {
+
+// A literal run ends before any of these; } and ] are ordinary outside brackets.
+constexpr std::string_view ExtendedMetaChars = "^$.[()|?+*\\{";
+
+bool IsExtendedMeta(uint8_t c) {
+    return c != 0 && ExtendedMetaChars.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// White space as modifier x skips it: PCRE2's list without Unicode.
+bool IsFreeSpace(uint8_t c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsHexDigit(uint8_t c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool IsNameStart(uint8_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+}
+
+bool IsNameChar(uint8_t c) {
+    return IsNameStart(c) || IsDigit(c);
+}
+
+// The bit of a flag letter of (?flags); 0 for any other character.
+int32_t ExtendedFlagBit(uint8_t c) {
+    switch (c) {
+        case 'i':
+            return ModifierBitI;
+        case 'm':
+            return ModifierBitM;
+        case 's':
+            return ModifierBitS;
+        case 'x':
+            return ModifierBitX;
+        default:
+            return 0;
+    }
+}
+
+// The PCRE2 constructs after "(?" that this dialect does not have yet, each with its
+// error; `rest` starts after the "(?".
+ErrorCode UnsupportedGroup(std::string_view rest) {
+    const auto starts = [rest](std::string_view prefix) { return rest.starts_with(prefix); };
+    if (starts("=") || starts("!") || starts("*pla:") || starts("*nla:"))
+        return ErrorCode::LookAheadUnsupported;
+    if (starts("<=") || starts("<!") || starts("*plb:") || starts("*nlb:"))
+        return ErrorCode::LookBehindUnsupported;
+    if (starts(">") || starts("*atomic:")) return ErrorCode::AtomicGroupUnsupported;
+    if (starts("(")) return ErrorCode::ConditionalUnsupported;
+    if (starts("C")) return ErrorCode::CalloutUnsupported;
+    if (starts("|")) return ErrorCode::BranchResetUnsupported;
+    if (starts("R") || starts("&") || starts("P>") || starts("+") ||
+        (!rest.empty() && IsDigit(static_cast<uint8_t>(rest[0]))) ||
+        (rest.size() > 1 && rest[0] == '-' && IsDigit(static_cast<uint8_t>(rest[1])))) {
+        return ErrorCode::RecursionUnsupported;
+    }
+    return ErrorCode::UnknownFlag;
+}
+
+}  // namespace
+
+// Skips what the extended dialect ignores between items: \E, the \Q that opens a
+// quote (the quote's characters are then atoms of their own), and under modifier x
+// white space and comments from # to the end of the line.
+void Parser::SkipIgnored() {
+    if (!Extended()) return;
+    for (;;) {
+        if (Pos[0] == '\\' && Pos[1] == 'E') {
+            Quoting = false;
+            Pos += 2;
+        } else if (Quoting) {
+            return;
+        } else if (Pos[0] == '\\' && Pos[1] == 'Q') {
+            Quoting = true;
+            Pos += 2;
+        } else if ((Modifiers & ModifierBitX) && IsFreeSpace(*Pos)) {
+            ++Pos;
+        } else if ((Modifiers & ModifierBitX) && *Pos == '#') {
+            while (*Pos != 0 && *Pos != '\n') ++Pos;
+        } else {
+            return;
+        }
+    }
+}
+
+// Where the text from `p` goes on after modifier x's white space and comments.
+const uint8_t* Parser::AfterFreeSpace(const uint8_t* p) const {
+    if (!(Modifiers & ModifierBitX)) return p;
+    for (;;) {
+        if (IsFreeSpace(*p)) {
+            ++p;
+        } else if (*p == '#') {
+            while (*p != 0 && *p != '\n') ++p;
+        } else {
+            return p;
+        }
+    }
+}
+
+Node Parser::ParseExtendedAtom(int& flags) {
+    flags = 0;
+    if (Quoting) {
+        flags = NONEMPTY | SINGLECHAR;
+        return EmitCharLiteral(*Pos++);
+    }
+    const uint8_t c = *Pos++;
+    switch (c) {
+        case 0:
+        case ')':
+        case '|':
+            Fail(ErrorCode::InternalUrp);
+        case '^':
+            flags = UNREPEATABLE;
+            return Emit.AppendNode((Modifiers & ModifierBitM) ? MULTILINEBEGIN : LINEBEGIN);
+        case '$':
+            flags = UNREPEATABLE;
+            return Emit.AppendNode((Modifiers & ModifierBitM) ? MULTILINEEND : LINEEND);
+        case '*':
+        case '+':
+        case '?':
+            --Pos;
+            Fail(ErrorCode::QuantifierFollowsNothing);
+        case '.':
+            flags = NONEMPTY | SINGLECHAR;
+            return EmitClassEscape((Modifiers & ModifierBitS) ? 'C' : 'N');
+        case '(':
+            return ParseExtendedGroup(flags);
+        case '[':
+            flags = NONEMPTY | SINGLECHAR;
+            return ParseExtendedBrackets();
+        case '\\':
+            return ParseExtendedEscape(flags);
+        case '{': {
+            // A quantifier with nothing before it; any other { is a character.
+            --Pos;
+            int32_t min = 0;
+            int32_t max = 0;
+            const uint8_t* brace = Pos;
+            if (ReadBraces(min, max)) {
+                Pos = brace;
+                Fail(ErrorCode::QuantifierFollowsNothing);
+            }
+            return ParseExtendedLiteralRun(flags);
+        }
+        default:
+            --Pos;
+            return ParseExtendedLiteralRun(flags);
+    }
+}
+
+// A group, Pos just after its (.
+Node Parser::ParseExtendedGroup(int& flags) {
+    const uint8_t* open = Pos - 1;
+    if (*Pos == '*') {
+        // (*VERB) and the (*pla:...) spellings of look-around and atomic groups.
+        const std::string_view rest(reinterpret_cast<const char*>(Pos + 1));
+        const ErrorCode code = UnsupportedGroup(rest);
+        Fail(code == ErrorCode::UnknownFlag ? ErrorCode::VerbUnsupported : code);
+    }
+    if (*Pos != '?') return ParseCaptureGroup({}, flags);
+    ++Pos;
+    switch (*Pos) {
+        case ':': {
+            ++Pos;
+            int groupFlags = 0;
+            const Node node = ParseReg(GroupKind::NonCapture, groupFlags);
+            flags = groupFlags & (NONEMPTY | STARSTART);
+            return node;
+        }
+        case '#':
+            while (*Pos != 0 && *Pos != ')') ++Pos;
+            if (*Pos == 0) {
+                Pos = open;
+                Fail(ErrorCode::UnclosedComment);
+            }
+            ++Pos;
+            flags = UNREPEATABLE;
+            return Emit.AppendNode(REMARK);
+        case 'P':
+            if (Pos[1] == '<') {
+                Pos += 2;
+                return ParseCaptureGroup(ReadGroupName('>'), flags);
+            }
+            if (Pos[1] == '=') {  // (?P=name), a back-reference
+                Pos += 2;
+                const uint8_t* at = Pos;
+                std::string name = ReadGroupName(')');
+                flags = SINGLECHAR;
+                return EmitBackReference(0, std::move(name), at);
+            }
+            break;
+        case '<':
+            if (Pos[1] != '=' && Pos[1] != '!') {
+                ++Pos;
+                return ParseCaptureGroup(ReadGroupName('>'), flags);
+            }
+            break;
+        case '\'':
+            ++Pos;
+            return ParseCaptureGroup(ReadGroupName('\''), flags);
+        default:
+            break;
+    }
+    if (ExtendedFlagBit(*Pos) != 0 || *Pos == '-' || *Pos == ')') return ParseFlagGroup(flags);
+    Fail(UnsupportedGroup(std::string_view(reinterpret_cast<const char*>(Pos))));
+}
+
+// A capture group, named or not, Pos at the start of its body.
+Node Parser::ParseCaptureGroup(std::string name, int& flags) {
+    const int32_t number = NextGroup;
+    if (!name.empty()) {
+        const auto same = std::find(Names.begin(), Names.end(), name);
+        // A copy made for braces names its group again, with the same number.
+        if (same != Names.end() && same - Names.begin() != number) {
+            Fail(ErrorCode::DuplicateGroupName);
+        }
+        if (Names.size() <= static_cast<size_t>(number))
+            Names.resize(static_cast<size_t>(number) + 1);
+        Names[static_cast<size_t>(number)] = std::move(name);
+    }
+    int groupFlags = 0;
+    const Node node = ParseReg(GroupKind::Capture, groupFlags);
+    flags = groupFlags & (NONEMPTY | STARSTART);
+    return node;
+}
+
+// (?flags), (?flags:...) or (?-flags...), Pos on the first flag. A bare flag group
+// holds to the end of the group that encloses it, a scoped one to its own end.
+Node Parser::ParseFlagGroup(int& flags) {
+    int32_t modifiers = Modifiers;
+    bool setting = true;
+    for (; *Pos != ')' && *Pos != ':'; ++Pos) {
+        if (*Pos == 0) Fail(ErrorCode::UnclosedGroup);
+        if (*Pos == '-' && setting) {
+            setting = false;
+            continue;
+        }
+        const int32_t bit = ExtendedFlagBit(*Pos);
+        if (bit == 0) Fail(ErrorCode::UnknownFlag);
+        modifiers = setting ? (modifiers | bit) : (modifiers & ~bit);
+    }
+    if (*Pos++ == ')') {
+        Modifiers = modifiers;
+        flags = UNREPEATABLE;
+        return Emit.AppendNode(REMARK);
+    }
+    const int32_t outer = Modifiers;
+    Modifiers = modifiers;
+    int groupFlags = 0;
+    const Node node = ParseReg(GroupKind::NonCapture, groupFlags);
+    Modifiers = outer;
+    flags = groupFlags & (NONEMPTY | STARSTART);
+    return node;
+}
+
+// A group name up to `terminator`, Pos on its first character; Pos ends after the
+// terminator.
+std::string Parser::ReadGroupName(uint8_t terminator) {
+    const uint8_t* first = Pos;
+    if (!IsNameStart(*Pos)) Fail(ErrorCode::BadGroupName);
+    while (IsNameChar(*Pos)) ++Pos;
+    if (*Pos != terminator)
+        Fail(*Pos == 0 ? ErrorCode::MissingTerminator : ErrorCode::BadGroupName);
+    std::string name(reinterpret_cast<const char*>(first), static_cast<size_t>(Pos - first));
+    ++Pos;
+    return name;
+}
+
+// An escape outside brackets, Pos just after its backslash.
+Node Parser::ParseExtendedEscape(int& flags) {
+    const uint8_t e = *Pos;
+    if (e == 0) Fail(ErrorCode::TrailingBackslash);
+    flags = NONEMPTY | SINGLECHAR;
+    switch (e) {
+        case 'b':
+        case 'B':
+        case 'A':
+        case 'z':
+        case 'Z': {
+            ++Pos;
+            flags = UNREPEATABLE;
+            constexpr std::array<std::pair<uint8_t, uint8_t>, 5> Anchors{{
+                {'b', WORDBOUNDARY},
+                {'B', NOTWORDBOUNDARY},
+                {'A', LINEBEGIN},
+                {'z', LINEEND},
+                {'Z', ENDBEFORENEWLINE},
+            }};
+            const auto found = std::find_if(Anchors.begin(), Anchors.end(),
+                                            [e](const auto& entry) { return entry.first == e; });
+            return Emit.AppendNode(found->second);
+        }
+        case 'd':
+        case 'D':
+        case 'w':
+        case 'W':
+        case 's':
+        case 'S':
+        case 'h':
+        case 'H':
+        case 'v':
+        case 'V':
+        case 'N':
+            ++Pos;
+            return EmitClassEscape(e);
+        case 'C':  // one code unit: any byte
+            ++Pos;
+            return EmitClassEscape('C');
+        case 'k':
+        case 'g':
+            return ParseBackReferenceEscape(flags);
+        case 'G':
+        case 'K':
+        case 'R':
+        case 'X':
+        case 'p':
+        case 'P':
+            Fail(ErrorCode::EscapeUnsupported);
+        default:
+            break;
+    }
+    if (IsDigit(e) && e != '0') return ParseBackReferenceEscape(flags);
+    const Node node = EmitCharLiteral(DecodeExtendedChar());
+    return node;
+}
+
+// \1, \10, \g1, \g{1}, \g{-1}, \g{name}, \k<name>, \k'name', \k{name}; Pos on the
+// digit, g or k.
+Node Parser::ParseBackReferenceEscape(int& flags) {
+    const uint8_t* at = Pos - 1;
+    flags = SINGLECHAR;  // a back-reference may match the empty string
+    auto readNumber = [this] {
+        int32_t n = 0;
+        if (!IsDigit(*Pos)) Fail(ErrorCode::UnknownEscape);
+        for (; IsDigit(*Pos); ++Pos) n = std::min(n * 10 + (*Pos - '0'), WideGroupMax + 1);
+        return n;
+    };
+    if (IsDigit(*Pos)) {
+        // As PCRE2: \10 and above refer to a group only when that many groups come
+        // before; otherwise up to three octal digits are a character.
+        const uint8_t* digits = Pos;
+        const int32_t n = readNumber();
+        if (n < 10 || *digits == '8' || *digits == '9' || n < NextGroup) {
+            return EmitBackReference(n, {}, at);
+        }
+        Pos = digits;
+        uint32_t code = 0;
+        for (int count = 0; count < 3 && *Pos >= '0' && *Pos <= '7'; ++count) {
+            code = code * 8 + static_cast<uint32_t>(*Pos++ - '0');
+        }
+        if (code > 0xFF) Fail(ErrorCode::CodePointTooBig);
+        flags = NONEMPTY | SINGLECHAR;
+        return EmitCharLiteral(static_cast<uint8_t>(code));
+    }
+    const uint8_t kind = *Pos++;
+    if (kind == 'k') {
+        const uint8_t close = *Pos == '<' ? '>' : *Pos == '\'' ? '\'' : *Pos == '{' ? '}' : 0;
+        if (close == 0) Fail(ErrorCode::UnknownEscape);
+        ++Pos;
+        return EmitBackReference(0, ReadGroupName(close), at);
+    }
+    // \g
+    if (*Pos == '<' || *Pos == '\'') Fail(ErrorCode::RecursionUnsupported);
+    const bool braced = *Pos == '{';
+    if (braced) ++Pos;
+    int32_t group = 0;
+    std::string name;
+    if (braced && IsNameStart(*Pos)) {
+        name = ReadGroupName('}');
+        return EmitBackReference(0, std::move(name), at);
+    }
+    const bool relative = *Pos == '-';
+    if (relative || *Pos == '+') {
+        if (*Pos == '+') Fail(ErrorCode::RecursionUnsupported);
+        ++Pos;
+    }
+    group = readNumber();
+    if (relative) group = NextGroup - group;  // \g{-1}: the last group opened so far
+    if (braced && *Pos++ != '}') Fail(ErrorCode::MissingTerminator);
+    if (group <= 0) {
+        Pos = at;
+        Fail(ErrorCode::MissingGroup);
+    }
+    return EmitBackReference(group, {}, at);
+}
+
+// A back-reference to group `group`, or to the group `name` names; both are checked
+// once the whole expression is parsed.
+Node Parser::EmitBackReference(int32_t group, std::string name, const uint8_t* at) {
+    if (!name.empty()) {
+        const auto& known = Previous.GroupNames;
+        const auto found = std::find(known.begin(), known.end(), name);
+        if (found != known.end()) group = static_cast<int32_t>(found - known.begin());
+    }
+    References.push_back({group, std::move(name), static_cast<int32_t>(at - Begin)});
+    return Emit.AppendNumberNode(Caseless() ? BACKREFWIDECI : BACKREFWIDE, group);
+}
+
+// Every back-reference names a group the expression has; names are resolved by the
+// sizing pass's names, so the check runs there.
+void Parser::CheckReferences() {
+    for (const Reference& reference : References) {
+        const bool known = reference.Name.empty() ? reference.Group <= Groups()
+                                                  : std::find(Names.begin(), Names.end(),
+                                                              reference.Name) != Names.end();
+        if (!known) {
+            Pos = Begin + reference.Position;
+            Fail(ErrorCode::MissingGroup);
+        }
+    }
+}
+
+// A class escape (\d \D \w \W \s \S \h \H \v \V), \N or the dot (N), or C: any byte.
+Node Parser::EmitClassEscape(uint8_t letter) {
+    if (letter == 'C') return Emit.AppendNode(ANYCHAR);
+    if (letter == 'd') return Emit.AppendNode(DIGIT);
+    if (letter == 'D') return Emit.AppendNode(NONDIGIT);
+    const bool negated = letter == 'N' || (letter >= 'A' && letter <= 'Z');
+    const Node node = Set.Begin(Emit, negated ? SETOUT : SETIN);
+    AddBracketClassEscape(letter == 'N' ? 'n' : static_cast<uint8_t>(letter | 0x20));
+    Set.Finish(Emit);
+    return node;
+}
+
+// A literal run: up to the next metacharacter, a { that starts no quantifier
+// included; under modifier x, up to white space or a comment.
+Node Parser::ParseExtendedLiteralRun(int& flags) {
+    const bool freeSpacing = (Modifiers & ModifierBitX) != 0;
+    auto ends = [freeSpacing](uint8_t c) {
+        return c == 0 || IsExtendedMeta(c) || (freeSpacing && (IsFreeSpace(c) || c == '#'));
+    };
+    size_t n = *Pos == '{' ? 1 : 0;
+    while (!ends(Pos[n])) ++n;
+    // Leave the last character for the next atom, so a quantifier applies to it alone.
+    if (n > 1) {
+        const uint8_t* after = AfterFreeSpace(Pos + n);
+        int32_t min = 0;
+        int32_t max = 0;
+        const uint8_t* resume = Pos;
+        Pos = after;
+        const bool quantified = ReadQuantifier(min, max);
+        Pos = resume;
+        if (quantified) --n;
+    }
+    flags = NONEMPTY | (n == 1 ? SINGLECHAR : 0);
+    const Node node = Emit.AppendNode(Caseless() ? LITERALCI : LITERAL);
+    Emit.AppendBytes({Pos, n});
+    Emit.AppendByte(0);
+    Pos += n;
+    return node;
+}
+
+// The character an escape stands for, Pos on its first character after the
+// backslash; Pos ends after the escape. A letter or digit without a meaning is an
+// error, any other character is itself.
+uint8_t Parser::DecodeExtendedChar() {
+    const uint8_t e = *Pos++;
+    switch (e) {
+        case 'a':
+            return 0x07;
+        case 'e':
+            return 0x1B;
+        case 'f':
+            return 0x0C;
+        case 'n':
+            return 0x0A;
+        case 'r':
+            return 0x0D;
+        case 't':
+            return 0x09;
+        case 'c': {  // \cX: X with bit 6 flipped, letters taken as upper case
+            uint8_t x = *Pos;
+            if (x == 0 || x > 127) Fail(ErrorCode::UnknownEscape);
+            ++Pos;
+            if (x >= 'a' && x <= 'z') x = static_cast<uint8_t>(x - 'a' + 'A');
+            return static_cast<uint8_t>(x ^ 0x40);
+        }
+        case 'x': {
+            if (*Pos == '{') return static_cast<uint8_t>(ReadNumberInBraces(16, 0xFF));
+            uint32_t code = 0;
+            for (int digits = 0; digits < 2 && IsHexDigit(*Pos); ++digits) {
+                code = code * 16 + HexDigitValue(*Pos++);
+            }
+            return static_cast<uint8_t>(code);
+        }
+        case 'o':
+            if (*Pos != '{') Fail(ErrorCode::UnknownEscape);
+            return static_cast<uint8_t>(ReadNumberInBraces(8, 0xFF));
+        case '0': {  // \0, then up to two more octal digits
+            uint32_t code = 0;
+            for (int digits = 0; digits < 2 && *Pos >= '0' && *Pos <= '7'; ++digits) {
+                code = code * 8 + (*Pos++ - '0');
+            }
+            return static_cast<uint8_t>(code);
+        }
+        default:
+            if (IsNameChar(e)) {
+                --Pos;
+                Fail(ErrorCode::UnknownEscape);
+            }
+            return e;
+    }
+}
+
+// {digits} in `base`, Pos on the {; the value must not pass `limit`.
+uint32_t Parser::ReadNumberInBraces(int base, uint32_t limit) {
+    ++Pos;
+    uint32_t value = 0;
+    const uint8_t* first = Pos;
+    for (;; ++Pos) {
+        const uint8_t c = *Pos;
+        int digit = -1;
+        if (IsDigit(c)) digit = c - '0';
+        if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        if (digit < 0 || digit >= base) break;
+        value = std::min<uint32_t>(
+            value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit), limit + 1);
+    }
+    if (*Pos != '}' || Pos == first) Fail(ErrorCode::MissingTerminator);
+    if (value > limit) Fail(ErrorCode::CodePointTooBig);
+    ++Pos;
+    return value;
+}
+
+}  // namespace regexpr::detail

@@ -1,0 +1,205 @@
+// regexpr/extended_brackets.cpp: the extended dialect's bracket expressions: members, ranges,
+// class escapes and their negations, POSIX classes, \b as backspace, \Q...\E.
+#include <array>
+#include <string_view>
+
+#include "regexpr/parser.hpp"
+#include "regexpr/program.hpp"
+
+namespace regexpr::detail {
+
+using namespace program;
+
+namespace {
+
+struct PosixClass {
+    std::string_view Name;
+    std::string_view Ranges;  // pairs of first and last character
+};
+
+// PCRE2's classes without Unicode: ASCII alone.
+constexpr std::array<PosixClass, 14> PosixClasses{{
+    {"alpha", "AZaz"},
+    {"digit", "09"},
+    {"alnum", "09AZaz"},
+    {"upper", "AZ"},
+    {"lower", "az"},
+    {"space", "\t\r  "},
+    {"blank", "\t\t  "},
+    {"punct", "!/:@[`{~"},
+    {"print", " ~"},
+    {"graph", "!~"},
+    {"cntrl", std::string_view("\0\x1F\x7F\x7F", 4)},
+    {"xdigit", "09AFaf"},
+    {"word", "09AZ__az"},
+    {"ascii", std::string_view("\0\x7F", 2)},
+}};
+
+// The horizontal and vertical white space of \h and \v, as PCRE2 has them in bytes.
+constexpr std::string_view HorizontalSpace = "\t \xA0";
+constexpr std::string_view VerticalSpace = "\n\v\f\r\x85";
+
+bool IsLower(uint8_t c) {
+    return c >= 'a' && c <= 'z';
+}
+
+}  // namespace
+
+// A bracket expression, Pos just after its [.
+Node Parser::ParseExtendedBrackets() {
+    uint8_t kind = Caseless() ? SETINCI : SETIN;
+    if (*Pos == '^') {
+        ++Pos;
+        kind = Caseless() ? SETOUTCI : SETOUT;
+    }
+    const Node node = Set.Begin(Emit, kind);
+    for (bool first = true;; first = false) {
+        if (*Pos == 0) Fail(ErrorCode::UnmatchedBracket);
+        if (*Pos == ']' && !first) break;
+        if (Pos[0] == '\\' && (Pos[1] == 'Q' || Pos[1] == 'E')) {
+            // A quote inside brackets: its characters are members.
+            const bool opens = Pos[1] == 'Q';
+            Pos += 2;
+            while (opens && *Pos != 0 && !(Pos[0] == '\\' && Pos[1] == 'E')) Set.AddChar(*Pos++);
+            if (opens && *Pos != 0) Pos += 2;
+            first = false;
+            continue;
+        }
+        if (Pos[0] == '[' && (Pos[1] == ':' || Pos[1] == '.' || Pos[1] == '=')) {
+            AddPosixClass();
+            continue;
+        }
+        bool isClass = false;
+        const uint8_t c = ReadBracketChar(isClass);
+        const bool range = *Pos == '-' && Pos[1] != ']' && Pos[1] != 0;
+        if (isClass) {
+            if (range) Fail(ErrorCode::InvalidRange);  // [\d-z]
+            continue;
+        }
+        if (!range) {
+            Set.AddChar(c);
+            continue;
+        }
+        ++Pos;
+        if (Pos[0] == '[' && Pos[1] == ':') Fail(ErrorCode::InvalidRange);
+        bool lastIsClass = false;
+        const uint8_t last = ReadBracketChar(lastIsClass);
+        if (lastIsClass || c > last) Fail(ErrorCode::InvalidRange);
+        Set.AddRange(c, last);
+    }
+    ++Pos;
+    Set.Finish(Emit);
+    return node;
+}
+
+// One member at Pos: a character, or an escape. A class escape adds its members
+// itself and sets `isClass`.
+uint8_t Parser::ReadBracketChar(bool& isClass) {
+    if (*Pos != '\\') return *Pos++;
+    const uint8_t e = *++Pos;
+    if (e == 0) Fail(ErrorCode::TrailingBackslashInBrackets);
+    if (AddBracketClassEscape(e)) {
+        ++Pos;
+        isClass = true;
+        return 0;
+    }
+    if (e == 'b') {  // backspace, as everywhere inside brackets
+        ++Pos;
+        return 0x08;
+    }
+    if (e >= '1' && e <= '7') {  // octal inside brackets: never a back-reference
+        uint32_t code = 0;
+        for (int digits = 0; digits < 3 && *Pos >= '0' && *Pos <= '7'; ++digits) {
+            code = code * 8 + (*Pos++ - '0');
+        }
+        if (code > 0xFF) Fail(ErrorCode::CodePointTooBig);
+        return static_cast<uint8_t>(code);
+    }
+    switch (e) {
+        case 'N':
+        case 'p':
+        case 'P':
+        case 'X':
+            Fail(ErrorCode::EscapeUnsupported);
+        default:
+            return DecodeExtendedChar();
+    }
+}
+
+// Adds the members of the class escape `letter` (\d \w \s \h \v, their upper-case
+// negations, and n for \N's one member) to the set; false for any other letter.
+bool Parser::AddBracketClassEscape(uint8_t letter) {
+    const uint8_t lower = static_cast<uint8_t>(letter | 0x20);
+    std::string_view members;
+    std::string_view digits = "0123456789";
+    std::string_view newline = "\n";
+    switch (lower) {
+        case 'd':
+            members = digits;
+            break;
+        case 'w':
+            members = Settings.WordChars;
+            break;
+        case 's':
+            members = Settings.SpaceChars;
+            break;
+        case 'h':
+            members = HorizontalSpace;
+            break;
+        case 'v':
+            members = VerticalSpace;
+            break;
+        case 'n':
+            if (letter != 'n') return false;
+            members = newline;
+            break;
+        default:
+            return false;
+    }
+    if (IsLower(letter)) {
+        Set.AddString(members);
+        return true;
+    }
+    CharSet in{};
+    for (const char c : members) BitmapSet(in.data(), static_cast<uint8_t>(c));
+    for (int c = 0; c < 256; ++c) {
+        if (!BitmapHas(in.data(), static_cast<uint8_t>(c))) Set.AddChar(static_cast<uint8_t>(c));
+    }
+    return true;
+}
+
+// [:name:] or [:^name:] at Pos; [.x.] and [=x=] are refused as PCRE2 refuses them.
+void Parser::AddPosixClass() {
+    const uint8_t kind = Pos[1];
+    const uint8_t* name = Pos + 2;
+    const bool negated = kind == ':' && *name == '^';
+    if (negated) ++name;
+    const uint8_t* end = name;
+    while (IsLower(*end)) ++end;
+    if (end[0] != kind || end[1] != ']') {
+        Set.AddChar(*Pos++);  // not a class: the [ is a member
+        return;
+    }
+    if (kind != ':') Fail(ErrorCode::UnknownPosixClass);
+    const std::string_view text(reinterpret_cast<const char*>(name),
+                                static_cast<size_t>(end - name));
+    const PosixClass* found = nullptr;
+    for (const PosixClass& entry : PosixClasses) {
+        if (entry.Name == text) found = &entry;
+    }
+    if (found == nullptr) Fail(ErrorCode::UnknownPosixClass);
+    CharSet in{};
+    for (size_t i = 0; i + 1 < found->Ranges.size(); i += 2) {
+        for (int c = static_cast<uint8_t>(found->Ranges[i]);
+             c <= static_cast<uint8_t>(found->Ranges[i + 1]); ++c) {
+            BitmapSet(in.data(), static_cast<uint8_t>(c));
+        }
+    }
+    for (int c = 0; c < 256; ++c) {
+        if (BitmapHas(in.data(), static_cast<uint8_t>(c)) != negated)
+            Set.AddChar(static_cast<uint8_t>(c));
+    }
+    Pos = end + 2;
+}
+
+}  // namespace regexpr::detail
