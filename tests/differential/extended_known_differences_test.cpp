@@ -1,6 +1,6 @@
 // tests/differential/extended_known_differences_test.cpp: where the extended dialect
 // departs from PCRE2 on purpose, which is why the differential tests give PCRE2 the
-// options that remove the difference (DOLLAR_ENDONLY) or avoid the form. Each row pins
+// option that removes the difference (DOLLAR_ENDONLY). Each row pins
 // our result under Pattern's defaults and checks that PCRE2 with its own defaults
 // answers otherwise; a row whose PCRE2 answer came to agree no longer documents a
 // difference.
@@ -38,12 +38,6 @@ const Difference Differences[] = {
     {"DollarAloneFindsOnlyTheEnd", "$", "ab\n", "[0:3-3]",
      "the same rule seen from an empty match: PCRE2 finds the place before the final line "
      "feed too"},
-    {"TwoDigitReferenceWithoutThatManyGroups", "(a)\\10", "a\b", Refused,
-     "\\10 and above are always references, so one to a group the expression lacks is an "
-     "error; PCRE2 reads \\10 as the octal code of backspace when there are fewer than ten "
-     "groups"},
-    {"OctalLookingReferenceIsRefused", "(a)\\12", "a\n", Refused,
-     "the same rule: PCRE2 reads \\12 as octal 012, a line feed"},
 };
 
 class ExtendedKnownDifference : public testing::TestWithParam<Difference> {};
