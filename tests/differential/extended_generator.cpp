@@ -19,6 +19,10 @@ constexpr int MaxDepth = 3;
 // Enough groups to need \10 and above, few enough for short subjects to set them.
 constexpr int ManyGroupsMin = 10;
 constexpr int ManyGroupsMax = 19;
+// Subjects are mostly short, where every path of a small expression is tried, and now
+// and then longer, for loops that run many times.
+constexpr uint32_t ShortSubjectBound = 13;
+constexpr uint32_t LongSubjectBound = 40;
 // Braces beyond this add nothing on subjects of a dozen bytes.
 constexpr uint32_t MaxBraceBound = 4;
 
@@ -381,7 +385,8 @@ ExtendedCase GenerateExtended(Rng& rng) {
 }
 
 std::string GenerateExtendedSubject(Rng& rng, const ExtendedCase& expression) {
-    const uint32_t length = rng.Chance(85) ? rng.Below(13) : rng.Below(40);
+    const uint32_t length =
+        rng.Chance(85) ? rng.Below(ShortSubjectBound) : rng.Below(LongSubjectBound);
     const std::string& alphabet = expression.Alphabet;
     std::string subject;
     for (uint32_t i = 0; i < length; ++i) {
