@@ -1,6 +1,8 @@
-// bench/engine_pattern.cpp: this engine's modern API as a benchmark subject.
-// Registers "pattern"; nothing is exported. One Pattern per expression and one
-// SearchCache per searcher; every search walks the subject in place, as FindAll does.
+// bench/engine_pattern.cpp: this engine's modern API as a benchmark subject. Registers
+// "pattern", the classic dialect on the expression as written, and "pattern-extended",
+// the extended dialect on the expression as PCRE2 is given it; nothing is exported. One
+// Pattern per expression and one SearchCache per searcher; every search walks the
+// subject in place, as FindAll does.
 #include "engine.hpp"
 #include "regexpr/pattern.hpp"
 
@@ -9,9 +11,15 @@ namespace {
 
 class PatternSearcher : public Searcher {
   public:
-    explicit PatternSearcher(const PeerPattern& pattern)
-        : Engine(pattern.Text,
-                 {.Syntax = regexpr::Dialect::Classic, .IgnoreCase = pattern.Caseless}) {}
+    PatternSearcher(const PeerPattern& pattern, regexpr::Dialect syntax)
+        : Engine(pattern.Text, OptionsOf(pattern, syntax)) {}
+
+    // The Perl translation is compiled with the dot taking line feed, as PCRE2 is.
+    static regexpr::PatternOptions OptionsOf(const PeerPattern& pattern, regexpr::Dialect syntax) {
+        regexpr::PatternOptions options{.Syntax = syntax, .IgnoreCase = pattern.Caseless};
+        if (syntax == regexpr::Dialect::Extended) options.DotMatchesNewline = true;
+        return options;
+    }
 
     size_t CountMatches(std::string_view subject) override {
         size_t count = 0;
@@ -41,12 +49,27 @@ const bool Registered = RegisterEngine({
     .Rank = 1,
     .Syntax = Dialect::Native,
     .Make = [](const PeerPattern& p) -> std::unique_ptr<Searcher> {
-        return std::make_unique<PatternSearcher>(p);
+        return std::make_unique<PatternSearcher>(p, regexpr::Dialect::Classic);
     },
     .CompileOnly =
         [](const PeerPattern& p) {
             const regexpr::Pattern pattern(
-                p.Text, {.Syntax = regexpr::Dialect::Classic, .IgnoreCase = p.Caseless});
+                p.Text, PatternSearcher::OptionsOf(p, regexpr::Dialect::Classic));
+        },
+    .SurvivesDeepSubjects = true,
+});
+
+const bool RegisteredExtended = RegisterEngine({
+    .Name = "pattern-extended",
+    .Rank = 2,
+    .Syntax = Dialect::Perl,
+    .Make = [](const PeerPattern& p) -> std::unique_ptr<Searcher> {
+        return std::make_unique<PatternSearcher>(p, regexpr::Dialect::Extended);
+    },
+    .CompileOnly =
+        [](const PeerPattern& p) {
+            const regexpr::Pattern pattern(
+                p.Text, PatternSearcher::OptionsOf(p, regexpr::Dialect::Extended));
         },
     .SurvivesDeepSubjects = true,
 });

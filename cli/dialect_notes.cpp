@@ -142,7 +142,7 @@ std::optional<std::string> ErrorNoteText(NoteKind kind, ErrorCode code) {
 
 std::vector<std::string> DialectWarnings(std::string_view expression, Dialect syntax) {
     std::vector<std::string> warnings;
-    for (const CompileNote& note : CompileNotes(expression, {.Syntax = Dialect::Classic})) {
+    for (const CompileNote& note : CompileNotes(expression)) {
         std::optional<std::string> text = WarningText(note);
         if (text && syntax == Dialect::Extended) *text = InTheClassicDialect(*text);
         if (text && std::find(warnings.begin(), warnings.end(), *text) == warnings.end()) {
@@ -162,7 +162,7 @@ std::optional<std::string> DialectNote(std::string_view expression, ErrorCode co
         return std::nullopt;
     }
     // The construct that stopped the compilation is the last note, when it is noted.
-    const std::vector<CompileNote> notes = CompileNotes(expression, {.Syntax = Dialect::Classic});
+    const std::vector<CompileNote> notes = CompileNotes(expression);
     if (notes.empty()) return std::nullopt;
     return ErrorNoteText(notes.back().Kind, code);
 }

@@ -188,10 +188,15 @@ void CheckProgramLayout(std::string_view program) {
     Require(progends == 1, "not exactly one PROGEND");
     Require(OpOf(bytes + nodes.back().Offset) == PROGEND, "the last node is not PROGEND");
 
-    // Groups are numbered 1, 2, ... in order, each with one GROUPOPEN and one GROUPCLOSE.
+    // Groups are numbered 1, 2, ... in order, each with one GROUPOPEN and one
+    // GROUPCLOSE; in the extended dialect's wide form, braces over a group repeat the
+    // pair in every copy.
+    const bool wide = std::any_of(nodes.begin(), nodes.end(), [bytes](const NodeInfo& info) {
+        return OpOf(bytes + info.Offset) == GROUPOPENWIDE;
+    });
     bool seenMissing = false;
-    for (int n = 1; n <= GroupMax; ++n) {
-        Require(opens[n] == closes[n] && opens[n] <= 1, "group nodes not paired");
+    for (size_t n = 1; n < opens.size(); ++n) {
+        Require(opens[n] == closes[n] && (wide || opens[n] <= 1), "group nodes not paired");
         if (opens[n] == 0) seenMissing = true;
         Require(opens[n] == 0 || !seenMissing, "group numbers with a gap");
     }

@@ -172,6 +172,7 @@ Node Parser::ParseExtendedGroup(int& flags) {
         // (*VERB) and the (*pla:...) spellings of look-around and atomic groups.
         const std::string_view rest(reinterpret_cast<const char*>(Pos + 1));
         const ErrorCode code = UnsupportedGroup(rest);
+        Pos = open;
         Fail(code == ErrorCode::UnknownFlag ? ErrorCode::VerbUnsupported : code);
     }
     if (*Pos != '?') return ParseCaptureGroup({}, flags);
@@ -219,7 +220,11 @@ Node Parser::ParseExtendedGroup(int& flags) {
             break;
     }
     if (ExtendedFlagBit(*Pos) != 0 || *Pos == '-' || *Pos == ')') return ParseFlagGroup(flags);
-    Fail(UnsupportedGroup(std::string_view(reinterpret_cast<const char*>(Pos))));
+    const ErrorCode code = UnsupportedGroup(std::string_view(reinterpret_cast<const char*>(Pos)));
+    // A construct this dialect lacks is shown at its parenthesis; an unknown flag
+    // where it stands.
+    if (code != ErrorCode::UnknownFlag) Pos = open;
+    Fail(code);
 }
 
 // A capture group, named or not, Pos at the start of its body.
@@ -332,6 +337,7 @@ Node Parser::ParseExtendedEscape(int& flags) {
         case 'X':
         case 'p':
         case 'P':
+            --Pos;  // at the backslash
             Fail(ErrorCode::EscapeUnsupported);
         default:
             break;
@@ -434,7 +440,11 @@ Node Parser::EmitClassEscape(uint8_t letter) {
     if (letter == 'D') return Emit.AppendNode(NONDIGIT);
     const bool negated = letter == 'N' || (letter >= 'A' && letter <= 'Z');
     const Node node = Set.Begin(Emit, negated ? SETOUT : SETIN);
-    AddBracketClassEscape(letter == 'N' ? 'n' : static_cast<uint8_t>(letter | 0x20));
+    if (letter == 'N') {
+        Set.AddChar('\n');
+    } else {
+        AddBracketClassEscape(static_cast<uint8_t>(letter | 0x20));
+    }
     Set.Finish(Emit);
     return node;
 }
@@ -511,8 +521,8 @@ uint8_t Parser::DecodeExtendedChar() {
             return static_cast<uint8_t>(code);
         }
         default:
-            if (IsNameChar(e)) {
-                --Pos;
+            if (IsDigit(e) || ((e | 0x20) >= 'a' && (e | 0x20) <= 'z')) {
+                Pos -= 2;  // at the backslash
                 Fail(ErrorCode::UnknownEscape);
             }
             return e;

@@ -120,19 +120,19 @@ uint8_t Parser::ReadBracketChar(bool& isClass) {
         case 'p':
         case 'P':
         case 'X':
+            --Pos;  // at the backslash
             Fail(ErrorCode::EscapeUnsupported);
         default:
             return DecodeExtendedChar();
     }
 }
 
-// Adds the members of the class escape `letter` (\d \w \s \h \v, their upper-case
-// negations, and n for \N's one member) to the set; false for any other letter.
+// Adds the members of the class escape `letter` (\d \w \s \h \v and their upper-case
+// negations) to the set; false for any other letter.
 bool Parser::AddBracketClassEscape(uint8_t letter) {
     const uint8_t lower = static_cast<uint8_t>(letter | 0x20);
     std::string_view members;
     std::string_view digits = "0123456789";
-    std::string_view newline = "\n";
     switch (lower) {
         case 'd':
             members = digits;
@@ -149,10 +149,6 @@ bool Parser::AddBracketClassEscape(uint8_t letter) {
         case 'v':
             members = VerticalSpace;
             break;
-        case 'n':
-            if (letter != 'n') return false;
-            members = newline;
-            break;
         default:
             return false;
     }
@@ -162,10 +158,23 @@ bool Parser::AddBracketClassEscape(uint8_t letter) {
     }
     CharSet in{};
     for (const char c : members) BitmapSet(in.data(), static_cast<uint8_t>(c));
+    AddComplement(in);
+    return true;
+}
+
+// The characters outside `in`. Under i, as PCRE2 has it, the class is closed under
+// the case flip first, so [[:^upper:]] leaves out the lower-case letters too.
+void Parser::AddComplement(CharSet in) {
+    if (Caseless()) {
+        const CharSet open = in;
+        for (int c = 0; c < 256; ++c) {
+            if (BitmapHas(open.data(), static_cast<uint8_t>(c)))
+                BitmapSet(in.data(), Previous.FlipTable[static_cast<size_t>(c)]);
+        }
+    }
     for (int c = 0; c < 256; ++c) {
         if (!BitmapHas(in.data(), static_cast<uint8_t>(c))) Set.AddChar(static_cast<uint8_t>(c));
     }
-    return true;
 }
 
 // [:name:] or [:^name:] at Pos; [.x.] and [=x=] are refused as PCRE2 refuses them.
@@ -195,9 +204,12 @@ void Parser::AddPosixClass() {
             BitmapSet(in.data(), static_cast<uint8_t>(c));
         }
     }
-    for (int c = 0; c < 256; ++c) {
-        if (BitmapHas(in.data(), static_cast<uint8_t>(c)) != negated)
-            Set.AddChar(static_cast<uint8_t>(c));
+    if (negated) {
+        AddComplement(in);
+    } else {
+        for (int c = 0; c < 256; ++c) {
+            if (BitmapHas(in.data(), static_cast<uint8_t>(c))) Set.AddChar(static_cast<uint8_t>(c));
+        }
     }
     Pos = end + 2;
 }

@@ -39,6 +39,7 @@ Node Parser::ParseExtendedPiece(int& flags) {
         Pos = quantifier;
         Fail(ErrorCode::QuantifierFollowsNothing);
     }
+    Pos = AfterFreeSpace(Pos);  // under x, blanks may stand before the lazy mark
     bool lazy = false;
     if (*Pos == '?') {
         lazy = true;

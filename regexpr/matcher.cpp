@@ -71,10 +71,13 @@ const uint8_t* ViableAlternative(const uint8_t* alternative, const char* at, con
 constexpr int32_t RepeatCharsPerStep = 16;
 
 // The slot number a RestoreSlot frame holds: n for the start of group n,
-// SlotEndBase + n for its end.
+// SlotEndBase + n for its end, 2 * SlotEndBase + n for where it was opened.
 constexpr int32_t SlotEndBase = WideGroupMax + 1;
 constexpr int32_t EndSlot(int n) {
     return SlotEndBase + n;
+}
+constexpr int32_t OpenedSlot(int n) {
+    return 2 * SlotEndBase + n;
 }
 
 // The length of capture n as a back-reference sees it. A back-reference inside its
@@ -123,6 +126,7 @@ Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const Se
     if (Scratch.Start.size() < slots) {
         Scratch.Start.resize(slots);
         Scratch.End.resize(slots);
+        Scratch.Opened.resize(slots);
     }
 }
 
@@ -289,9 +293,27 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 }
 
 // GROUPOPEN n and GROUPCLOSE n: the slot takes the cursor, its old value is kept.
+// The extended dialect's wide nodes set both slots at the close, as PCRE2 does.
 [[gnu::always_inline]] inline bool Matcher::SetSlot(const uint8_t* node, const char* at) {
-    const bool open = IsGroupOpen(OpOf(node));
+    const uint8_t op = OpOf(node);
     const int n = GroupNumberOf(node);
+    if (op == GROUPOPENWIDE) {
+        const char*& opened = Scratch.Opened[static_cast<size_t>(n)];
+        if (!PushFrame(Frame::Slot(OpenedSlot(n), opened))) return false;
+        opened = at;
+        return true;
+    }
+    if (op == GROUPCLOSEWIDE) {
+        const char*& start = Scratch.Start[static_cast<size_t>(n)];
+        const char*& end = Scratch.End[static_cast<size_t>(n)];
+        if (!PushFrame(Frame::Slot(n, start)) || !PushFrame(Frame::Slot(EndSlot(n), end))) {
+            return false;
+        }
+        start = Scratch.Opened[static_cast<size_t>(n)];
+        end = at;
+        return true;
+    }
+    const bool open = IsGroupOpen(op);
     const char*& slot =
         open ? Scratch.Start[static_cast<size_t>(n)] : Scratch.End[static_cast<size_t>(n)];
     if (!PushFrame(Frame::Slot(open ? n : EndSlot(n), slot))) return false;
@@ -453,8 +475,10 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     const auto slot = static_cast<size_t>(frame.Slot());
     if (slot < SlotEndBase) {
         Scratch.Start[slot] = frame.Saved();
-    } else {
+    } else if (slot < 2 * SlotEndBase) {
         Scratch.End[slot - SlotEndBase] = frame.Saved();
+    } else {
+        Scratch.Opened[slot - 2 * SlotEndBase] = frame.Saved();
     }
 }
 

@@ -35,6 +35,9 @@ class MatchScratch {
     // are NSUBEXP of them at least, and one for every group of the last program run.
     std::vector<const char*> Start = std::vector<const char*>(NSUBEXP);
     std::vector<const char*> End = std::vector<const char*>(NSUBEXP);
+    // Where each open group of the extended dialect began: its slots take it when it
+    // closes, so a back-reference inside the group reads the pass before.
+    std::vector<const char*> Opened = std::vector<const char*>(NSUBEXP);
 
     // Unsets every capture slot; only those that can have been set since the last
     // time are written, which for most programs is slot 0 alone.

@@ -91,6 +91,7 @@ class Parser {
     Node ParseExtendedBrackets();
     bool AddBracketClassEscape(uint8_t letter);
     void AddPosixClass();
+    void AddComplement(program::CharSet in);
     uint8_t ReadBracketChar(bool& isClass);
 
     // atoms.cpp: atoms and escapes.

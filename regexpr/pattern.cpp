@@ -183,7 +183,9 @@ Pattern::Pattern(std::string_view expression, PatternOptions options) {
 }
 
 std::vector<CompileNote> CompileNotes(std::string_view expression, const PatternOptions& options) {
-    return detail::CollectNotes(expression, detail::SettingsOf(options));
+    PatternOptions classic = options;
+    classic.Syntax = Dialect::Classic;
+    return detail::CollectNotes(expression, detail::SettingsOf(classic));
 }
 
 std::optional<Match> Pattern::Search(std::string_view text, size_t from) const {

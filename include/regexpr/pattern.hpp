@@ -97,9 +97,12 @@ struct CompileNote {
     std::string Text;
 };
 
-// The notes for `expression` in the dialect of `options`, in the order of the
-// constructs in it; a construct that stops the compilation is the last. Never throws
-// a RegexError: compile the expression for its errors.
+// Where the two dialects read `expression` differently: the notes of the classic
+// dialect's reading (with the modifiers of `options`), whichever dialect `options`
+// names, in the order of the constructs; a construct that stops the classic
+// compilation is the last. So a validator can warn that an expression means
+// something else to Regex and mirev-local, or show a classic user what PCRE2 would
+// make of it. Never throws a RegexError: compile the expression for its errors.
 std::vector<CompileNote> CompileNotes(std::string_view expression,
                                       const PatternOptions& options = {});
 

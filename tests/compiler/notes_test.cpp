@@ -22,9 +22,9 @@ void PrintTo(const Noted& n, std::ostream* os) {
     *os << "{" << static_cast<int>(n.Kind) << ", " << n.Position << ", \"" << n.Text << "\"}";
 }
 
-std::vector<Noted> NotesOf(std::string_view expression) {
+std::vector<Noted> NotesOf(std::string_view expression, const PatternOptions& options = {}) {
     std::vector<Noted> out;
-    for (const CompileNote& note : CompileNotes(expression, {.Syntax = Dialect::Classic})) {
+    for (const CompileNote& note : CompileNotes(expression, options)) {
         out.push_back({note.Kind, note.Position, note.Text});
     }
     return out;
@@ -86,6 +86,16 @@ TEST(CompileNotes, AsTheCompilerReadsTheExpression) {
     for (const NoteCase& c : Cases) {
         SCOPED_TRACE(c.Expression);
         EXPECT_EQ(NotesOf(c.Expression), c.Notes);
+    }
+}
+
+// The notes tell where the dialects differ, so either dialect's options give them.
+TEST(CompileNotes, TheSameForEitherDialect) {
+    for (const NoteCase& c : Cases) {
+        SCOPED_TRACE(c.Expression);
+        EXPECT_EQ(NotesOf(c.Expression, {.Syntax = Dialect::Classic}), c.Notes);
+        EXPECT_EQ(NotesOf(c.Expression, {.Syntax = Dialect::Extended, .IgnoreCase = true}),
+                  c.Notes);
     }
 }
 

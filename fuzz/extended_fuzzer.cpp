@@ -1,0 +1,90 @@
+// fuzz/extended_fuzzer.cpp: libFuzzer entry for the extended dialect. The first byte picks
+// the modifiers i, m, s and x; the rest is an expression, then after a NUL byte a
+// subject. Every expression that compiles must give a program of a sound layout and a
+// listing, and every search of it either ends with a limit error or gives matches
+// that lie in the subject, one after another, with groups inside their match.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fuzz/invariants.hpp"
+#include "regexpr/pattern.hpp"
+
+namespace {
+
+using regexpr::fuzz::Require;
+
+// Expressions past a few hundred bytes reach no new code, and braces over groups make
+// long ones slow to compile; subjects stay short so that every case runs fast.
+constexpr size_t MaxInputBytes = 2048;
+
+// Far above what a short subject needs; a back-reference that runs away stops here.
+constexpr int64_t StepLimit = 20'000;
+
+// The matches come in order and lie in the searched text; every group that is set
+// lies in the subject.
+void CheckWalk(const regexpr::Pattern& pattern, std::string_view subject) {
+    size_t previousEnd = 0;
+    size_t from = 0;
+    for (int count = 0; from <= subject.size() && count <= static_cast<int>(subject.size()) + 1;
+         ++count) {
+        std::optional<regexpr::Match> match;
+        try {
+            match = pattern.Search(subject, from);
+        } catch (const regexpr::RegexError& error) {
+            Require(error.ErrorId == 1014 || error.ErrorId == 1016,
+                    "a search ended with an error other than a limit");
+            return;
+        }
+        if (!match) return;
+        Require(match->Start() >= from && match->End() <= subject.size() &&
+                    match->Start() <= match->End(),
+                "a match outside the searched text");
+        Require(match->Start() >= previousEnd || match->Start() == from, "matches out of order");
+        for (int n = 1; n <= match->GroupCount(); ++n) {
+            if (const auto span = match->GroupSpan(n)) {
+                Require(span->Start <= span->End && span->End <= subject.size(),
+                        "a group outside the subject");
+            }
+        }
+        previousEnd = match->End();
+        from = match->NextSearchStart();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1 || size > MaxInputBytes) return 0;
+    const uint8_t flags = data[0];
+    const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    const size_t split = rest.find('\0');
+    const std::string_view expression = rest.substr(0, split);
+    const std::string_view subject =
+        split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
+
+    const regexpr::PatternOptions options{.IgnoreCase = (flags & 1) != 0,
+                                          .DotMatchesNewline = (flags & 2) != 0,
+                                          .Multiline = (flags & 4) != 0,
+                                          .FreeSpacing = (flags & 8) != 0,
+                                          .MatchStepLimit = StepLimit};
+    std::optional<regexpr::Pattern> pattern;
+    try {
+        pattern.emplace(expression, options);
+    } catch (const regexpr::RegexError& error) {
+        Require(error.ErrorId > 0 && error.ErrorId < 1000, "a compile error outside the range");
+        Require(error.ErrorPos >= 0 && static_cast<size_t>(error.ErrorPos) <= expression.size(),
+                "a compile error beyond the expression");
+        return 0;
+    }
+    regexpr::fuzz::CheckProgramLayout(pattern->ProgramBytes());
+    try {
+        (void)pattern->Dump();
+    } catch (const regexpr::RegexError&) {
+        Require(false, "the listing refused a program the compiler built");
+    }
+    CheckWalk(*pattern, subject);
+    return 0;
+}
