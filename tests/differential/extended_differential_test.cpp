@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "tests/differential/extended_generator.hpp"
 #include "tests/differential/extended_peer.hpp"
@@ -96,6 +98,48 @@ TEST(ExtendedDifferential, CompileOutcomesAndWalksAgree) {
     RecordProperty("compared", std::to_string(tally.Compared));
     RecordProperty("refused_by_both", std::to_string(tally.RefusedByBoth));
 }
+
+// Disagreements the random series found and that were fixed: each must stay equal to
+// PCRE2's answer.
+struct FormerBug {
+    const char* Name;
+    std::string_view Expression;
+    DialectOptions Options;
+    std::string_view Subject;
+};
+
+void PrintTo(const FormerBug& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+const FormerBug FormerBugs[] = {
+    {"EscapedUnderscoreWasRefused", "\\_[\\_]", {}, "a__"},
+    {"LineFeedEscapeAsRangeEndWasRefused", "[\\n-a][\\x0a-\\n]", {}, "5\n"},
+    {"BlankBeforeLazyMarkWasRefused", "a* ?b{1,3} ?", {.FreeSpacing = true}, "aabbb"},
+    {"ReferenceInsideItsGroupSawTheNewStart", "(b|\\1)+|(a|b\\2)+", {}, "b aba"},
+    {"CaselessNegatedCaseClassMatchedLetters",
+     "[[:^upper:]][[:^lower:]]",
+     {.Caseless = true},
+     "aA1-"},
+};
+
+class ExtendedFormerBug : public testing::TestWithParam<FormerBug> {};
+
+TEST_P(ExtendedFormerBug, AgreesWithPcre2) {
+    const FormerBug& row = GetParam();
+    const Pcre2Dialect peer(row.Expression, row.Options);
+    ASSERT_EQ(peer.Error(), "");
+    std::optional<regexpr::Pattern> ours;
+    ASSERT_EQ(CompileOurs(row.Expression, row.Options, ours), "");
+    const WalkResult peerWalk = peer.WalkAll(row.Subject);
+    ASSERT_TRUE(peerWalk.has_value() && !peerWalk->empty());
+    EXPECT_EQ(DescribeWalk(WalkAll(*ours, row.Subject)), DescribeWalk(peerWalk));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pcre2, ExtendedFormerBug, testing::ValuesIn(FormerBugs),
+                         [](const testing::TestParamInfo<FormerBug>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace differential

@@ -56,16 +56,10 @@ constexpr std::array<std::string_view, 19> BrokenPieces = {
     "[[:foo:]]", "\\i",      "\\y",    "\\L",     "\\u",      "(?z)",     "\\k<zz>",
     "\\g{60}",   "a{99999}", "\\g{0}", "\\x{zz}", "(?<a-b>x)"};
 
-// Forms on which our engine still differs from PCRE2, each left out of the random
-// expressions until its fix lands; set a switch to put the form back.
-struct Forms {
-    bool EscapedUnderscore = false;      // \_ : refused by ours
-    bool LineFeedEscapeInRange = false;  // [\n-a], [\x0a-\n] : refused by ours
-    bool BlankBeforeLazyMark = false;    // (?x)a* ? : refused by ours
-    bool ReferenceToOpenGroup = false;   // (b|\1)+ : ours sets group 1 to the empty text
-    bool NegatedCaseClass = false;       // (?i)[[:^upper:]] : ours matches letters
-};
-constexpr Forms Included{};
+// References to a group from inside it, which PCRE2 accepts, are left out until ours
+// agrees in loops: (|\1a)*b over "aab" is 2-3 in PCRE2 and 1-3 in ours, since ours goes
+// on looping after an empty pass. Set it to put the form back.
+constexpr bool ReferencesToOpenGroups = false;
 
 std::string Hex2(unsigned char c) {
     constexpr std::string_view Digits = "0123456789abcdef";
@@ -212,7 +206,7 @@ class Generator {
                                            std::to_string(min + R.Below(MaxBraceBound)) + "}";
         }
         if (R.Chance(35)) {
-            const bool blank = Included.BlankBeforeLazyMark && Current.FreeSpacing && R.Chance(30);
+            const bool blank = Current.FreeSpacing && R.Chance(30);
             quantifier += blank ? " ?" : "?";
         }
         return atom + quantifier;
@@ -274,17 +268,16 @@ class Generator {
     // after them cannot extend the number.
     std::string Reference() {
         const uint32_t kind = R.Below(100);
-        const std::vector<std::string>& names = Included.ReferenceToOpenGroup ? Names : ClosedNames;
+        // Mostly a group already closed; sometimes one still open, which PCRE2 accepts.
+        const bool open = ReferencesToOpenGroups && R.Chance(15);
+        const std::vector<std::string>& names = open ? Names : ClosedNames;
         if (kind < 25 && !names.empty()) {
             const size_t which = R.Below(static_cast<uint32_t>(names.size()));
             return "\\k<" + names[which] + ">";
         }
-        // Mostly a closed group; sometimes one still open, which PCRE2 accepts.
-        const bool open = Included.ReferenceToOpenGroup && R.Chance(15);
-        if (Closed.empty() && !Included.ReferenceToOpenGroup) return Literal();
-        const int number = !Closed.empty() && !open
-                               ? Closed[R.Below(static_cast<uint32_t>(Closed.size()))]
-                               : 1 + static_cast<int>(R.Below(static_cast<uint32_t>(Groups)));
+        if (Closed.empty() && !open) return Literal();
+        const int number = open ? 1 + static_cast<int>(R.Below(static_cast<uint32_t>(Groups)))
+                                : Closed[R.Below(static_cast<uint32_t>(Closed.size()))];
         if (kind < 60) return "\\g{" + std::to_string(number) + "}";
         return "(?:\\" + std::to_string(number) + ")";
     }
@@ -312,17 +305,11 @@ class Generator {
         if (c == '\t') return "\\t";
         if (c == '\n') return "\\n";
         if (c >= 0x80) return "\\x{" + Hex2(c) + "}";
-        if (IsAlnum(c) || (c == '_' && !Included.EscapedUnderscore) ||
+        if (IsAlnum(c) ||
             (inBrackets && BracketEscaped.find(static_cast<char>(c)) == std::string_view::npos)) {
             return std::string(1, static_cast<char>(c));
         }
         return std::string("\\") + static_cast<char>(c);
-    }
-
-    std::string RangeEnd(unsigned char c) {
-        std::string text = CharText(c, true);
-        if (text == "\\n" && !Included.LineFeedEscapeInRange) text = "\\x0a";
-        return text;
     }
 
     std::string Literal() {
@@ -344,9 +331,7 @@ class Generator {
                 out += ClassEscapes[R.Below(ClassEscapes.size())];
             } else if (kind < 30) {
                 const std::string_view name = PosixClasses[R.Below(PosixClasses.size())];
-                const bool caseClass = name == "upper" || name == "lower";
-                const bool negated = R.Chance(20) && (Included.NegatedCaseClass || !caseClass);
-                out += std::string("[:") + (negated ? "^" : "") + std::string(name) + ":]";
+                out += std::string("[:") + (R.Chance(20) ? "^" : "") + std::string(name) + ":]";
             } else if (kind < 34) {
                 out += "\\b";  // backspace
                 Alphabet += '\b';
@@ -354,7 +339,7 @@ class Generator {
                 unsigned char low = SetChar();
                 unsigned char high = SetChar();
                 if (low > high) std::swap(low, high);
-                out += RangeEnd(low) + "-" + RangeEnd(high);
+                out += CharText(low, true) + "-" + CharText(high, true);
                 Alphabet += static_cast<char>(low);
                 Alphabet += static_cast<char>(high);
             } else {

@@ -1,6 +1,7 @@
 // tests/differential/extended_known_differences_test.cpp: where the extended dialect
-// departs from PCRE2 on purpose, which is why the differential tests give PCRE2 the
-// option that removes the difference (DOLLAR_ENDONLY). Each row pins
+// departs from PCRE2 (on purpose, or where PCRE2 errs), which is why the differential
+// tests give PCRE2 the options that remove the difference (DOLLAR_ENDONLY,
+// NO_START_OPTIMIZE). Each row pins
 // our result under Pattern's defaults and checks that PCRE2 with its own defaults
 // answers otherwise; a row whose PCRE2 answer came to agree no longer documents a
 // difference.
@@ -38,6 +39,10 @@ const Difference Differences[] = {
     {"DollarAloneFindsOnlyTheEnd", "$", "ab\n", "[0:3-3]",
      "the same rule seen from an empty match: PCRE2 finds the place before the final line "
      "feed too"},
+    {"GroupReferringToItself", "(BBBB|\\1?B)", "B", "[0:0-1 1:0-1]",
+     "the second branch matches B with the optional reference to its own group left out; "
+     "PCRE2 10.42's start-up optimisation takes the group's shortest match for longer "
+     "than the subject and never tries (without it, PCRE2 matches too)"},
 };
 
 class ExtendedKnownDifference : public testing::TestWithParam<Difference> {};
@@ -53,6 +58,7 @@ TEST_P(ExtendedKnownDifference, OursFollowsItsRuleAndPcre2Differs) {
 
     DialectOptions pcre2Defaults;
     pcre2Defaults.DollarEndOnly = false;
+    pcre2Defaults.StartOptimisations = true;
     const Pcre2Dialect peer(row.Expression, pcre2Defaults);
     ASSERT_EQ(peer.Error(), "") << "PCRE2 must accept what the row shows it reading otherwise";
     EXPECT_NE(DescribeWalk(peer.WalkAll(row.Subject)), row.Ours)

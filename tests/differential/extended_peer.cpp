@@ -22,7 +22,10 @@ constexpr uint32_t PeerMatchLimit = 5'000'000;
 constexpr int LimitErrors[] = {1014, 1016};
 
 uint32_t CompileFlags(const DialectOptions& options) {
-    uint32_t flags = 0;
+    // PCRE2 10.42's start-up optimisations misjudge the shortest match of a group that
+    // refers to itself ((BBBB|\1?B) finds nothing in "B"); without them it matches
+    // as its own rules say, which is what ours is compared with.
+    uint32_t flags = options.StartOptimisations ? 0 : PCRE2_NO_START_OPTIMIZE;
     if (options.Caseless) flags |= PCRE2_CASELESS;
     if (options.Multiline) flags |= PCRE2_MULTILINE;
     if (options.DotAll) flags |= PCRE2_DOTALL;

@@ -25,6 +25,8 @@ struct DialectOptions {
     // PCRE2_DOLLAR_ENDONLY: our $ holds only at the very end, so the peer is asked for
     // that; the known-differences table turns it off to show PCRE2's own default.
     bool DollarEndOnly = true;
+    // PCRE2's start-up optimisations (off for the comparison; see CompileFlags).
+    bool StartOptimisations = false;
 };
 
 // One match: [start, end) for the whole match and each group, {-1, -1} when unset.
