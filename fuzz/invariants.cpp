@@ -163,8 +163,14 @@ void CheckProgramLayout(std::string_view program) {
     for (const NodeInfo& node : nodes) isStart[node.Offset] = true;
 
     int progends = 0;
-    std::vector<int> opens(WideGroupMax + 1);
-    std::vector<int> closes(WideGroupMax + 1);
+    size_t groups = 0;
+    for (const NodeInfo& info : nodes) {
+        const uint8_t* node = bytes + info.Offset;
+        if (IsGroupOpen(OpOf(node)) || IsGroupClose(OpOf(node)))
+            groups = std::max(groups, static_cast<size_t>(GroupNumberOf(node)));
+    }
+    std::vector<int> opens(groups + 1);
+    std::vector<int> closes(groups + 1);
     for (const NodeInfo& info : nodes) {
         const uint8_t* node = bytes + info.Offset;
         const uint8_t op = OpOf(node);

@@ -392,14 +392,16 @@ Node Parser::ParseBackReferenceEscape(int& flags) {
         name = ReadGroupName('}');
         return EmitBackReference(0, std::move(name), at);
     }
-    const bool relative = *Pos == '-';
-    if (relative || *Pos == '+') {
-        if (*Pos == '+') Fail(ErrorCode::RecursionUnsupported);
+    const uint8_t sign = *Pos;
+    if (sign == '-' || sign == '+') ++Pos;
+    group = readNumber();
+    // \g{-1}: the last group opened so far; \g{+1}: the next one to open.
+    if (sign == '-') group = NextGroup - group;
+    if (sign == '+') group = NextGroup - 1 + group;
+    if (braced) {
+        if (*Pos != '}') Fail(ErrorCode::MissingTerminator);
         ++Pos;
     }
-    group = readNumber();
-    if (relative) group = NextGroup - group;  // \g{-1}: the last group opened so far
-    if (braced && *Pos++ != '}') Fail(ErrorCode::MissingTerminator);
     if (group <= 0) {
         Pos = at;
         Fail(ErrorCode::MissingGroup);

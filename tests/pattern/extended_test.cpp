@@ -184,6 +184,7 @@ const ErrorRow ErrorRows[] = {
     {"(?<n>a)(?<n>b)", ErrorCode::DuplicateGroupName, 12},
     {"(?<1n>a)", ErrorCode::BadGroupName, 3},
     {"(?<n", ErrorCode::MissingTerminator, 4},
+    {"(a)\\g{-1", ErrorCode::MissingTerminator, 8},  // once reported past the end
     {"(?z)", ErrorCode::UnknownFlag, 2},
     {"a{70000}", ErrorCode::QuantifierTooBig, 6},
     {"a{3,2}", ErrorCode::BracesMinAboveMax, 6},
