@@ -1,10 +1,12 @@
 // bench/catastrophic.cpp: regexpr_catastrophic, the classic runaway expressions on
-// subjects of 1 KB to 1 MB, for this engine, the PCRE2 interpreter and std::regex. Every
+// subjects of 1 KB to 1 MB, for this engine, the PCRE2 interpreter and std::regex, in the
+// classic dialect (through Regex) and in the extended one (through Pattern). Every
 // search runs in a child process with a deadline, so that an engine that overflows its
 // stack or runs for ages is reported as such ("crash (signal 11)", "timeout") instead of
 // ending the run; an engine is not run on larger subjects once it has failed that way.
 // Writes one JSON object per line:
-//   {"case": ..., "expression": ..., "engine": ..., "bytes": N, "seconds": S,
+//   {"case": ..., "dialect": "classic" | "extended", "expression": ..., "engine": ...,
+//    "bytes": N, "seconds": S,
 //    "outcome": "match" | "no match" | "error: ..." | "timeout" | "crash (signal N)"}
 //
 //   regexpr_catastrophic [--timeout=SECONDS] [--max-bytes=N] [--filter=TEXT] > results.jsonl
@@ -25,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "regexpr/pattern.hpp"
 #include "regexpr/regex.hpp"
 #include "translate.hpp"
 
@@ -32,23 +35,40 @@ namespace {
 
 struct Case {
     const char* Name;
-    const char* Expression;  // this engine's syntax; translated for the peers
-    char Fill;               // the subject is this character repeated...
-    const char* Tail;        // ...then this, which is what every path fails on
+    // Classic: compiled by Regex and translated for the peers. Extended: compiled by
+    // Pattern and given as it is to the peers, whose syntax it is.
+    regexpr::Dialect Syntax;
+    const char* Expression;
+    char Fill;         // the subject is this character repeated...
+    const char* Tail;  // ...then this, which is what every path fails on
 };
+
+constexpr regexpr::Dialect Classic = regexpr::Dialect::Classic;
+constexpr regexpr::Dialect Extended = regexpr::Dialect::Extended;
 
 // The classic catastrophic expressions, then two of ours: a polynomial one (four
 // adjacent stars over the same class) and a back-reference, which the failure memo
-// cannot serve and the default step limit ends.
+// cannot serve and the default step limit ends. Then the extended dialect's forms: lazy
+// quantifiers, braces over groups, \b inside loops, non-capturing and named groups in
+// nested loops, and lazy fields counted by braces.
 constexpr Case Cases[] = {
-    {"alternation-loop", "(a|aa)*b", 'a', "!b"},
-    {"nested-plus", "(a+)+b", 'a', "!b"},
-    {"double-plus-loop", "(x+x+)+y", 'x', "!y"},
-    {"words-to-end", "(\\w+\\s?)*$", 'a', "!"},
-    {"capitalised-tail", "^(([a-z])+.)+[A-Z]([a-z])+$", 'a', "!"},
-    {"e-mail", "^([a-zA-Z0-9]+[._-]?)*[a-zA-Z0-9]+@([a-zA-Z0-9]+\\.)+[a-z]{2,}$", 'a', "!"},
-    {"four-stars", "\\w*\\w*\\w*\\w*\\d", 'a', "!"},
-    {"back-reference", "(a|aa)+\\1c", 'a', "bc"},
+    {"alternation-loop", Classic, "(a|aa)*b", 'a', "!b"},
+    {"nested-plus", Classic, "(a+)+b", 'a', "!b"},
+    {"double-plus-loop", Classic, "(x+x+)+y", 'x', "!y"},
+    {"words-to-end", Classic, "(\\w+\\s?)*$", 'a', "!"},
+    {"capitalised-tail", Classic, "^(([a-z])+.)+[A-Z]([a-z])+$", 'a', "!"},
+    {"e-mail", Classic, "^([a-zA-Z0-9]+[._-]?)*[a-zA-Z0-9]+@([a-zA-Z0-9]+\\.)+[a-z]{2,}$", 'a',
+     "!"},
+    {"four-stars", Classic, "\\w*\\w*\\w*\\w*\\d", 'a', "!"},
+    {"back-reference", Classic, "(a|aa)+\\1c", 'a', "bc"},
+    {"lazy-alternation-loop", Extended, "(a|aa)*?b", 'a', "!b"},
+    {"lazy-nested-plus", Extended, "(?:a+?)+?b", 'a', "!b"},
+    {"braces-over-group", Extended, "(?:a|aa){1,1000}b", 'a', "!b"},
+    {"lazy-braces-over-group", Extended, "(?:a|aa){2,}?b", 'a', "!b"},
+    {"boundary-in-loop", Extended, "(?:\\b\\w+\\b\\s?)*$", 'a', "!"},
+    {"non-capturing-nested", Extended, "(?:(?:x+x+)+)+y", 'x', "!y"},
+    {"named-words-to-end", Extended, "(?<word>\\w+\\s?)*\\z", 'a', "!"},
+    {"lazy-fields", Extended, "^(?:[^\\n]*?,){11}P", ',', "!"},
 };
 
 constexpr size_t Sizes[] = {1'000, 10'000, 100'000, 1'000'000};
@@ -65,21 +85,27 @@ std::string Subject(const Case& c, size_t bytes) {
 // The outcome of one search, as the child reports it.
 using Search = std::function<std::string(const std::string& subject)>;
 
-std::string RunOurs(const std::string& expression, const std::string& subject) {
-    regexpr::Regex regex;
-    regex.SetExpression(expression);
+std::string RunOurs(const Case& c, const std::string& subject) {
     try {
+        if (c.Syntax == Extended) {
+            const regexpr::Pattern pattern(c.Expression);
+            return pattern.Search(subject) ? "match" : "no match";
+        }
+        regexpr::Regex regex;
+        regex.SetExpression(c.Expression);
         return regex.Exec(subject) ? "match" : "no match";
     } catch (const regexpr::RegexError& error) {
         return std::string("error: ") + error.what();
     }
 }
 
-std::string RunPcre2(const std::string& pattern, const std::string& subject) {
+// The classic expressions run with the dot taking line feeds, as Regex's does; the
+// extended ones with PCRE2's defaults, which are the extended dialect's.
+std::string RunPcre2(const std::string& pattern, uint32_t options, const std::string& subject) {
     int code = 0;
     PCRE2_SIZE offset = 0;
     pcre2_code* re = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                                   PCRE2_DOTALL, &code, &offset, nullptr);
+                                   options, &code, &offset, nullptr);
     if (re == nullptr) return "error: does not compile";
     pcre2_match_data* data = pcre2_match_data_create_from_pattern(re, nullptr);
     const int rc = pcre2_match(re, reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0,
@@ -190,11 +216,17 @@ int main(int argc, char** argv) {
         if (!filter.empty() && std::string_view(c.Name).find(filter) == std::string_view::npos) {
             continue;
         }
-        const std::string perl = bench::Translate(c.Expression, false, bench::Dialect::Perl).Text;
-        const std::string ecma = bench::Translate(c.Expression, false, bench::Dialect::Ecma).Text;
+        const bool classic = c.Syntax == Classic;
+        const std::string perl =
+            classic ? bench::Translate(c.Expression, false, bench::Dialect::Perl).Text
+                    : c.Expression;
+        const std::string ecma =
+            classic ? bench::Translate(c.Expression, false, bench::Dialect::Ecma).Text
+                    : c.Expression;
+        const uint32_t pcreOptions = classic ? PCRE2_DOTALL : PCRE2_DOLLAR_ENDONLY;
         const std::pair<const char*, Search> engines[] = {
-            {"regexpr", [&](const std::string& s) { return RunOurs(c.Expression, s); }},
-            {"pcre2", [&](const std::string& s) { return RunPcre2(perl, s); }},
+            {"regexpr", [&](const std::string& s) { return RunOurs(c, s); }},
+            {"pcre2", [&](const std::string& s) { return RunPcre2(perl, pcreOptions, s); }},
             {"std::regex", [&](const std::string& s) { return RunStd(ecma, s); }},
         };
         for (const auto& [engine, search] : engines) {
@@ -205,10 +237,11 @@ int main(int argc, char** argv) {
                 if (!gaveUp) outcome = Measure(search, Subject(c, bytes), timeout);
                 gaveUp = gaveUp || outcome.Text == "timeout" || outcome.Text.starts_with("crash");
                 std::printf(
-                    "{\"case\": %s, \"expression\": %s, \"engine\": %s, \"bytes\": %zu, "
-                    "\"seconds\": %.6f, \"outcome\": %s}\n",
-                    Quoted(c.Name).c_str(), Quoted(c.Expression).c_str(), Quoted(engine).c_str(),
-                    bytes, outcome.Seconds, Quoted(outcome.Text).c_str());
+                    "{\"case\": %s, \"dialect\": %s, \"expression\": %s, \"engine\": %s, "
+                    "\"bytes\": %zu, \"seconds\": %.6f, \"outcome\": %s}\n",
+                    Quoted(c.Name).c_str(), classic ? "\"classic\"" : "\"extended\"",
+                    Quoted(c.Expression).c_str(), Quoted(engine).c_str(), bytes, outcome.Seconds,
+                    Quoted(outcome.Text).c_str());
                 std::fflush(stdout);
             }
         }

@@ -2,8 +2,8 @@
 """bench/catastrophic_report.py: the runaway-expression table and chart.
 
 Reads the JSON lines of regexpr_catastrophic and writes catastrophic.md (per case and
-engine: the time at each subject size, or how the search ended, and this engine's
-growth factor per 10x subject) and catastrophic.png (time against subject size, log
+engine: the time at each subject size, or how the search ended, this engine's growth
+factor per 10x subject, and whether that growth is linear) and catastrophic.png (time against subject size, log
 scales, one panel per case).
 
     catastrophic_report.py RESULTS.jsonl OUT_DIR
@@ -14,6 +14,12 @@ from collections import OrderedDict
 from pathlib import Path
 
 ENGINES = ["regexpr", "pcre2", "std::regex"]
+
+# Times below this are dominated by process and timer noise, so a step from one of them
+# says nothing about growth.
+NOISE_SECONDS = 0.001
+# Linear is x10 per 10x subject; this leaves room for caches and measurement noise.
+LINEAR_FACTOR = 15
 
 
 def cell(row):
@@ -40,12 +46,25 @@ def growth(rows):
     return ", ".join(factors)
 
 
+def linear(rows):
+    """Whether every measured 10x step of our searches costs at most about 10x."""
+    finished = [r for r in rows if r["outcome"] in ("match", "no match")]
+    if len(finished) != len(rows) or len(rows) < 2:
+        return "no (did not finish)" if rows else ""
+    for smaller, larger in zip(rows, rows[1:]):
+        if smaller["seconds"] >= NOISE_SECONDS and \
+                larger["seconds"] > LINEAR_FACTOR * smaller["seconds"]:
+            return "no"
+    return "yes"
+
+
 def main():
     results, out = Path(sys.argv[1]), Path(sys.argv[2])
     rows = [json.loads(line) for line in results.read_text().splitlines() if line.strip()]
     cases = OrderedDict()
     for row in rows:
-        cases.setdefault((row["case"], row["expression"]), {}).setdefault(row["engine"], []).append(row)
+        key = (row["case"], row.get("dialect", "classic"), row["expression"])
+        cases.setdefault(key, {}).setdefault(row["engine"], []).append(row)
     sizes = sorted({row["bytes"] for row in rows})
 
     def size_name(n):
@@ -56,18 +75,24 @@ def main():
         "",
         "Each subject is one character repeated, then the tail that every path fails on. One",
         "search per cell, in a child process with a deadline; an engine that times out or",
-        "crashes is not run on larger subjects. Growth: our time per 10x subject (linear is x10).",
+        "crashes is not run on larger subjects. Growth: our time per 10x subject (linear is x10);",
+        f"linear: every 10x step from a time of at least {NOISE_SECONDS * 1000:.0f} ms costs at",
+        f"most x{LINEAR_FACTOR}. Classic cases run through Regex, extended ones through Pattern.",
         "",
-        "| case | engine | " + " | ".join(size_name(n) for n in sizes) + " | growth per 10x |",
-        "|---|---|" + "---|" * len(sizes) + "---|",
+        "| case | engine | " + " | ".join(size_name(n) for n in sizes) +
+        " | growth per 10x | linear |",
+        "|---|---|" + "---|" * len(sizes) + "---|---|",
     ]
-    for (case, expression), engines in cases.items():
+    for (case, dialect, expression), engines in cases.items():
         for engine in ENGINES:
             measured = sorted(engines.get(engine, []), key=lambda r: r["bytes"])
             by_size = {r["bytes"]: r for r in measured}
             cells = [cell(by_size[n]) if n in by_size else "" for n in sizes]
-            name = f"{case} `{expression}`" if engine == ENGINES[0] else ""
-            extra = growth(measured) if engine == "regexpr" else ""
+            # A bar inside a cell would end it, even within backticks.
+            shown = expression.replace("|", "\\|")
+            name = f"{case} ({dialect}) `{shown}`" if engine == ENGINES[0] else ""
+            ours = engine == "regexpr"
+            extra = f"{growth(measured)} | {linear(measured)}" if ours else " | "
             lines.append(f"| {name} | {engine} | " + " | ".join(cells) + f" | {extra} |")
     (out / "catastrophic.md").write_text("\n".join(lines) + "\n")
 
@@ -81,9 +106,9 @@ def main():
         return
     count = len(cases)
     columns = 4
-    figure, axes = plt.subplots((count + columns - 1) // columns, columns, figsize=(16, 8),
-                                squeeze=False)
-    for axis, ((case, expression), engines) in zip(axes.flat, cases.items()):
+    rows = (count + columns - 1) // columns
+    figure, axes = plt.subplots(rows, columns, figsize=(16, 4 * rows), squeeze=False)
+    for axis, ((case, dialect, expression), engines) in zip(axes.flat, cases.items()):
         for engine in ENGINES:
             points = [(r["bytes"], r["seconds"]) for r in engines.get(engine, [])
                       if r["outcome"] in ("match", "no match") or
@@ -92,7 +117,7 @@ def main():
                 axis.plot(*zip(*points), marker="o", label=engine)
         axis.set_xscale("log")
         axis.set_yscale("log")
-        axis.set_title(f"{case}\n{expression}", fontsize=8)
+        axis.set_title(f"{case} ({dialect})\n{expression}", fontsize=8)
         axis.set_xlabel("subject bytes", fontsize=8)
         axis.set_ylabel("seconds", fontsize=8)
         axis.legend(fontsize=7)

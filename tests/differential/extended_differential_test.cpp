@@ -1,0 +1,145 @@
+// tests/differential/extended_differential_test.cpp: random expressions of the extended
+// dialect given as they are to our Pattern and to PCRE2: both must refuse the same
+// expressions, and where both compile, every match of the walk over a subject must have
+// the same span and the same groups (unset and set-empty told apart).
+// REGEXPR_DIFFERENTIAL_PATTERNS asks for more expressions than the quick default,
+// REGEXPR_DIFFERENTIAL_SEED for another series.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "tests/differential/extended_generator.hpp"
+#include "tests/differential/extended_peer.hpp"
+#include "tests/differential/series.hpp"
+
+namespace differential {
+namespace {
+
+// A few seconds even under the sanitizers; the environment variable asks for long runs.
+constexpr uint64_t DefaultExpressions = 3000;
+constexpr int SubjectsPerExpression = 8;
+// After this many disagreements the rest would only repeat them.
+constexpr int MaxReportedDisagreements = 10;
+// Keeps this series apart from the classic test's with the same seed.
+constexpr uint64_t SeriesOffset = 0xE47E'0000'0000ULL;
+
+std::string Settings(const DialectOptions& options) {
+    return std::string("options ") + (options.Caseless ? "i" : "-") +
+           (options.Multiline ? "m" : "-") + (options.DotAll ? "s" : "-") +
+           (options.FreeSpacing ? "x" : "-");
+}
+
+struct Tally {
+    uint64_t Compared = 0;
+    uint64_t Matched = 0;
+    uint64_t RefusedByBoth = 0;
+    int Disagreements = 0;
+    bool Enough() { return ++Disagreements >= MaxReportedDisagreements; }
+};
+
+// Whether both engines refuse the expression or both compile it; a failure otherwise.
+bool CompileOutcomesAgree(const ExtendedCase& generated, const std::string& where,
+                          const Pcre2Dialect& peer, const std::string& ourError, Tally& tally) {
+    if (!peer.Error().empty() && ourError.empty()) {
+        ADD_FAILURE() << where << "\n  PCRE2 refuses it (" << peer.Error() << "), ours compiles";
+        return false;
+    }
+    if (peer.Error().empty() && !ourError.empty()) {
+        ADD_FAILURE() << where << "\n  ours refuses it (" << ourError << "), PCRE2 compiles";
+        return false;
+    }
+    if (!ourError.empty()) ++tally.RefusedByBoth;
+    EXPECT_TRUE(!generated.Broken || !ourError.empty())
+        << where << "\n  a construct put in to be refused was accepted by both";
+    return true;
+}
+
+TEST(ExtendedDifferential, CompileOutcomesAndWalksAgree) {
+    const uint64_t seed = EnvOr("REGEXPR_DIFFERENTIAL_SEED", 1);
+    const uint64_t expressions = EnvOr("REGEXPR_DIFFERENTIAL_PATTERNS", DefaultExpressions);
+    Tally tally;
+    for (uint64_t index = 0; index < expressions; ++index) {
+        Rng rng = SeriesRng(seed + SeriesOffset, index);
+        const ExtendedCase generated = GenerateExtended(rng);
+        const std::string where = "seed " + std::to_string(seed) + " expression " +
+                                  std::to_string(index) + ": " + Printable(generated.Expression) +
+                                  "  " + Settings(generated.Options);
+        const Pcre2Dialect peer(generated.Expression, generated.Options);
+        std::optional<regexpr::Pattern> ours;
+        const std::string ourError = CompileOurs(generated.Expression, generated.Options, ours);
+        if (!CompileOutcomesAgree(generated, where, peer, ourError, tally)) {
+            if (tally.Enough()) return;
+            continue;
+        }
+        if (!ours) continue;
+        for (int s = 0; s < SubjectsPerExpression; ++s) {
+            const std::string subject = GenerateExtendedSubject(rng, generated);
+            const WalkResult peerWalk = peer.WalkAll(subject);
+            const WalkResult ourWalk = WalkAll(*ours, subject);
+            if (!peerWalk || !ourWalk) continue;
+            ++tally.Compared;
+            if (!ourWalk->empty()) ++tally.Matched;
+            if (*ourWalk != *peerWalk) {
+                ADD_FAILURE() << where << "\n  subject \"" << Printable(subject)
+                              << "\"\n  ours:  " << DescribeWalk(ourWalk)
+                              << "\n  pcre2: " << DescribeWalk(peerWalk);
+                if (tally.Enough()) return;
+            }
+        }
+    }
+    // The generator must keep producing comparable cases, cases that match and cases
+    // both refuse, or this test would pass without testing anything.
+    EXPECT_GT(tally.Compared, expressions * SubjectsPerExpression / 2);
+    EXPECT_GT(tally.Matched, tally.Compared / 10);
+    EXPECT_GT(tally.RefusedByBoth, expressions / 50);
+    RecordProperty("compared", std::to_string(tally.Compared));
+    RecordProperty("refused_by_both", std::to_string(tally.RefusedByBoth));
+}
+
+// Disagreements the random series found and that were fixed: each must stay equal to
+// PCRE2's answer.
+struct FormerBug {
+    const char* Name;
+    std::string_view Expression;
+    DialectOptions Options;
+    std::string_view Subject;
+};
+
+void PrintTo(const FormerBug& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+const FormerBug FormerBugs[] = {
+    {"EscapedUnderscoreWasRefused", "\\_[\\_]", {}, "a__"},
+    {"LineFeedEscapeAsRangeEndWasRefused", "[\\n-a][\\x0a-\\n]", {}, "5\n"},
+    {"BlankBeforeLazyMarkWasRefused", "a* ?b{1,3} ?", {.FreeSpacing = true}, "aabbb"},
+    {"ReferenceInsideItsGroupSawTheNewStart", "(b|\\1)+|(a|b\\2)+", {}, "b aba"},
+    {"CaselessNegatedCaseClassMatchedLetters",
+     "[[:^upper:]][[:^lower:]]",
+     {.Caseless = true},
+     "aA1-"},
+};
+
+class ExtendedFormerBug : public testing::TestWithParam<FormerBug> {};
+
+TEST_P(ExtendedFormerBug, AgreesWithPcre2) {
+    const FormerBug& row = GetParam();
+    const Pcre2Dialect peer(row.Expression, row.Options);
+    ASSERT_EQ(peer.Error(), "");
+    std::optional<regexpr::Pattern> ours;
+    ASSERT_EQ(CompileOurs(row.Expression, row.Options, ours), "");
+    const WalkResult peerWalk = peer.WalkAll(row.Subject);
+    ASSERT_TRUE(peerWalk.has_value() && !peerWalk->empty());
+    EXPECT_EQ(DescribeWalk(WalkAll(*ours, row.Subject)), DescribeWalk(peerWalk));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pcre2, ExtendedFormerBug, testing::ValuesIn(FormerBugs),
+                         [](const testing::TestParamInfo<FormerBug>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+}  // namespace
+}  // namespace differential

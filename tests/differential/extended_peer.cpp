@@ -1,0 +1,170 @@
+// tests/differential/extended_peer.cpp: PCRE2 and our Pattern on the extended dialect,
+// each walked over every match the same way; the PCRE2 handles are owned here.
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include "tests/differential/extended_peer.hpp"
+
+#include <pcre2.h>
+
+#include <sstream>
+
+#include "tests/differential/pcre2_peer.hpp"
+
+namespace differential {
+
+namespace {
+
+// PCRE2 gives up on one search after this many internal steps: far above what the
+// generated expressions need on short subjects, so only exponential cases reach it,
+// and they are then left out of the comparison.
+constexpr uint32_t PeerMatchLimit = 5'000'000;
+
+// Our limit errors: the backtracking stack and the step budget.
+constexpr int LimitErrors[] = {1014, 1016};
+
+uint32_t CompileFlags(const DialectOptions& options) {
+    // PCRE2 10.42's start-up optimisations misjudge the shortest match of a group that
+    // refers to itself ((BBBB|\1?B) finds nothing in "B"); without them it matches
+    // as its own rules say, which is what ours is compared with.
+    uint32_t flags = options.StartOptimisations ? 0 : PCRE2_NO_START_OPTIMIZE;
+    if (options.Caseless) flags |= PCRE2_CASELESS;
+    if (options.Multiline) flags |= PCRE2_MULTILINE;
+    if (options.DotAll) flags |= PCRE2_DOTALL;
+    if (options.FreeSpacing) flags |= PCRE2_EXTENDED;
+    if (options.DollarEndOnly) flags |= PCRE2_DOLLAR_ENDONLY;
+    return flags;
+}
+
+bool IsLimit(const regexpr::RegexError& error) {
+    for (int code : LimitErrors) {
+        if (error.ErrorId == code) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+struct Pcre2Dialect::Handles {
+    pcre2_code* Code = nullptr;
+    pcre2_match_data* Data = nullptr;
+    pcre2_match_context* Context = nullptr;
+    ~Handles() {
+        pcre2_match_context_free(Context);
+        pcre2_match_data_free(Data);
+        pcre2_code_free(Code);
+    }
+};
+
+Pcre2Dialect::Pcre2Dialect(std::string_view expression, const DialectOptions& options)
+    : Pcre(std::make_unique<Handles>()) {
+    int code = 0;
+    PCRE2_SIZE offset = 0;
+    Pcre->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
+                               CompileFlags(options), &code, &offset, nullptr);
+    if (Pcre->Code == nullptr) {
+        PCRE2_UCHAR message[256];
+        pcre2_get_error_message(code, message, sizeof message);
+        CompileError = reinterpret_cast<const char*>(message);
+        CompileError += " at " + std::to_string(offset);
+        return;
+    }
+    Pcre->Data = pcre2_match_data_create_from_pattern(Pcre->Code, nullptr);
+    Pcre->Context = pcre2_match_context_create(nullptr);
+    pcre2_set_match_limit(Pcre->Context, PeerMatchLimit);
+}
+
+Pcre2Dialect::~Pcre2Dialect() = default;
+
+WalkResult Pcre2Dialect::WalkAll(std::string_view subject) const {
+    std::vector<GroupSpans> matches;
+    uint32_t groups = 0;
+    pcre2_pattern_info(Pcre->Code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    PCRE2_SIZE offset = 0;
+    while (offset <= subject.size()) {
+        const int rc = pcre2_match(Pcre->Code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
+                                   subject.size(), offset, 0, Pcre->Data, Pcre->Context);
+        if (rc == PCRE2_ERROR_NOMATCH) break;
+        if (rc < 0) return std::nullopt;  // a limit: not comparable
+        const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(Pcre->Data);
+        GroupSpans spans;
+        for (uint32_t n = 0; n <= groups; ++n) {
+            // Groups beyond the highest one set (rc - 1) are unset whatever the
+            // vector holds from an earlier search.
+            const bool set = static_cast<int>(n) < rc && vector[2 * n] != PCRE2_UNSET;
+            spans.emplace_back(set ? static_cast<int>(vector[2 * n]) : -1,
+                               set ? static_cast<int>(vector[2 * n + 1]) : -1);
+        }
+        matches.push_back(std::move(spans));
+        offset = vector[1] + (vector[1] == vector[0] ? 1 : 0);
+    }
+    return matches;
+}
+
+regexpr::PatternOptions ExtendedPatternOptions(const DialectOptions& options) {
+    return regexpr::PatternOptions{.Syntax = regexpr::Dialect::Extended,
+                                   .IgnoreCase = options.Caseless,
+                                   .DotMatchesNewline = options.DotAll,
+                                   .Multiline = options.Multiline,
+                                   .FreeSpacing = options.FreeSpacing,
+                                   .MatchStepLimit = OurStepLimit};
+}
+
+std::string CompileOurs(std::string_view expression, const DialectOptions& options,
+                        std::optional<regexpr::Pattern>& out) {
+    try {
+        out.emplace(expression, ExtendedPatternOptions(options));
+    } catch (const regexpr::RegexError& error) {
+        return error.what();
+    }
+    return {};
+}
+
+WalkResult WalkAll(const regexpr::Pattern& pattern, std::string_view subject) {
+    std::vector<GroupSpans> matches;
+    try {
+        for (const regexpr::Match& match : pattern.FindAll(subject)) {
+            GroupSpans spans;
+            for (int n = 0; n <= pattern.GroupCount(); ++n) {
+                const std::optional<regexpr::Span> span = match.GroupSpan(n);
+                spans.emplace_back(span ? static_cast<int>(span->Start) : -1,
+                                   span ? static_cast<int>(span->End) : -1);
+            }
+            matches.push_back(std::move(spans));
+        }
+    } catch (const regexpr::RegexError& error) {
+        if (IsLimit(error)) return std::nullopt;
+        throw;
+    }
+    return matches;
+}
+
+std::string DescribeWalk(const WalkResult& result) {
+    if (!result) return "(gave up)";
+    std::ostringstream out;
+    if (result->empty()) out << "no match";
+    for (const GroupSpans& match : *result) {
+        out << (&match == &result->front() ? "[" : " [");
+        for (size_t n = 0; n < match.size(); ++n) {
+            if (match[n].first < 0) continue;
+            out << (n == 0 ? "" : " ") << n << ":" << match[n].first << "-" << match[n].second;
+        }
+        out << "]";
+    }
+    return out.str();
+}
+
+std::string Printable(std::string_view text) {
+    constexpr std::string_view Digits = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += Digits[c >> 4];
+            out += Digits[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace differential

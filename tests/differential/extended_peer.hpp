@@ -1,0 +1,76 @@
+// tests/differential/extended_peer.hpp: both engines on the extended dialect, with the
+// same options and the same walk over all matches, reported as comparable records with
+// as many groups as the expression has.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "regexpr/pattern.hpp"
+
+namespace differential {
+
+// The options both engines are given; each maps to a PCRE2 option and a PatternOptions
+// member.
+struct DialectOptions {
+    bool Caseless = false;     // PCRE2_CASELESS, IgnoreCase
+    bool Multiline = false;    // PCRE2_MULTILINE, Multiline
+    bool DotAll = false;       // PCRE2_DOTALL, DotMatchesNewline
+    bool FreeSpacing = false;  // PCRE2_EXTENDED, FreeSpacing
+    // PCRE2_DOLLAR_ENDONLY: our $ holds only at the very end, so the peer is asked for
+    // that; the known-differences table turns it off to show PCRE2's own default.
+    bool DollarEndOnly = true;
+    // PCRE2's start-up optimisations (off for the comparison; see CompileFlags).
+    bool StartOptimisations = false;
+};
+
+// One match: [start, end) for the whole match and each group, {-1, -1} when unset.
+using GroupSpans = std::vector<std::pair<int, int>>;
+
+// Every match of a walk, or nothing when the engine gave up (a limit was reached),
+// which makes the case incomparable.
+using WalkResult = std::optional<std::vector<GroupSpans>>;
+
+// "[0:1-3 2:2-2] [0:5-6]": each match's set groups as n:start-end; "no match";
+// "(gave up)".
+std::string DescribeWalk(const WalkResult& result);
+
+// The options of our Pattern for `options`: the extended dialect, and the step limit
+// that lets a runaway case give up instead of taking the test's time.
+regexpr::PatternOptions ExtendedPatternOptions(const DialectOptions& options);
+
+// Our walk: Pattern::FindAll, which searches one byte further after an empty match.
+WalkResult WalkAll(const regexpr::Pattern& pattern, std::string_view subject);
+
+// PCRE2 (8-bit, no UTF) compiled with `options`, walked as ours is: after an empty
+// match the next search starts one byte further, with no retry at the same place.
+class Pcre2Dialect {
+  public:
+    Pcre2Dialect(std::string_view expression, const DialectOptions& options);
+    ~Pcre2Dialect();
+    Pcre2Dialect(const Pcre2Dialect&) = delete;
+    Pcre2Dialect& operator=(const Pcre2Dialect&) = delete;
+
+    // PCRE2's message and offset when it refuses the expression, else empty.
+    const std::string& Error() const { return CompileError; }
+    WalkResult WalkAll(std::string_view subject) const;
+
+  private:
+    struct Handles;
+    std::unique_ptr<Handles> Pcre;
+    std::string CompileError;
+};
+
+// Our compile error for `expression`, or empty when it compiles into `out`.
+std::string CompileOurs(std::string_view expression, const DialectOptions& options,
+                        std::optional<regexpr::Pattern>& out);
+
+// Bytes outside printable ASCII as \xHH, for failure messages.
+std::string Printable(std::string_view text);
+
+}  // namespace differential

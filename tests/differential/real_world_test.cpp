@@ -1,0 +1,148 @@
+// tests/differential/real_world_test.cpp: expressions as users of PCRE2, RE2 and
+// std::regex write them for logs and configuration, run with Pattern's defaults over
+// ~100 KB of generated log text: every match and every group must equal PCRE2's.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "tests/differential/extended_peer.hpp"
+#include "tests/differential/log_text.hpp"
+
+namespace differential {
+namespace {
+
+// Large enough for every kind of line to appear many times, small enough for seconds
+// under the sanitizers.
+constexpr size_t LogTextBytes = 100'000;
+constexpr uint64_t LogTextSeed = 22;
+
+struct RealWorld {
+    const char* Name;
+    std::string_view Expression;
+};
+
+// The row's name in gtest's listing instead of the struct's bytes.
+void PrintTo(const RealWorld& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+const RealWorld Network[] = {
+    {"StrictIpv4", R"re(\b(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.)re"
+                   R"re((25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\.(25[0-5]|2[0-4]\d|1\d\d|[1-9]?\d)\b)re"},
+    {"LooseIpv4", R"re(\b(\d{1,3})\.(\d{1,3})\.(\d{1,3})\.(\d{1,3})\b)re"},
+    {"Ipv4BracesOverGroup",
+     R"re(\b(?:(?:25[0-5]|2[0-4]\d|1?\d?\d)\.){3}(?:25[0-5]|2[0-4]\d|1?\d?\d)\b)re"},
+    {"MacAddress", R"re(\b(?:[0-9A-Fa-f]{2}[:-]){5}[0-9A-Fa-f]{2}\b)re"},
+    {"UrlWithQuery",
+     R"re((?<scheme>https?)://(?<host>[\w.-]+)(?::(?<port>\d+))?(?<path>/[^\s?#"]*)?)re"
+     R"re((?:\?(?<query>[^\s#"]*))?)re"},
+    {"QueryParameters", R"re([?&]([^=&\s"]+)=([^&\s"#]*))re"},
+    {"EmailLike", R"re(\b[\w.+-]+@[\w-]+(?:\.[\w-]+)+\b)re"},
+    {"CombinedAccessLog18Groups",
+     R"re((?m)^(\S+) (\S+) (\S+) \[(\d{2})/(\w{3})/(\d{4}):(\d{2}):(\d{2}):(\d{2}) ([+-]\d{4})\] )re"
+     R"re("(\w+) ([^ ?"]*)(?:\?([^ "]*))? (HTTP/[\d.]+)" (\d{3}) (\d+|-) "([^"]*)" "([^"]*)"$)re"},
+};
+
+const RealWorld DatesAndVersions[] = {
+    {"IsoDateTime",
+     R"re((\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:\d{2})?)re"},
+    {"NamedDate", R"re((?<year>\d{4})-(?<month>0[1-9]|1[0-2])-(?<day>0[1-9]|[12]\d|3[01]))re"},
+    {"SemanticVersion",
+     R"re(\bv?(0|[1-9]\d*)\.(0|[1-9]\d*)\.(0|[1-9]\d*))re"
+     R"re((?:-((?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*)(?:\.(?:0|[1-9]\d*|\d*[a-zA-Z-][0-9a-zA-Z-]*))*))?)re"
+     R"re((?:\+([0-9a-zA-Z-]+(?:\.[0-9a-zA-Z-]+)*))?\b)re"},
+    {"ClockTime", R"re(\b([01]\d|2[0-3]):([0-5]\d):([0-5]\d)\b)re"},
+    {"AccessLogDate", R"re(\[(\d{2})/(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)/(\d{4}))re"},
+    {"FreeSpacingDate", "(?x) (\\d{4}) - (\\d{2}) - (\\d{2})   # year, month, day\n T"},
+};
+
+const RealWorld LogLines[] = {
+    {"CaselessWordError", R"re((?i)\berror\b)re"},
+    {"ErrorRestOfLine", R"re(ERROR (.*))re"},
+    {"LevelAndWorker", R"re((?m)^(\S+) (INFO|WARN|ERROR|DEBUG) +\[([^\]]+)\] (.*)$)re"},
+    {"LinesWithTimeout", R"re((?m)^.*\btimeout\b.*$)re"},
+    {"LazyToDuration", R"re(\b(?:WARN|ERROR)\b.*?\b(\d+)ms\b)re"},
+    {"CaselessFailures", R"re((?mi)^.*?(?:fail(?:ed|ure)?|denied).*$)re"},
+    {"TrailingBlanks", R"re((?m)[ \t]+\r?$)re"},
+    {"EmptyLines", R"re((?m)^$)re"},
+    {"RepeatedWord", R"re(\b(\w+)\s+\1\b)re"},
+    {"BlockAcrossLines", R"re((?s)BEGIN(.*?)END)re"},
+    {"HorizontalSpaceRuns", R"re(\h{2,})re"},
+    {"FirstAndLastToken", R"re(\A\S+|\S+\s*\Z)re"},
+};
+
+const RealWorld DataFormats[] = {
+    {"CsvFields", R"re([^,\n]*)re"},
+    {"CsvQuotedOrPlain", R"re("((?:[^"]|"")*)"|([^,\n]+))re"},
+    {"Uuid",
+     R"re(\b[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\b)re"},
+    {"UuidCaseless", R"re((?i)\b[0-9a-f]{8}(?:-[0-9a-f]{4}){3}-[0-9a-f]{12}\b)re"},
+    {"QuotedWithEscapes", R"re("((?:[^"\\]|\\.)*)")re"},
+    {"SingleQuotedLazy", R"re('(.*?)')re"},
+    {"SameQuoteByName", R"re((?<q>['"])(.*?)\k<q>)re"},
+    {"JsonNumber", R"re(-?(?:0|[1-9]\d*)(?:\.\d+)?(?:[eE][+-]?\d+)?)re"},
+    {"JsonMember",
+     R"re("(\w+)"\s*:\s*("(?:[^"\\]|\\.)*"|-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?|true|false|null))re"},
+    {"WindowsPath", R"re(\b[A-Za-z]:\\(?:[^\\/:*?"<>|\r\n]+\\)*[^\\/:*?"<>|\r\n]*)re"},
+    {"KeyValue", R"re(\b(\w+)=("[^"]*"|\S*))re"},
+    {"HexColour", R"re(#(?:[0-9a-fA-F]{3}){1,2}\b)re"},
+    {"Words", R"re(\w+)re"},
+    {"PosixCapitalised", R"re([[:upper:]][[:lower:]]+)re"},
+    {"CaselessPosixGerund", R"re((?i)\b[[:alpha:]]+ing\b)re"},
+    {"QuotedBrackets", R"re(\Q[\E(\w+)\Q]\E)re"},
+    {"Price", R"re(\$(\d+(?:\.\d{2})?))re"},
+    {"Latin1Byte", R"re(\w*\x{e9}\w*)re"},
+};
+
+const std::string& LogText() {
+    static const std::string text = GenerateLogText(LogTextBytes, LogTextSeed);
+    return text;
+}
+
+class RealWorldExpression : public testing::TestWithParam<RealWorld> {};
+
+TEST_P(RealWorldExpression, AllMatchesAndGroupsEqualPcre2s) {
+    const RealWorld& row = GetParam();
+    const DialectOptions defaults;
+    const Pcre2Dialect peer(row.Expression, defaults);
+    ASSERT_EQ(peer.Error(), "") << row.Expression;
+    std::optional<regexpr::Pattern> ours;
+    ASSERT_EQ(CompileOurs(row.Expression, defaults, ours), "") << row.Expression;
+
+    const WalkResult peerWalk = peer.WalkAll(LogText());
+    const WalkResult ourWalk = WalkAll(*ours, LogText());
+    ASSERT_TRUE(peerWalk.has_value());
+    ASSERT_TRUE(ourWalk.has_value());
+    // The text must hold what the expression looks for, or the row tests nothing.
+    ASSERT_FALSE(peerWalk->empty()) << "the log text has nothing for " << row.Expression;
+    // The first match that differs, or that one engine has and the other has not.
+    const std::vector<GroupSpans>& mine = *ourWalk;
+    const std::vector<GroupSpans>& theirs = *peerWalk;
+    size_t m = 0;
+    while (m < mine.size() && m < theirs.size() && mine[m] == theirs[m]) ++m;
+    if (m == mine.size() && m == theirs.size()) return;
+    const auto describe = [](const std::vector<GroupSpans>& walk, size_t n) {
+        return n < walk.size() ? DescribeWalk(std::vector<GroupSpans>{walk[n]}) : "(none)";
+    };
+    const GroupSpans& at = m < theirs.size() ? theirs[m] : mine[m];
+    ADD_FAILURE() << row.Expression << "\n  " << mine.size() << " matches, pcre2 " << theirs.size()
+                  << "; first difference at match " << m << ": ours " << describe(mine, m)
+                  << ", pcre2 " << describe(theirs, m) << "\n  text \""
+                  << Printable(LogText().substr(static_cast<size_t>(at[0].first), 80)) << "\"";
+}
+
+std::string RowName(const testing::TestParamInfo<RealWorld>& info) {
+    return info.param.Name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Network, RealWorldExpression, testing::ValuesIn(Network), RowName);
+INSTANTIATE_TEST_SUITE_P(DatesAndVersions, RealWorldExpression, testing::ValuesIn(DatesAndVersions),
+                         RowName);
+INSTANTIATE_TEST_SUITE_P(LogLines, RealWorldExpression, testing::ValuesIn(LogLines), RowName);
+INSTANTIATE_TEST_SUITE_P(DataFormats, RealWorldExpression, testing::ValuesIn(DataFormats), RowName);
+
+}  // namespace
+}  // namespace differential
