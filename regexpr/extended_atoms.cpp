@@ -257,8 +257,15 @@ Node Parser::ParseFlagGroup(int& flags) {
             setting = false;
             continue;
         }
-        const int32_t bit = ExtendedFlagBit(*Pos);
+        int32_t bit = ExtendedFlagBit(*Pos);
         if (bit == 0) Fail(ErrorCode::UnknownFlag);
+        // xx: blanks inside brackets are left out too, as in PCRE2.
+        if (bit == ModifierBitX && Pos[1] == 'x') {
+            bit |= ModifierBitXX;
+            ++Pos;
+        }
+        // Turning x off turns xx off with it.
+        if (!setting && (bit & ModifierBitX)) bit |= ModifierBitXX;
         modifiers = setting ? (modifiers | bit) : (modifiers & ~bit);
     }
     if (*Pos++ == ')') {

@@ -54,6 +54,8 @@ Node Parser::ParseExtendedBrackets() {
     }
     const Node node = Set.Begin(Emit, kind);
     for (bool first = true;; first = false) {
+        // Under xx, a space or tab inside brackets is left out.
+        while ((Modifiers & ModifierBitXX) && (*Pos == ' ' || *Pos == '\t')) ++Pos;
         if (*Pos == 0) Fail(ErrorCode::UnmatchedBracket);
         if (*Pos == ']' && !first) break;
         if (Pos[0] == '\\' && (Pos[1] == 'Q' || Pos[1] == 'E')) {

@@ -35,8 +35,9 @@ inline constexpr int32_t ModifierBitR = ModifierBit(ModifierR);  // Cyrillic ran
 inline constexpr int32_t ModifierBitS = ModifierBit(ModifierS);  // the dot matches line feed
 
 // Modifiers of the extended dialect alone, which Regex has no index for.
-inline constexpr int32_t ModifierBitM = int32_t{1} << 8;  // ^ and $ at line ends
-inline constexpr int32_t ModifierBitX = int32_t{1} << 9;  // blanks and # comments ignored
+inline constexpr int32_t ModifierBitM = int32_t{1} << 8;    // ^ and $ at line ends
+inline constexpr int32_t ModifierBitX = int32_t{1} << 9;    // blanks and # comments ignored
+inline constexpr int32_t ModifierBitXX = int32_t{1} << 10;  // blanks inside brackets too
 
 // The bit of a modifier group's letter, in either case; 0 for any other character.
 constexpr int32_t ModifierBitOfLetter(char c) {
