@@ -173,6 +173,11 @@ Node Parser::ParseLiteralRun(int& flags) {
     }
     // Leave the last character for the next atom, so a quantifier applies to it alone.
     if (n > 1 && IsQuantifier(Pos[n])) --n;
+    return EmitLiteralRun(n, flags);
+}
+
+// The `n` characters at Pos as one LITERAL (or LITERALCI) node.
+Node Parser::EmitLiteralRun(size_t n, int& flags) {
     flags = NONEMPTY | (n == 1 ? SINGLECHAR : 0);
     const Node node = Emit.AppendNode(Caseless() ? LITERALCI : LITERAL);
     Emit.AppendBytes({Pos, n});
@@ -184,24 +189,8 @@ Node Parser::ParseLiteralRun(int& flags) {
 // Decodes the escape whose first character (after the backslash) is at Pos and
 // leaves Pos on its last character, so errors report where decoding stopped.
 uint8_t Parser::DecodeEscape() {
-    switch (*Pos) {
-        case 'a':
-            return 0x07;
-        case 'e':
-            return 0x1B;
-        case 'f':
-            return 0x0C;
-        case 'n':
-            return 0x0A;
-        case 'r':
-            return 0x0D;
-        case 't':
-            return 0x09;
-        case 'x':
-            return ParseHexEscape();
-        default:
-            return *Pos;
-    }
+    if (const int control = ControlEscape(*Pos); control >= 0) return static_cast<uint8_t>(control);
+    return *Pos == 'x' ? ParseHexEscape() : *Pos;
 }
 
 // \xHH or \x{H...}, Pos on the x.

@@ -478,12 +478,7 @@ Node Parser::ParseExtendedLiteralRun(int& flags) {
         Pos = resume;
         if (quantified) --n;
     }
-    flags = NONEMPTY | (n == 1 ? SINGLECHAR : 0);
-    const Node node = Emit.AppendNode(Caseless() ? LITERALCI : LITERAL);
-    Emit.AppendBytes({Pos, n});
-    Emit.AppendByte(0);
-    Pos += n;
-    return node;
+    return EmitLiteralRun(n, flags);
 }
 
 // The character an escape stands for, Pos on its first character after the
@@ -491,19 +486,8 @@ Node Parser::ParseExtendedLiteralRun(int& flags) {
 // error, any other character is itself.
 uint8_t Parser::DecodeExtendedChar() {
     const uint8_t e = *Pos++;
+    if (const int control = ControlEscape(e); control >= 0) return static_cast<uint8_t>(control);
     switch (e) {
-        case 'a':
-            return 0x07;
-        case 'e':
-            return 0x1B;
-        case 'f':
-            return 0x0C;
-        case 'n':
-            return 0x0A;
-        case 'r':
-            return 0x0D;
-        case 't':
-            return 0x09;
         case 'c': {  // \cX: X with bit 6 flipped, letters taken as upper case
             uint8_t x = *Pos;
             if (x == 0 || x > 127) Fail(ErrorCode::UnknownEscape);

@@ -21,6 +21,15 @@ constexpr bool IsQuantifier(uint8_t c) {
     return c == '*' || c == '+' || c == '?' || c == '{';
 }
 
+// The control character a letter escape stands for in both dialects (\a \e \f \n \r
+// \t), or -1.
+constexpr int ControlEscape(uint8_t letter) {
+    constexpr std::string_view Letters = "aefnrt";
+    constexpr std::string_view Codes = "\x07\x1B\x0C\x0A\x0D\x09";
+    const size_t at = Letters.find(static_cast<char>(letter));
+    return at == std::string_view::npos ? -1 : static_cast<uint8_t>(Codes[at]);
+}
+
 class Parser {
   public:
     // `text` ends with a NUL the parse stops at. Notes, when asked for, are collected
@@ -103,6 +112,7 @@ class Parser {
     uint8_t ParseHexEscape();
     static uint8_t HexDigitValue(uint8_t c);
     Node EmitCharLiteral(uint8_t c);
+    Node EmitLiteralRun(size_t n, int& flags);
 
     // brackets.cpp: bracket expressions.
     Node ParseBracketExpression();
