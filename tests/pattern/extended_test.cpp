@@ -128,7 +128,8 @@ const MatchRow MatchRows[] = {
      "[0:4-5] [0:7-8] [0:8-9] [0:9-10] [0:14-15] [0:15-16] [0:16-17]"},
     {"FormerBugs", R"((?x)a* ?b)", "bbab aA1_ baba\n__",
      "[0:0-1] [0:1-2] [0:2-4] [0:10-11] [0:11-13]"},
-    {"FormerBugs", R"((?xx)[a b]+)", "a b ab", "[0:0-1] [0:2-3] [0:4-6]"},  // xx: blanks in brackets
+    {"FormerBugs", R"((?xx)[a b]+)", "a b ab",
+     "[0:0-1] [0:2-3] [0:4-6]"},  // xx: blanks in brackets
     {"FormerBugs", R"(\_+)", "bbab aA1_ baba\n__", "[0:8-9] [0:15-17]"},
     {"FormerBugs", R"([\n-a]+)", "bbab aA1_ baba\n__", "[0:2-3] [0:4-10] [0:11-12] [0:13-17]"},
 };
