@@ -111,8 +111,9 @@ bool Parser::ReadBraces(int32_t& min, int32_t& max) {
         ++Pos;
         max = IsDigit(*Pos) ? ReadQuantifierNumber() : Unbounded;
     }
-    ++Pos;  // the }
+    // Reported at the }, as PCRE2 and the classic dialect do.
     if (max != Unbounded && min > max) Fail(ErrorCode::BracesMinAboveMax);
+    ++Pos;  // the }
     return true;
 }
 

@@ -192,7 +192,7 @@ const ErrorRow ErrorRows[] = {
     {"(a)\\g{-1", ErrorCode::MissingTerminator, 8},  // once reported past the end
     {"(?z)", ErrorCode::UnknownFlag, 2},
     {"a{70000}", ErrorCode::QuantifierTooBig, 6},
-    {"a{3,2}", ErrorCode::BracesMinAboveMax, 6},
+    {"a{3,2}", ErrorCode::BracesMinAboveMax, 5},
     {"[[:foo:]]", ErrorCode::UnknownPosixClass, 1},
     {"\\x{100}", ErrorCode::CodePointTooBig, 6},
     {"[\\d-z]", ErrorCode::InvalidRange, 3},
