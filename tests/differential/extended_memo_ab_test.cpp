@@ -1,0 +1,81 @@
+// tests/differential/extended_memo_ab_test.cpp: the failure memo changes no result in the
+// extended dialect either. Random extended expressions are searched without the memo,
+// with it from the first step, and with it from a step partway, over short subjects and
+// one long one; every walk must give the same matches and groups. Programs the memo
+// never runs for (back-references, loops over bodies that can match the empty string)
+// are compared too: the runs must then agree trivially, which still checks the switch.
+// REGEXPR_MEMO_AB_SEED picks another series.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "tests/differential/extended_generator.hpp"
+#include "tests/differential/extended_peer.hpp"
+#include "tests/differential/series.hpp"
+
+namespace differential {
+namespace {
+
+constexpr uint64_t Expressions = 600;
+constexpr int SubjectsPerExpression = 6;
+// Past the memo table's first size (1024 positions), several times.
+constexpr size_t LongSubjectSize = 5000;
+// The latest step at which the partway run starts recording.
+constexpr uint32_t LatestMemoStart = 200;
+// Keeps this series apart from the other tests' with the same seed.
+constexpr uint64_t SeriesOffset = 0xAB0E'0000'0000ULL;
+constexpr int MaxReportedDisagreements = 10;
+
+TEST(ExtendedFailureMemo, SameResultsWithAndWithoutIt) {
+    const uint64_t seed = EnvOr("REGEXPR_MEMO_AB_SEED", 1) + SeriesOffset;
+    int disagreements = 0;
+    uint64_t compared = 0;
+    for (uint64_t index = 0; index < Expressions && disagreements < MaxReportedDisagreements;
+         ++index) {
+        Rng rng = SeriesRng(seed, index);
+        const ExtendedCase generated = GenerateExtended(rng);
+        regexpr::PatternOptions options = ExtendedPatternOptions(generated.Options);
+        std::optional<regexpr::Pattern> without;
+        try {
+            options.MemoBudget = 0;
+            without.emplace(generated.Expression, options);
+        } catch (const regexpr::RegexError&) {
+            continue;  // the differential test checks what is refused
+        }
+        options.MemoBudget = regexpr::DefaultMemoBudget;
+        options.MemoStart = 0;
+        const regexpr::Pattern fromStart(generated.Expression, options);
+        options.MemoStart = 1 + rng.Below(LatestMemoStart);
+        const regexpr::Pattern partway(generated.Expression, options);
+
+        std::string longSubject;
+        for (int s = 0; s <= SubjectsPerExpression; ++s) {
+            std::string subject;
+            if (s < SubjectsPerExpression) {
+                subject = GenerateExtendedSubject(rng, generated);
+                longSubject += subject;
+            } else {
+                if (longSubject.empty()) continue;
+                while (longSubject.size() < LongSubjectSize) longSubject += longSubject;
+                subject = longSubject;
+            }
+            const WalkResult reference = WalkAll(*without, subject);
+            if (!reference) continue;  // a limit ended the walk without the memo
+            ++compared;
+            for (const regexpr::Pattern* memoized : {&fromStart, &partway}) {
+                const WalkResult result = WalkAll(*memoized, subject);
+                if (result == reference) continue;
+                ADD_FAILURE() << "expression " << index << ": " << generated.Expression
+                              << "\n  subject \"" << subject
+                              << "\"\n  without the memo: " << DescribeWalk(reference)
+                              << "\n  with it:          " << DescribeWalk(result);
+                ++disagreements;
+            }
+        }
+    }
+    EXPECT_GT(compared, Expressions);
+}
+
+}  // namespace
+}  // namespace differential
