@@ -134,13 +134,6 @@ class FirstCharWalk {
             case PROGEND:
                 if (Options.EndMeansAnything) End = WalkEnd::Anything;
                 return nullptr;
-            case LINEBEGIN:
-            case LINEEND:
-            case WORDBOUNDARY:
-            case NOTWORDBOUNDARY:
-            case ENDBEFORENEWLINE:
-            case MULTILINEBEGIN:
-            case MULTILINEEND:
             case EMPTY:
             case REMARK:
             case LOOPBACK:
@@ -168,7 +161,8 @@ class FirstCharWalk {
             case BRACES:
                 return PassSimpleRepeat(node, op);
             default:
-                if (IsGroupOpen(op) || IsGroupClose(op)) return Successor(node);
+                // Groups and assertions take no character.
+                if (IsGroupOpen(op) || IsGroupClose(op) || IsAssertion(op)) return Successor(node);
                 End = WalkEnd::Corrupt;
                 return nullptr;
         }
