@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 "a compile error beyond the expression");
         return 0;
     }
-    regexpr::fuzz::CheckProgramLayout(pattern->ProgramBytes());
+    regexpr::fuzz::CheckProgramLayout(pattern->ProgramBytes(), regexpr::Dialect::Extended);
     try {
         (void)pattern->Dump();
     } catch (const regexpr::RegexError&) {

@@ -41,7 +41,7 @@ struct NodeInfo {
 
 // Walks the nodes in the order they lie in the buffer and checks each one's own
 // bytes; returns every node start. A repeat's operand node follows its header.
-std::vector<NodeInfo> WalkNodes(const uint8_t* bytes, size_t size) {
+std::vector<NodeInfo> WalkNodes(const uint8_t* bytes, size_t size, Dialect dialect) {
     std::vector<NodeInfo> nodes;
     size_t at = 1;
     bool nextIsOperand = false;
@@ -74,7 +74,12 @@ std::vector<NodeInfo> WalkNodes(const uint8_t* bytes, size_t size) {
                 Require(next + SmallSetSize <= size, "a small set runs past the program");
                 const uint8_t* set = bytes + next;
                 Require(set[0] <= set[1] && set[1] <= set[2], "small set members out of order");
-                Require(set[0] != 0 || set[2] == 0, "a small set that holds 0 among members");
+                // The classic dialect never takes NUL into a set, so a 0 there can only
+                // be the empty set's filler; the extended one takes NUL as a member and
+                // writes an empty set as a map.
+                if (dialect == Dialect::Classic) {
+                    Require(set[0] != 0 || set[2] == 0, "a small set that holds 0 among members");
+                }
                 next += SmallSetSize;
                 break;
             }
@@ -151,14 +156,14 @@ void CheckSearchError(const Regex& regex, const RegexError& error) {
     Require(regex.ErrorText(error.ErrorId) == error.what(), "a search message with extras");
 }
 
-void CheckProgramLayout(std::string_view program) {
+void CheckProgramLayout(std::string_view program, Dialect dialect) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(program.data());
     const size_t size = program.size();
     Require(size >= 1 + 2 * NodeHeaderSize, "a program too short for ALTERNATIVE and PROGEND");
     Require(bytes[0] == ProgramMagic, "a program that does not start with 216");
     Require(OpOf(bytes + 1) == ALTERNATIVE, "a program whose first node is no ALTERNATIVE");
 
-    const std::vector<NodeInfo> nodes = WalkNodes(bytes, size);
+    const std::vector<NodeInfo> nodes = WalkNodes(bytes, size, dialect);
     std::vector<bool> isStart(size, false);
     for (const NodeInfo& node : nodes) isStart[node.Offset] = true;
 

@@ -29,8 +29,8 @@ void CheckSearchError(const Regex& regex, const RegexError& error);
 
 // The compiled program's layout: the magic byte, nodes that tile the buffer
 // exactly, every link landing on a node start, simple-repeat operands of the
-// allowed kinds, and the operand rules of the format.
-void CheckProgramLayout(std::string_view program);
+// allowed kinds, and the operand rules of the format as `dialect` writes them.
+void CheckProgramLayout(std::string_view program, Dialect dialect = Dialect::Classic);
 
 // After a successful search over `subject` (seen up to its first NUL): slot 0 lies
 // inside the subject, and every capture that is set lies inside slot 0. Returns

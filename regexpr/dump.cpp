@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "regexpr/common.hpp"
+#include "regexpr/dump.hpp"
 #include "regexpr/errors.hpp"
 #include "regexpr/program.hpp"
 
@@ -73,8 +74,10 @@ void AppendNumber(std::string& text, int n) {
 
 class Lister {
   public:
-    explicit Lister(std::string_view program)
-        : Bytes(reinterpret_cast<const uint8_t*>(program.data())), Size(program.size()) {}
+    Lister(std::string_view program, Dialect dialect)
+        : Bytes(reinterpret_cast<const uint8_t*>(program.data())),
+          Size(program.size()),
+          NulIsMember(dialect == Dialect::Extended) {}
 
     std::string Run() {
         if (Size == 0) return {};
@@ -142,7 +145,7 @@ class Lister {
         std::vector<bool> member(256, false);
         for (int i = 0; i < SmallSetSize; ++i) {
             const uint8_t c = Bytes[operand + i];
-            if (c != 0) member[c] = true;
+            if (c != 0 || NulIsMember) member[c] = true;
         }
         text += ' ';
         text += SetText(member);
@@ -223,13 +226,18 @@ class Lister {
 
     const uint8_t* Bytes;
     size_t Size;
+    bool NulIsMember;
     std::string Out;
 };
 
 }  // namespace
 
 std::string DumpProgram(std::string_view program) {
-    return Lister(program).Run();
+    return Lister(program, Dialect::Classic).Run();
+}
+
+std::string detail::ListProgram(std::string_view program, Dialect dialect) {
+    return Lister(program, dialect).Run();
 }
 
 }  // namespace regexpr

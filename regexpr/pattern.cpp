@@ -8,6 +8,7 @@
 
 #include "regexpr/compiled.hpp"
 #include "regexpr/compiler.hpp"
+#include "regexpr/dump.hpp"
 #include "regexpr/limit_rules.hpp"
 #include "regexpr/matcher.hpp"
 #include "regexpr/substitution.hpp"
@@ -390,7 +391,7 @@ std::string_view Pattern::ProgramBytes() const {
     return Data->Compiled->ProgramBytes();
 }
 std::string Pattern::Dump() const {
-    return DumpProgram(ProgramBytes());
+    return detail::ListProgram(ProgramBytes(), Data->Compiled->Settings.Syntax);
 }
 SearchHints Pattern::Hints() const {
     return Data->Compiled->Hints();

@@ -274,6 +274,17 @@ TEST(ExtendedSyntax, ListsTheNewNodes) {
               "  29:   LITERAL \"a\"\n"
               "  36: MULTILINEEND -> 41\n"
               "  41: PROGEND\n");
+    // NUL is a member here, which a classic set never holds; a small set lists it.
+    EXPECT_EQ(Pattern(R"([ph\x])").Dump(),
+              "   0: MAGIC 216\n"
+              "   1: ALTERNATIVE -> 14\n"
+              "   6: SMALLSETIN [\\x00hp] -> 14\n"
+              "  14: PROGEND\n");
+    EXPECT_EQ(Pattern(R"([\x00])").Dump(),
+              "   0: MAGIC 216\n"
+              "   1: ALTERNATIVE -> 14\n"
+              "   6: SMALLSETIN [\\x00] -> 14\n"
+              "  14: PROGEND\n");
 }
 
 // A program that can match the empty string is tried everywhere, the end included; one
