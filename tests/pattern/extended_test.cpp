@@ -133,6 +133,7 @@ const MatchRow MatchRows[] = {
     {"LookBehind", "(?<=(?:ab|cd))e", "abe cde xe", "[0:2-3] [0:6-7]"},
     {"LookBehind", "(?<=(?>ab|cd))e", "abe cde", "[0:2-3] [0:6-7]"},
     {"LookBehind", "(?<=x{0})a", "a", "[0:0-1]"},
+    {"LookBehind", "(?<=(a){0}b)c", "bc ac", "[0:1-2 1:-]"},
     {"LookBehind", "(*plb:a)b", "ab", "[0:1-2]"},
     // Atomic
     {"Atomic", "(?>a+)b", "aaab", "[0:0-4]"},
