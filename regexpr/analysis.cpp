@@ -146,6 +146,25 @@ int64_t FindLookBehindReach(const CompiledPattern& pattern) {
     return reach;
 }
 
+// The submatch nodes whose body holds a group. A body lies between its node and its end
+// node, which the node links to.
+std::vector<uint32_t> FindCapturingSubmatches(const CompiledPattern& pattern) {
+    std::vector<uint32_t> offsets;
+    for (int32_t at = 1; at < pattern.Size;) {
+        const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
+        at += NodeSpan(node);
+        if (!IsSubmatch(OpOf(node))) continue;
+        const uint8_t* end = Successor(node);
+        for (const uint8_t* inner = OperandOf(node); inner < end; inner += NodeSpan(inner)) {
+            if (IsGroupOpen(OpOf(inner))) {
+                offsets.push_back(pattern.OffsetOf(node));
+                break;
+            }
+        }
+    }
+    return offsets;
+}
+
 // The sorted offsets of the LOOPBACK nodes. Nodes lie one after another, each operand
 // inside its node, so a linear scan meets every one.
 std::vector<uint32_t> FindLoopOffsets(const CompiledPattern& pattern) {
@@ -235,6 +254,7 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     pattern.LoopOffsets = FindLoopOffsets(pattern);
     pattern.LoopExits = FindLoopExits(pattern);
     pattern.LookBehindReach = FindLookBehindReach(pattern);
+    pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
     if (!FindFollows(pattern, pattern.Follows)) return false;
     pattern.Memo = ChooseMemoRows(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
     return true;

@@ -73,6 +73,12 @@ void BacktrackStack::Cut(size_t from) {
     Truncate(kept);
 }
 
+const Frame& BacktrackStack::At(size_t index) const {
+    size_t chunk = 0;
+    while (index >= RoomIn(chunk)) index -= RoomIn(chunk++);
+    return Chunks[chunk][index];
+}
+
 void BacktrackStack::Truncate(size_t entries) {
     while (Below > entries || (Below == entries && Current != 0)) StepDown();
     Top = Begin + (entries - Below);

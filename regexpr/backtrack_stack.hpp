@@ -48,6 +48,8 @@ class BacktrackStack {
 
     // Entries held.
     size_t Size() const { return Below + static_cast<size_t>(Top - Begin); }
+    // The entry at `index`, below Size(); it walks the chunks, so it serves rare looks.
+    const Frame& At(size_t index) const;
 
     // Removes every entry from index `from` on, except the values to restore, which
     // keep their order. A submatch that found its match ends so: its choice points go,

@@ -66,6 +66,8 @@ struct CompiledPattern {
     // How far before a try's start its look-behinds may read: the widths of all of them
     // together, which bounds any nesting.
     int64_t LookBehindReach = 0;
+    // Sorted offsets of the look-arounds and atomic groups whose body holds a group.
+    std::vector<uint32_t> CapturingSubmatches;
 
     const uint8_t* Program() const { return Bytes.get(); }
     const uint8_t* At(uint32_t offset) const { return Bytes.get() + offset; }
@@ -79,6 +81,12 @@ struct CompiledPattern {
     // where each loop's last pass ended: a back-reference to an empty capture can, and
     // in the extended dialect a body that can match the empty string (memo_rows.hpp).
     bool LoopPassMayBeEmpty() const { return !Memo.Memoizable; }
+
+    // Whether the body of the submatch node `node` holds a capture group.
+    bool Captures(const uint8_t* node) const {
+        return std::binary_search(CapturingSubmatches.begin(), CapturingSubmatches.end(),
+                                  OffsetOf(node));
+    }
 
     // The index in LoopOffsets of a LOOPBACK node.
     size_t LoopIndex(const uint8_t* node) const {

@@ -66,6 +66,9 @@ const uint8_t* ViableAlternative(const uint8_t* alternative, const char* at, con
     return nullptr;
 }
 
+// No memo hit in a repeat's count.
+constexpr size_t NoHit = static_cast<size_t>(-1);
+
 // Characters a simple repeat counts per step it adds to the search's step count: a
 // count costs about as much per 16 characters as a node visit.
 constexpr int32_t RepeatCharsPerStep = 16;
@@ -342,7 +345,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 // ALTERNATIVE, the head of a chain: enters the first alternative worth a try, and
 // keeps the next one as a choice point.
 [[gnu::always_inline]] inline const uint8_t* Matcher::EnterChain(const uint8_t* node,
-                                                                 const char* at) {
+                                                                 const char*& at) {
     const uint8_t* next = Successor(node);
     if (next == nullptr) return Fail(ErrorCode::CorruptedPointers);
     // A single alternative is entered without saving anything.
@@ -353,7 +356,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     if (memo.IsActive()) {
         const size_t row = MemoRow(node);
         const auto column = static_cast<size_t>(at - State.MemoBase);
-        if (memo.TestAndMark(row, column)) return nullptr;
+        if (memo.TestAndMark(row, column)) return MemoHit(row, column, at);
         NoteMark(row, column, column + 1);
     }
     const uint8_t* chosen = ViableAlternative(node, at, InputEnd, Pattern.FlipTable);
@@ -379,8 +382,11 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     // would otherwise pass to them, then stays in a register.
     const char* counted = at;
     int32_t count = 0;
+    const size_t marksBefore = Scratch.SubmatchMarks.size();
     if (Scratch.Failures.IsActive()) {
-        if (!MemoRepeat(node, operand, min, max, counted, count)) return nullptr;
+        size_t hit = NoHit;
+        if (!MemoRepeat(node, operand, min, max, counted, count, hit)) return nullptr;
+        if (hit != NoHit) return MemoHit(MemoRow(node), hit, at);
     } else {
         count = CountRepeat(operand, max, counted);
         if (count < 0) return nullptr;
@@ -389,7 +395,15 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     // bounds time and the memo starts where counts repeat.
     State.Steps += (counted - start) / RepeatCharsPerStep;
     if (count < min) return nullptr;
-    return EndRepeat(node, next, start, count, at);
+    const size_t frames = Scratch.Stack.Size();
+    const uint8_t* after = EndRepeat(node, next, start, count, at);
+    // A range of ends marked inside a submatch body: where its path goes on.
+    if (Scratch.SubmatchMarks.size() > marksBefore && Scratch.SubmatchMarks.back().Repeat != 0) {
+        SubmatchMark& mark = Scratch.SubmatchMarks.back();
+        mark.Framed = Scratch.Stack.Size() > frames;
+        mark.Path = static_cast<size_t>(at - State.MemoBase);
+    }
+    return after;
 }
 
 // Counts are tried from the largest down; a count is skipped when the repeat cannot
@@ -452,9 +466,9 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 [[gnu::always_inline]] inline const uint8_t* Matcher::Undo(const char*& at) {
     BacktrackStack& stack = Scratch.Stack;
     for (;;) {
+        if (!Scratch.SubmatchMarks.empty()) SettleSubmatchMarks();
         if (stack.Empty()) return nullptr;
         if (!CountStep()) return nullptr;
-        if (!Scratch.SubmatchMarks.empty()) SettleSubmatchMarks();
         Frame& frame = stack.Back();
         switch (frame.Kind()) {
             case FrameKind::TryAlternative:
@@ -532,17 +546,30 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 // goes on from here, a positive look-around from where it began, both without the
 // body's choice points; a negative look-around fails, undoing what its body did.
 const uint8_t* Matcher::EndSubmatch(const uint8_t* end, const char*& at) {
+    const size_t index = Scratch.Submatches.size() - 1;
+    if (OpOf(Pattern.At(Scratch.Submatches[index].Node)) != ATOMIC)
+        return LookAroundMatched(index, at);
     const RunningSubmatch open = Scratch.Submatches.back();
     Scratch.Submatches.pop_back();
-    const uint8_t op = OpOf(Pattern.At(open.Node));
-    ForgetSubmatchMarks(open.MarksBefore);
-    if (IsNegativeLookAround(op)) {
+    CommitMarks(open.MarksBefore, open.Frame);
+    Scratch.Stack.Cut(open.Frame);
+    return Then(end, true);
+}
+
+// The body of the look-around at `index` among the running submatches has matched;
+// those inside it end with it.
+const uint8_t* Matcher::LookAroundMatched(size_t index, const char*& at) {
+    const RunningSubmatch open = Scratch.Submatches[index];
+    const uint8_t* node = Pattern.At(open.Node);
+    SettleMarksOfMatch(open.MarksBefore, index);
+    Scratch.Submatches.resize(index);
+    if (IsNegativeLookAround(OpOf(node))) {
         UnwindTo(open.Frame);
         return nullptr;
     }
     Scratch.Stack.Cut(open.Frame);
-    if (op != ATOMIC) at = open.At;
-    return Then(end, true);
+    at = open.At;
+    return Then(Successor(node), true);
 }
 
 // Undoing has reached the frame of the innermost running submatch: its body found no
@@ -585,7 +612,7 @@ void Matcher::UnwindTo(size_t frame) {
 // is then counted over at most once per repeat and search, instead of once per visit.
 // A repeat with a smaller max is recorded per start position instead.
 bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t min, int32_t max,
-                         const char*& at, int32_t& count) {
+                         const char*& at, int32_t& count, size_t& hit) {
     FailureMemo& memo = Scratch.Failures;
     const char* const base = State.MemoBase;
     const size_t row = MemoRow(repeat);
@@ -594,6 +621,7 @@ bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t 
         const auto column = static_cast<size_t>(start - base);
         if (memo.TestAndMark(row, column)) {
             count = min - 1;
+            hit = column;
             return true;
         }
         NoteMark(row, column, column + 1);
@@ -618,6 +646,14 @@ bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t 
         end += static_cast<size_t>(run);
         if (end < marked) break;  // the run ends on an end not tried yet
         if (marked < wordEnd) {   // the run reaches ends another visit has taken
+            // Inside a submatch body the lowest of those ends may stand for the whole
+            // visit (submatch_marks.cpp): the greatest count is tried first, and every
+            // end above it failed.
+            if (memo.TagOf(row, marked) != 0) {
+                count = min - 1;
+                hit = marked;
+                return true;
+            }
             if (end == from) {
                 count = min - 1;
                 return true;
@@ -627,7 +663,7 @@ bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t 
         }
     }
     memo.MarkRange(row, from, end + 1);
-    NoteMark(row, from, end + 1);
+    NoteMark(row, from, end + 1, Pattern.OffsetOf(repeat));
     at = base + end;
     count = static_cast<int32_t>(at - start);
     return true;

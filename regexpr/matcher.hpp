@@ -34,16 +34,20 @@ struct RunningSubmatch {
     size_t MarksBefore;
 };
 
-// A failure-memo mark made inside the body of a look-around or atomic group: positions
-// [From, To) of a row, and the stack's size when it was made. Such a mark can only say
-// that the body cannot reach its end from there. While the path that made it still
-// runs it says nothing yet, and the body's match takes it back. Once the matcher undoes
-// a frame below that size, the path has failed and the mark holds for good.
+// A failure-memo mark made inside the body of a look-around or atomic group while the
+// path that made it still runs: positions [From, To) of a row (a repeat's range of ends,
+// or one pair), and the stack's size when it was made. What the mark comes to mean is
+// settled when that path ends (submatch_marks.cpp).
 struct SubmatchMark {
     size_t Row;
     size_t From;
     size_t To;
     size_t Height;
+    int32_t Depth;          // submatches running when it was made
+    int32_t Committed = 0;  // atomic groups around it that have committed since
+    uint32_t Repeat = 0;    // a range: the repeat's offset; 0 once it stands for one pair
+    bool Framed = false;    // a range: the repeat's TryFewer frame lies at Height
+    size_t Path = 0;        // a range without a frame: the end its path took
 };
 
 // What searches write and may reuse: the capture slots of the last search, and the
@@ -142,7 +146,7 @@ class Matcher {
     inline const uint8_t* PassLoop(const uint8_t* node, const char* at);
     inline bool SetSlot(const uint8_t* node, const char* at);
     inline bool TestAssertion(uint8_t op, const char* at) const;
-    inline const uint8_t* EnterChain(const uint8_t* node, const char* at);
+    inline const uint8_t* EnterChain(const uint8_t* node, const char*& at);
     inline const uint8_t* EnterRepeat(const uint8_t* node, const char*& at);
     inline const uint8_t* EndRepeat(const uint8_t* node, const uint8_t* next, const char* start,
                                     int32_t count, const char*& at);
@@ -151,14 +155,20 @@ class Matcher {
     inline const uint8_t* EnterSubmatch(const uint8_t* node, const char* at);
     inline const uint8_t* StepBack(const uint8_t* node, const char*& at) const;
     const uint8_t* EndSubmatch(const uint8_t* end, const char*& at);
+    const uint8_t* LookAroundMatched(size_t index, const char*& at);
     const uint8_t* LeaveFailedSubmatch(const char*& at);
     void UnwindTo(size_t frame);
     // submatch_marks.cpp: the memo marks made inside submatch bodies.
-    void ForgetSubmatchMarks(size_t from);
+    const uint8_t* MemoHit(size_t row, size_t at, const char*& cursor);
+    void NarrowToPath(SubmatchMark& mark);
+    void CommitMarks(size_t from, size_t frame);
+    void SettleMarksOfMatch(size_t from, size_t index);
     void SettleSubmatchMarks();
-    void NoteMark(size_t row, size_t from, size_t to) {
-        if (!Scratch.Submatches.empty())
-            Scratch.SubmatchMarks.push_back({row, from, to, Scratch.Stack.Size()});
+    void NoteMark(size_t row, size_t from, size_t to, uint32_t repeat = 0) {
+        if (Scratch.Submatches.empty()) return;
+        Scratch.SubmatchMarks.push_back({row, from, to, Scratch.Stack.Size(),
+                                         static_cast<int32_t>(Scratch.Submatches.size()), 0,
+                                         repeat});
     }
     // Undoes frames until one offers another path: its first node, or null.
     inline const uint8_t* Undo(const char*& at);
@@ -172,7 +182,7 @@ class Matcher {
     int32_t CountRepeat(const uint8_t* operand, int32_t max, const char*& at);
     int32_t CountBackReference(const uint8_t* operand, int32_t max, const char*& at);
     bool MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t min, int32_t max,
-                    const char*& at, int32_t& count);
+                    const char*& at, int32_t& count, size_t& hit);
     size_t MemoRow(const uint8_t* node) const { return Pattern.Memo.RowOf(Pattern.OffsetOf(node)); }
 
     // search_budget.cpp: the step limit and when the memo starts, per search.

@@ -40,6 +40,7 @@ void FailureMemo::Start(size_t rows, size_t width) {
     Rows = rows;
     MaxWords = rows * WordsFor(width);
     Bits.clear();
+    Tags.clear();
     Active = true;
 }
 
@@ -78,8 +79,22 @@ void FailureMemo::UnmarkRange(size_t row, size_t from, size_t to) {
     }
 }
 
+void FailureMemo::SetTag(size_t row, size_t from, size_t to, int32_t tag) {
+    Tags[{row, from}] = {to, tag};
+}
+
+int32_t FailureMemo::TagOf(size_t row, size_t at) const {
+    if (Tags.empty()) return 0;
+    auto found = Tags.upper_bound({row, at});
+    if (found == Tags.begin()) return 0;
+    --found;
+    if (found->first.first != row || at >= found->second.To) return 0;
+    return found->second.Tag;
+}
+
 void FailureMemo::ReleaseAbove(size_t bytes) {
     if (Bits.capacity() * sizeof(uint64_t) > bytes) std::vector<uint64_t>().swap(Bits);
+    Tags.clear();  // a map frees its nodes as it clears
 }
 
 }  // namespace regexpr::detail

@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace regexpr::detail {
@@ -48,6 +50,12 @@ class FailureMemo {
     // Clears them: a mark that no longer holds.
     void UnmarkRange(size_t row, size_t from, size_t to);
 
+    // A mark inside the body of a look-around or atomic group can stand for more than a
+    // failure of the path that meets it (see submatch_marks.cpp): a tag on the marked
+    // positions [from, to) of a row. TagOf is 0 where there is none.
+    void SetTag(size_t row, size_t from, size_t to, int32_t tag);
+    int32_t TagOf(size_t row, size_t at) const;
+
     // Frees the table when it holds more than `bytes`.
     void ReleaseAbove(size_t bytes);
 
@@ -57,6 +65,12 @@ class FailureMemo {
     void Grow(size_t at);
 
     std::vector<uint64_t> Bits;
+    struct TaggedRange {
+        size_t To;
+        int32_t Tag;
+    };
+    // Keyed by (row, from); the ranges of a row never overlap.
+    std::map<std::pair<size_t, size_t>, TaggedRange> Tags;
     size_t Rows = 0;
     size_t MaxWords = 0;
     bool Active = false;
