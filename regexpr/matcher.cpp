@@ -527,19 +527,56 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     return next;
 }
 
+// The slot a RestoreSlot frame numbers.
+[[gnu::always_inline]] inline const char*& Matcher::SlotAt(int32_t number) {
+    const auto slot = static_cast<size_t>(number);
+    if (slot < SlotEndBase) return Scratch.Start[slot];
+    if (slot < 2 * SlotEndBase) return Scratch.End[slot - SlotEndBase];
+    return Scratch.Opened[slot - 2 * SlotEndBase];
+}
+
 [[gnu::always_inline]] inline void Matcher::Restore(const Frame& frame) {
     if (frame.Kind() == FrameKind::RestoreLoopMark) {
         Scratch.LoopMarks[frame.Loop()] = frame.Saved();
         return;
     }
-    const auto slot = static_cast<size_t>(frame.Slot());
-    if (slot < SlotEndBase) {
-        Scratch.Start[slot] = frame.Saved();
-    } else if (slot < 2 * SlotEndBase) {
-        Scratch.End[slot - SlotEndBase] = frame.Saved();
-    } else {
-        Scratch.Opened[slot - 2 * SlotEndBase] = frame.Saved();
+    SlotAt(frame.Slot()) = frame.Saved();
+}
+
+// The slots the body of the look-around at `index` among the running submatches set on
+// the path by which it matched, as a record the memo's tags can name; -1 when none.
+int32_t Matcher::RecordCaptures(size_t index) {
+    const BacktrackStack& stack = Scratch.Stack;
+    CaptureRecord record;
+    for (size_t at = Scratch.Submatches[index].Frame + 1; at < stack.Size(); ++at) {
+        const Frame& frame = stack.At(at);
+        if (frame.Kind() != FrameKind::RestoreSlot) continue;
+        const auto same = std::find_if(record.begin(), record.end(), [&frame](const SlotValue& v) {
+            return v.Slot == frame.Slot();
+        });
+        if (same != record.end()) {
+            same->Height = at;
+        } else {
+            record.push_back({frame.Slot(), at, nullptr});
+        }
     }
+    if (record.empty()) return -1;
+    for (SlotValue& value : record) value.Value = SlotAt(value.Slot);
+    Scratch.CaptureRecords.push_back(std::move(record));
+    return static_cast<int32_t>(Scratch.CaptureRecords.size() - 1);
+}
+
+// Sets the slots a tag's record says the path after its mark set, keeping their old
+// values to restore; false after error 1014.
+bool Matcher::ReplayCaptures(const MemoTag& tag) {
+    if (tag.Record < 0) return true;
+    for (const SlotValue& value : Scratch.CaptureRecords[static_cast<size_t>(tag.Record)]) {
+        if (value.Height < tag.Height) continue;
+        const char*& slot = SlotAt(value.Slot);
+        if (!PushFrame(Frame::Slot(value.Slot, slot))) return false;
+        slot = value.Value;
+    }
+    return true;
 }
 
 // SUBMATCHEND: the body of the innermost running submatch has matched. An atomic group
@@ -649,7 +686,7 @@ bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t 
             // Inside a submatch body the lowest of those ends may stand for the whole
             // visit (submatch_marks.cpp): the greatest count is tried first, and every
             // end above it failed.
-            if (memo.TagOf(row, marked) != 0) {
+            if (memo.TagOf(row, marked) != nullptr) {
                 count = min - 1;
                 hit = marked;
                 return true;

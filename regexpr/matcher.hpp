@@ -50,6 +50,16 @@ struct SubmatchMark {
     size_t Path = 0;        // a range without a frame: the end its path took
 };
 
+// The capture slots a look-around's body set on the path by which it matched: each with
+// its value then and the stack height of the last frame that saved it. A mark on that
+// path at height h is followed by the slots whose height is at least h.
+struct SlotValue {
+    int32_t Slot;  // numbered as RestoreSlot frames number them
+    size_t Height;
+    const char* Value;
+};
+using CaptureRecord = std::vector<SlotValue>;
+
 // What searches write and may reuse: the capture slots of the last search, and the
 // allocations behind the backtracking stack, the loop marks and the failure memo. One
 // scratch serves any number of searches of any number of patterns, one search at a
@@ -80,6 +90,7 @@ class MatchScratch {
     FailureMemo Failures;
     std::vector<RunningSubmatch> Submatches;  // innermost last
     std::vector<SubmatchMark> SubmatchMarks;
+    std::vector<CaptureRecord> CaptureRecords;  // the memo's tags refer to them
 };
 
 // The state of one search, meaningful only while its Matcher exists: where the search
@@ -163,6 +174,9 @@ class Matcher {
     void NarrowToPath(SubmatchMark& mark);
     void CommitMarks(size_t from, size_t frame);
     void SettleMarksOfMatch(size_t from, size_t index);
+    int32_t RecordCaptures(size_t index);
+    bool ReplayCaptures(const MemoTag& tag);
+    inline const char*& SlotAt(int32_t slot);
     void SettleSubmatchMarks();
     void NoteMark(size_t row, size_t from, size_t to, uint32_t repeat = 0) {
         if (Scratch.Submatches.empty()) return;

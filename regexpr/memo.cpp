@@ -79,17 +79,17 @@ void FailureMemo::UnmarkRange(size_t row, size_t from, size_t to) {
     }
 }
 
-void FailureMemo::SetTag(size_t row, size_t from, size_t to, int32_t tag) {
+void FailureMemo::SetTag(size_t row, size_t from, size_t to, const MemoTag& tag) {
     Tags[{row, from}] = {to, tag};
 }
 
-int32_t FailureMemo::TagOf(size_t row, size_t at) const {
-    if (Tags.empty()) return 0;
+const MemoTag* FailureMemo::TagOf(size_t row, size_t at) const {
+    if (Tags.empty()) return nullptr;
     auto found = Tags.upper_bound({row, at});
-    if (found == Tags.begin()) return 0;
+    if (found == Tags.begin()) return nullptr;
     --found;
-    if (found->first.first != row || at >= found->second.To) return 0;
-    return found->second.Tag;
+    if (found->first.first != row || at >= found->second.To) return nullptr;
+    return &found->second.Tag;
 }
 
 void FailureMemo::ReleaseAbove(size_t bytes) {

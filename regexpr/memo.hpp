@@ -17,6 +17,15 @@
 
 namespace regexpr::detail {
 
+// What a mark inside a submatch body stands for beyond a failure (submatch_marks.cpp):
+// an outcome, and for a look-around that captures, the record of the slots its body set
+// after the mark and the stack height that tells which of them.
+struct MemoTag {
+    int32_t Outcome = 0;
+    int32_t Record = -1;
+    size_t Height = 0;
+};
+
 class FailureMemo {
   public:
     static constexpr size_t WordBits = 64;
@@ -51,10 +60,10 @@ class FailureMemo {
     void UnmarkRange(size_t row, size_t from, size_t to);
 
     // A mark inside the body of a look-around or atomic group can stand for more than a
-    // failure of the path that meets it (see submatch_marks.cpp): a tag on the marked
-    // positions [from, to) of a row. TagOf is 0 where there is none.
-    void SetTag(size_t row, size_t from, size_t to, int32_t tag);
-    int32_t TagOf(size_t row, size_t at) const;
+    // failure of the path that meets it: a tag on the marked positions [from, to) of a
+    // row. TagOf is null where there is none.
+    void SetTag(size_t row, size_t from, size_t to, const MemoTag& tag);
+    const MemoTag* TagOf(size_t row, size_t at) const;
 
     // Frees the table when it holds more than `bytes`.
     void ReleaseAbove(size_t bytes);
@@ -67,7 +76,7 @@ class FailureMemo {
     std::vector<uint64_t> Bits;
     struct TaggedRange {
         size_t To;
-        int32_t Tag;
+        MemoTag Tag;
     };
     // Keyed by (row, from); the ranges of a row never overlap.
     std::map<std::pair<size_t, size_t>, TaggedRange> Tags;

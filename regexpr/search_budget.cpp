@@ -89,6 +89,7 @@ bool Matcher::PassStepCheckpoint() {
                 s.TryStart - std::min<int64_t>(s.TryStart - InputBegin, Pattern.LookBehindReach);
             Scratch.Failures.Start(Pattern.Memo.Offsets.size(),
                                    static_cast<size_t>(InputEnd - s.MemoBase) + 1);
+            Scratch.CaptureRecords.clear();
             s.StepBudget = s.StepBudgetWithMemo;
         } else {
             s.MemoAfterSteps = std::max(due, s.Steps + MemoCheckInterval);

@@ -11,8 +11,8 @@
 //   around the pair fail, the innermost first);
 // - a look-around's body matches with the pair on its path: from the pair, that body
 //   matches (tag -(n+1): the n atomic groups between the pair and the look-around end
-//   with it). A body that captures is not cut short so, since the groups after the pair
-//   would stay unset: there such marks are taken back instead.
+//   with it). Where the body captures, the tag names a record of the slots the path
+//   set after the pair, which the shortcut sets again.
 // A repeat's range of ends settles so up to the end its path took; the ends above it are
 // plain failures.
 #include <algorithm>
@@ -27,11 +27,13 @@ using namespace program;
 // The memo said that (row, at) was met before. Without a tag the path fails; with one,
 // the visits it names fail, or the look-around it names matches.
 const uint8_t* Matcher::MemoHit(size_t row, size_t at, const char*& cursor) {
-    const int32_t tag = Scratch.Failures.TagOf(row, at);
-    if (tag == 0) return nullptr;
+    const MemoTag* found = Scratch.Failures.TagOf(row, at);
+    if (found == nullptr) return nullptr;
+    const int32_t tag = found->Outcome;
     std::vector<RunningSubmatch>& running = Scratch.Submatches;
     std::vector<SubmatchMark>& marks = Scratch.SubmatchMarks;
     if (tag < 0) {
+        if (!ReplayCaptures(*found)) return nullptr;
         const size_t index = running.size() - static_cast<size_t>(-tag);
         return LookAroundMatched(index, cursor);
     }
@@ -41,7 +43,7 @@ const uint8_t* Matcher::MemoHit(size_t row, size_t at, const char*& cursor) {
     for (size_t i = open.MarksBefore; i < marks.size(); ++i) {
         NarrowToPath(marks[i]);
         Scratch.Failures.SetTag(marks[i].Row, marks[i].From, marks[i].To,
-                                marks[i].Depth - static_cast<int32_t>(index));
+                                {.Outcome = marks[i].Depth - static_cast<int32_t>(index)});
     }
     marks.resize(open.MarksBefore);
     running.resize(index);
@@ -81,11 +83,17 @@ void Matcher::NarrowToPath(SubmatchMark& mark) {
 // `from` that still stand on the path now stand for the group's visit.
 void Matcher::CommitMarks(size_t from, size_t frame) {
     std::vector<SubmatchMark>& marks = Scratch.SubmatchMarks;
+    const BacktrackStack& stack = Scratch.Stack;
+    // The commit keeps only the body's values to restore, from `frame` on: each mark
+    // moves down with the frames made after it, so that heights still tell which values
+    // a path set after its mark.
+    size_t kept = 0;
+    size_t next = frame + 1;
     for (size_t i = from; i < marks.size(); ++i) {
         NarrowToPath(marks[i]);
         ++marks[i].Committed;
-        // The path now fails only once the matcher undoes what came before the group.
-        marks[i].Height = std::min(marks[i].Height, frame);
+        for (; next < marks[i].Height; ++next) kept += stack.At(next).IsRestore() ? 1 : 0;
+        marks[i].Height = frame + kept;
     }
 }
 
@@ -95,15 +103,15 @@ void Matcher::SettleMarksOfMatch(size_t from, size_t index) {
     std::vector<SubmatchMark>& marks = Scratch.SubmatchMarks;
     FailureMemo& memo = Scratch.Failures;
     const uint8_t* node = Pattern.At(Scratch.Submatches[index].Node);
-    const bool shortcut = IsNegativeLookAround(OpOf(node)) || !Pattern.Captures(node);
+    // A negative look-around keeps none of its body's captures.
+    const bool captures = !IsNegativeLookAround(OpOf(node)) && Pattern.Captures(node);
+    const int32_t record = captures && from < marks.size() ? RecordCaptures(index) : -1;
     for (size_t i = from; i < marks.size(); ++i) {
         NarrowToPath(marks[i]);
-        if (shortcut) {
-            memo.SetTag(marks[i].Row, marks[i].From, marks[i].To,
-                        -(marks[i].Depth - static_cast<int32_t>(index)));
-        } else {
-            memo.UnmarkRange(marks[i].Row, marks[i].From, marks[i].To);
-        }
+        memo.SetTag(marks[i].Row, marks[i].From, marks[i].To,
+                    {.Outcome = -(marks[i].Depth - static_cast<int32_t>(index)),
+                     .Record = record,
+                     .Height = marks[i].Height});
     }
     marks.resize(from);
 }
@@ -116,7 +124,7 @@ void Matcher::SettleSubmatchMarks() {
     while (!marks.empty() && marks.back().Height >= size) {
         const SubmatchMark& mark = marks.back();
         if (mark.Committed > 0)
-            Scratch.Failures.SetTag(mark.Row, mark.From, mark.To, mark.Committed);
+            Scratch.Failures.SetTag(mark.Row, mark.From, mark.To, {.Outcome = mark.Committed});
         marks.pop_back();
     }
 }
