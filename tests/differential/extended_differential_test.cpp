@@ -36,6 +36,7 @@ struct Tally {
     uint64_t Compared = 0;
     uint64_t Matched = 0;
     uint64_t RefusedByBoth = 0;
+    uint64_t ComparedBehind = 0;  // compared walks of expressions with a look-behind
     int Disagreements = 0;
     bool Enough() { return ++Disagreements >= MaxReportedDisagreements; }
 };
@@ -81,6 +82,7 @@ TEST(ExtendedDifferential, CompileOutcomesAndWalksAgree) {
             const WalkResult ourWalk = WalkAll(*ours, subject);
             if (!peerWalk || !ourWalk) continue;
             ++tally.Compared;
+            if (generated.LookBehind) ++tally.ComparedBehind;
             if (!ourWalk->empty()) ++tally.Matched;
             if (*ourWalk != *peerWalk) {
                 ADD_FAILURE() << where << "\n  subject \"" << Printable(subject)
@@ -95,6 +97,9 @@ TEST(ExtendedDifferential, CompileOutcomesAndWalksAgree) {
     EXPECT_GT(tally.Compared, expressions * SubjectsPerExpression / 2);
     EXPECT_GT(tally.Matched, tally.Compared / 10);
     EXPECT_GT(tally.RefusedByBoth, expressions / 50);
+    // Look-behinds that compile are the generator's hardest part to get right: one slip
+    // in its lengths and both engines refuse them all.
+    EXPECT_GT(tally.ComparedBehind, tally.Compared / 20);
     RecordProperty("compared", std::to_string(tally.Compared));
     RecordProperty("refused_by_both", std::to_string(tally.RefusedByBoth));
 }

@@ -95,6 +95,12 @@ const NotYetSupported NotYet[] = {
     {"BacktrackingVerb", "a(*FAIL)|b"},
     {"MatchStartReset", "a\\Kb"},
     {"SearchStartAnchor", "\\Ga"},
+    {"NonAtomicLookAhead", "(?*a)"},
+    {"NonAtomicLookBehind", "(?<*a)b"},
+    {"NonAtomicLookAheadShortName", "(*napla:a)"},
+    {"NonAtomicLookBehindShortName", "(*naplb:a)b"},
+    {"NonAtomicLookAheadLongName", "(*non_atomic_positive_lookahead:a)"},
+    {"NonAtomicLookBehindLongName", "(*non_atomic_positive_lookbehind:a)b"},
 };
 
 class ExtendedNotYetSupported : public testing::TestWithParam<NotYetSupported> {};
