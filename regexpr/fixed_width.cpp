@@ -59,6 +59,8 @@ int64_t FixedWidth(const uint8_t* node, const uint8_t* until) {
             step = Variable;
             for (const uint8_t* alternative = node; alternative != nullptr;
                  alternative = NextInChain(alternative)) {
+                // X{0} keeps its groups behind a NOMATCH: a branch that never matches.
+                if (OpOf(OperandOf(alternative)) == NOMATCH) continue;
                 const int64_t branch = FixedWidth(OperandOf(alternative), end);
                 if (branch < 0 || (step >= 0 && branch != step)) return Variable;
                 step = branch;

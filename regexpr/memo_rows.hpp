@@ -23,6 +23,26 @@
 // body that can match the empty string: there the rule on passes that consumed
 // nothing fires, and it reads where the last pass ended. Such a program is not
 // memoizable, as one with a back-reference is not, and runs under the step limit.
+//
+// Look-arounds and atomic groups run their body as a match of its own, which ends at the
+// body's SUBMATCHEND and then goes on without the body's choice points. Inside a body
+// the argument holds in the body's own terms: whether the body reaches its end from a
+// pair depends on that pair alone (a look-behind's STEPBACK moves by a fixed width), so
+// a pair whose every path failed to reach it never needs a second visit, whatever the
+// position the body began at. What does not hold there is the rest: a pair on the path
+// by which a body matched did not fail, although a look-around then succeeds no matter
+// what follows, and an atomic group, once it failed after committing, fails as a whole
+// rather than retrying its body. So the matcher logs the marks it makes inside a body,
+// drops each from the log once undoing passes below the point where it was made (its
+// paths have then all failed to reach the end), and takes back those still logged when
+// the body matches. The body's first match is thus found as without the memo, and
+// every mark that stays says that the body cannot reach its end from its pair.
+//
+// Time stays linear in what fails: a failed pair is never retried. A body's matching
+// path is walked again each time the search arrives at the body anew, so a look-ahead
+// or atomic body whose matching path runs far (`(?=\w*!)` tried at each position of a
+// long word) costs that path's length per arrival, as in other backtrackers; a
+// look-behind's path is as long as its fixed width.
 #pragma once
 
 #include <cstddef>

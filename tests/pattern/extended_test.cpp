@@ -133,6 +133,7 @@ const MatchRow MatchRows[] = {
     {"LookBehind", "(?<=(?:ab|cd))e", "abe cde xe", "[0:2-3] [0:6-7]"},
     {"LookBehind", "(?<=(?>ab|cd))e", "abe cde", "[0:2-3] [0:6-7]"},
     {"LookBehind", "(?<=x{0})a", "a", "[0:0-1]"},
+    {"LookBehind", "(?<=(a){0}b)c", "bc ac", "[0:1-2 1:-]"},
     {"LookBehind", "(*plb:a)b", "ab", "[0:1-2]"},
     // Atomic
     {"Atomic", "(?>a+)b", "aaab", "[0:0-4]"},
@@ -374,6 +375,55 @@ TEST(ExtendedSyntax, SearchHintsOfEmptyMatches) {
     const SearchHints word = Pattern(R"(\bfoo)").Hints();
     EXPECT_EQ(word.Candidates.FirstCandidate("a foo"), 2u);
     EXPECT_EQ(word.FirstChars[static_cast<unsigned char>('f') / 8], 1u << ('f' % 8));
+}
+
+// A look-behind reads the text before the search's start, as PCRE2 does, but never
+// before the subject; a look-ahead at the start leaves the first characters to what
+// follows it, and a search from inside the text finds the same matches.
+TEST(ExtendedSyntax, LookAroundsAtTheSearchStart) {
+    const Pattern behind(R"((?<=ab)c)");
+    EXPECT_EQ(behind.Search("abc", 2)->GroupSpan(0)->Start, 2u);
+    EXPECT_FALSE(behind.Search("bc", 1).has_value());
+    EXPECT_FALSE(behind.MatchAt("c", 0).has_value());
+    const Pattern notBehind(R"((?<!a)b)");
+    EXPECT_FALSE(notBehind.Search("ab", 1).has_value());
+    EXPECT_EQ(notBehind.MatchAt("b", 0)->GroupSpan(0)->End, 1u);
+
+    const Pattern ahead(R"((?=\d)\w+)");
+    EXPECT_EQ(ahead.Hints().Candidates.FirstCandidate("-- a1 2b"), 3u);
+    EXPECT_EQ(ahead.Search("-- a1 2b")->GroupSpan(0)->Start, 4u);
+    const Pattern notAhead(R"((?!a)[ab])");
+    EXPECT_EQ(notAhead.Search("aab")->GroupSpan(0)->Start, 2u);
+}
+
+TEST(ExtendedSyntax, ListsTheSubmatchNodes) {
+    EXPECT_EQ(Pattern(R"((?<=ab|c)d(?>e)*+(?!g))").Dump(),
+              "   0: MAGIC 216\n"
+              "   1: ALTERNATIVE -> 136\n"
+              "   6: ASSERTBEHIND -> 50\n"
+              "  11: ALTERNATIVE -> 31\n"
+              "  16: STEPBACK 2 -> 23\n"
+              "  23: LITERAL \"ab\" -> 50\n"
+              "  31: ALTERNATIVE -> 50\n"
+              "  36: STEPBACK 1 -> 43\n"
+              "  43: LITERAL \"c\" -> 50\n"
+              "  50: SUBMATCHEND -> 55\n"
+              "  55: LITERAL \"d\" -> 62\n"
+              "  62: ATOMIC -> 109\n"
+              "  67: ALTERNATIVE -> 99\n"
+              "  72: ATOMIC -> 89\n"
+              "  77: ALTERNATIVE -> 89\n"
+              "  82: LITERAL \"e\" -> 89\n"
+              "  89: SUBMATCHEND -> 94\n"
+              "  94: LOOPBACK -> 67\n"
+              "  99: ALTERNATIVE -> 104\n"
+              " 104: EMPTY -> 109\n"
+              " 109: SUBMATCHEND -> 114\n"
+              " 114: ASSERTNOTAHEAD -> 131\n"
+              " 119: ALTERNATIVE -> 131\n"
+              " 124: LITERAL \"g\" -> 131\n"
+              " 131: SUBMATCHEND -> 136\n"
+              " 136: PROGEND\n");
 }
 
 }  // namespace
