@@ -175,7 +175,6 @@ const RefusedLookBehind RefusedLookBehinds[] = {
     {"NestedCaptureAlternativesDiffer", "(?<=x(a|bc)y|z)w", NotFixedLength},
     {"AtomicAlternativesDiffer", "(?<=(?>a|bc))x", NotFixedLength},
     {"EmptyNestedAlternative", "(?<=(?:a|))x", NotFixedLength},
-    {"NeverRunGroupStillCounts", "(?<=x(?:a|bc){0})y", NotFixedLength},
     {"OneOfThreeTopLevelVaries", "(?<=a|bc|d*)x", NotFixedLength},
     {"DeepInsideFixedGroups", "(?<=(?:(?:a(?:b|cd))x){2})y", NotFixedLength},
     {"InsideANestedLookBehind", "(?<=(?<!a+)b)x", NotFixedLength},

@@ -86,11 +86,6 @@ constexpr std::array<std::string_view, 19> BrokenPieces = {
 // on looping after an empty pass. Set it to put the form back.
 constexpr bool ReferencesToOpenGroups = false;
 
-// Counts of zero inside look-behinds, which PCRE2 takes for length 0, are left out
-// where ours refuses them as of variable length: over a group ((?<=(?:a){0}b)) and
-// lazy over one character ((?<=a{0}?b)). Set it to put them back.
-constexpr bool ZeroCountsInLookBehinds = false;
-
 std::string Hex2(unsigned char c) {
     constexpr std::string_view Digits = "0123456789abcdef";
     return {Digits[c >> 4], Digits[c & 15]};
@@ -359,23 +354,21 @@ class Generator {
             return Quote(length);
         }
         std::string atom = OneCharacter();
-        return atom + FixedBrace(1, left, false);
+        return atom + FixedBrace(1, left);
     }
 
     // Nothing (one pass), or {k} or {k,k} with k passes of `unit` characters fitting
     // in `left`, lazy or possessive now and then; the passes are taken off `left`.
-    std::string FixedBrace(uint32_t unit, uint32_t& left, bool overGroup) {
+    std::string FixedBrace(uint32_t unit, uint32_t& left) {
         if (unit == 0 || R.Chance(65)) {
             left -= unit;
             return {};
         }
-        const bool noZero = !ZeroCountsInLookBehinds && overGroup;
-        const uint32_t passes = noZero ? 1 + R.Below(left / unit) : R.Below(left / unit + 1);
+        const uint32_t passes = R.Below(left / unit + 1);
         left -= passes * unit;
         const std::string count = std::to_string(passes);
-        const bool noLazy = !ZeroCountsInLookBehinds && passes == 0;
         return (R.Chance(50) ? "{" + count + "}" : "{" + count + "," + count + "}") +
-               QuantifierMode(noLazy ? 0 : 20, 20);
+               QuantifierMode(20, 20);
     }
 
     // A group of the kinds Open draws whose alternatives all have the same length.
@@ -389,7 +382,7 @@ class Generator {
         }
         Current = saved;
         Close(open);
-        return open.Text + body + ")" + FixedBrace(length, left, true);
+        return open.Text + body + ")" + FixedBrace(length, left);
     }
 
     // An anchor, a flag setting, a comment or a look-around, quantified or not.

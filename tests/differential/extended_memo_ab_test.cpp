@@ -20,8 +20,9 @@
 namespace differential {
 namespace {
 
-// About 600 expressions' worth, a couple of seconds.
-constexpr uint64_t DefaultPairs = 3600;
+// About 400 expressions' worth: a second or so, as long as the series took before
+// look-arounds made its expressions slower.
+constexpr uint64_t DefaultPairs = 2400;
 constexpr int SubjectsPerExpression = 6;
 // Past the memo table's first size (1024 positions), several times.
 constexpr size_t LongSubjectSize = 5000;
