@@ -127,6 +127,8 @@ const RealWorld LookArounds[] = {
      R"re((?m)^(?!.*\bDEBUG\b)(?=.*\b(?:WARN|ERROR)\b)(?<level>.*?)\b(?:WARN|ERROR)\b.*$)re"},
     {"PathSegmentsBetweenSlashes", R"re((?<=/)(*atomic:[\w.-]+)(?=/))re"},
     {"KeyWithoutValue", R"re(\b\w++=(?=\s|$))re"},
+    {"TwoLetterKeyCapturedBehind", R"re((?<=\b(ok|id|ip)=)[^\s,]+)re"},
+    {"UserCapturedAheadThenReferred", R"re(\b(?=([\w.+-]+)@)\1@[\w-]+(?:\.[\w-]+)*)re"},
 };
 
 // Validators as forms and configuration checks use them, anchored at both ends.
