@@ -36,6 +36,7 @@ struct Tally {
     uint64_t Compared = 0;
     uint64_t Matched = 0;
     uint64_t RefusedByBoth = 0;
+    uint64_t ComparedBehind = 0;  // compared walks of expressions with a look-behind
     int Disagreements = 0;
     bool Enough() { return ++Disagreements >= MaxReportedDisagreements; }
 };
@@ -81,6 +82,7 @@ TEST(ExtendedDifferential, CompileOutcomesAndWalksAgree) {
             const WalkResult ourWalk = WalkAll(*ours, subject);
             if (!peerWalk || !ourWalk) continue;
             ++tally.Compared;
+            if (generated.LookBehind) ++tally.ComparedBehind;
             if (!ourWalk->empty()) ++tally.Matched;
             if (*ourWalk != *peerWalk) {
                 ADD_FAILURE() << where << "\n  subject \"" << Printable(subject)
@@ -95,6 +97,9 @@ TEST(ExtendedDifferential, CompileOutcomesAndWalksAgree) {
     EXPECT_GT(tally.Compared, expressions * SubjectsPerExpression / 2);
     EXPECT_GT(tally.Matched, tally.Compared / 10);
     EXPECT_GT(tally.RefusedByBoth, expressions / 50);
+    // Look-behinds that compile are the generator's hardest part to get right: one slip
+    // in its lengths and both engines refuse them all.
+    EXPECT_GT(tally.ComparedBehind, tally.Compared / 20);
     RecordProperty("compared", std::to_string(tally.Compared));
     RecordProperty("refused_by_both", std::to_string(tally.RefusedByBoth));
 }
@@ -138,6 +143,79 @@ TEST_P(ExtendedFormerBug, AgreesWithPcre2) {
 
 INSTANTIATE_TEST_SUITE_P(Pcre2, ExtendedFormerBug, testing::ValuesIn(FormerBugs),
                          [](const testing::TestParamInfo<FormerBug>& info) {
+                             return std::string(info.param.Name);
+                         });
+
+// Look-behinds that PCRE2 10.42 refuses: an alternative whose length can vary (a
+// quantifier that is no fixed count, a nested group whose alternatives differ, at any
+// depth and under any spelling), or one longer than 65535 characters. Ours must refuse
+// each with its own code for the rule.
+struct RefusedLookBehind {
+    const char* Name;
+    std::string_view Expression;
+    int Code;
+};
+
+void PrintTo(const RefusedLookBehind& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+constexpr int NotFixedLength = 220;
+constexpr int TooLong = 221;
+
+const RefusedLookBehind RefusedLookBehinds[] = {
+    {"Plus", "(?<=a+)b", NotFixedLength},
+    {"Star", "(?<!a*)b", NotFixedLength},
+    {"Optional", "(*plb:ab?)c", NotFixedLength},
+    {"Range", "(?<=a{1,2})b", NotFixedLength},
+    {"OpenRange", "(*negative_lookbehind:a{2,})b", NotFixedLength},
+    {"LazyRange", "(?<=a{0,1}?)b", NotFixedLength},
+    {"PossessiveOptional", "(?<=a?+)b", NotFixedLength},
+    {"NestedAlternativesDiffer", "(?<=(?:a|bc))x", NotFixedLength},
+    {"NestedCaptureAlternativesDiffer", "(?<=x(a|bc)y|z)w", NotFixedLength},
+    {"AtomicAlternativesDiffer", "(?<=(?>a|bc))x", NotFixedLength},
+    {"EmptyNestedAlternative", "(?<=(?:a|))x", NotFixedLength},
+    {"OneOfThreeTopLevelVaries", "(?<=a|bc|d*)x", NotFixedLength},
+    {"DeepInsideFixedGroups", "(?<=(?:(?:a(?:b|cd))x){2})y", NotFixedLength},
+    {"InsideANestedLookBehind", "(?<=(?<!a+)b)x", NotFixedLength},
+    {"InsideALookBehindInALookAhead", "(?=x(?<=a|b+))x", NotFixedLength},
+    {"QuantifiedLookBehindNeverRun", "(?<=a+){0}x", NotFixedLength},
+    {"LongerThan65535", "(?<=a{60000}b{6000})x", TooLong},
+    {"OneMoreThan65535", "(?<=a{65535}b)x", TooLong},
+    {"TwoHalvesOneTooMany", "(?<=\\d{32768}\\d{32768})x", TooLong},
+    {"LongerThan65535AcrossGroups", "(?<!(?:ab){30000}c{5536})x", TooLong},
+};
+
+class ExtendedRefusedLookBehind : public testing::TestWithParam<RefusedLookBehind> {};
+
+TEST_P(ExtendedRefusedLookBehind, BothRefuseOursWithItsCode) {
+    const RefusedLookBehind& row = GetParam();
+    const Pcre2Dialect peer(row.Expression, {});
+    EXPECT_NE(peer.Error(), "") << "PCRE2 now compiles " << row.Expression;
+    try {
+        const regexpr::Pattern ours(row.Expression, ExtendedPatternOptions({}));
+        ADD_FAILURE() << "ours compiles " << row.Expression;
+    } catch (const regexpr::RegexError& error) {
+        EXPECT_EQ(error.ErrorId, row.Code) << error.what();
+    }
+}
+
+// The longest look-behind allowed, 65535 characters, reaches back over all of them, and
+// not over one more: both engines find the first x only.
+TEST(ExtendedLookBehindLimit, LongestAllowedReachesBackAsPcre2s) {
+    const std::string_view expression = "(?<=\\d{32768}\\d{32767})x";
+    const std::string subject = std::string(65535, '7') + "x" + std::string(65534, '7') + "x";
+    const Pcre2Dialect peer(expression, {});
+    ASSERT_EQ(peer.Error(), "");
+    std::optional<regexpr::Pattern> ours;
+    ASSERT_EQ(CompileOurs(expression, {}, ours), "");
+    const WalkResult peerWalk = peer.WalkAll(subject);
+    ASSERT_EQ(DescribeWalk(peerWalk), "[0:65535-65536]");
+    EXPECT_EQ(DescribeWalk(WalkAll(*ours, subject)), DescribeWalk(peerWalk));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pcre2, ExtendedRefusedLookBehind, testing::ValuesIn(RefusedLookBehinds),
+                         [](const testing::TestParamInfo<RefusedLookBehind>& info) {
                              return std::string(info.param.Name);
                          });
 

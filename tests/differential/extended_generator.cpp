@@ -1,11 +1,15 @@
 // tests/differential/extended_generator.cpp: the grammar behind GenerateExtended. Every
-// construct of the extended dialect can appear inside every group: the four group
-// kinds, scoped and unscoped flags, references by number and name, greedy and lazy
-// quantifiers and braces over any atom, the assertions, the class escapes, brackets with
-// POSIX classes, \Q...\E, and free spacing with comments where (?x) is on. Literal
-// characters are written so that they mean themselves with and without (?x).
+// construct of the extended dialect can appear inside every group: the group kinds
+// (atomic ones among them), look-aheads and look-behinds in both spellings, scoped and
+// unscoped flags, references by number and name, greedy, lazy and possessive
+// quantifiers and braces over any atom (assertions included), the anchors, the class
+// escapes, brackets with POSIX classes, \Q...\E, and free spacing with comments where
+// (?x) is on. Literal characters are written so that they mean themselves with and
+// without (?x). A look-behind's body comes from a grammar of its own whose top-level
+// alternatives each have a fixed length, as PCRE2 10.42 requires.
 #include "tests/differential/extended_generator.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 #include <vector>
@@ -25,6 +29,12 @@ constexpr uint32_t ShortSubjectBound = 13;
 constexpr uint32_t LongSubjectBound = 40;
 // Braces beyond this add nothing on subjects of a dozen bytes.
 constexpr uint32_t MaxBraceBound = 4;
+// The longest top-level alternative of a look-behind: enough to reach back over a
+// nested group or a brace, short enough to fit before a position of a short subject.
+constexpr uint32_t MaxLookBehindLength = 4;
+// How often a look-behind gets a piece of variable length, which both engines must
+// refuse; together with Break's share it keeps the refused cases near one in ten.
+constexpr uint32_t VariableLookBehindPercent = 6;
 
 // Where literal characters are drawn from: letters of both cases, digits, blanks,
 // punctuation (the metacharacters and # among them), and bytes above ASCII whose case
@@ -48,6 +58,21 @@ constexpr std::array<std::string_view, 14> PosixClasses = {
 constexpr std::array<std::string_view, 7> Anchors = {"^", "$", "\\b", "\\B", "\\A", "\\z", "\\Z"};
 constexpr std::array<char, 4> FlagLetters = {'i', 'm', 's', 'x'};
 constexpr std::array<std::string_view, 5> GroupNames = {"n", "year", "Tag_", "v2", "_x"};
+
+// The four look-arounds in PCRE2's symbolic spelling and both alpha spellings.
+struct AssertionSpellings {
+    std::string_view Symbolic;
+    std::string_view Short;
+    std::string_view Long;
+};
+constexpr AssertionSpellings PositiveAhead = {"(?=", "(*pla:", "(*positive_lookahead:"};
+constexpr AssertionSpellings NegativeAhead = {"(?!", "(*nla:", "(*negative_lookahead:"};
+constexpr AssertionSpellings PositiveBehind = {"(?<=", "(*plb:", "(*positive_lookbehind:"};
+constexpr AssertionSpellings NegativeBehind = {"(?<!", "(*nlb:", "(*negative_lookbehind:"};
+
+// Quantifiers that make a look-behind's length vary, put after one character.
+constexpr std::array<std::string_view, 6> VariableQuantifiers = {"*",     "+",    "?",
+                                                                 "{1,3}", "{2,}", "{0,1}"};
 
 // Constructs that PCRE2 refuses, put in now and then to check that ours refuses them
 // too: quantifier, range, name, escape and parenthesis errors.
@@ -105,7 +130,7 @@ class Generator {
                 static_cast<int>(R.Below(static_cast<uint32_t>(Groups - ManyGroupsMin + 1)));
             expression += Quantify("(?:\\" + std::to_string(number) + ")");
         }
-        if (R.Chance(6)) expression = Break(expression);
+        if (R.Chance(5)) expression = Break(expression);
         // \8 and \9 are references whatever the count: one to a missing group.
         if (Groups < 8 && R.Chance(2)) {
             expression += "(?:\\8)";
@@ -174,16 +199,16 @@ class Generator {
 
     std::string Piece(int depth) {
         const uint32_t kind = R.Below(100);
-        if (kind < 20 && depth < MaxDepth) return Quantify(Group(depth));
-        if (kind < 26) return std::string(Anchors[R.Below(Anchors.size())]);
-        if (kind < 30) return FlagSetting();
-        if (kind < 31) return "(?#" + std::string(R.Below(3), 'c') + ")";
-        if (kind < 38 && Groups > 0) return Quantify(Reference());
-        if (kind < 42) return Quantify(Quote());
-        if (kind < 47) return Quantify(".");
-        if (kind < 54) return Quantify(std::string(ClassEscapes[R.Below(ClassEscapes.size())]));
-        if (kind < 55) return Quantify(std::string(NotLineFeed));
-        if (kind < 66) return Quantify(Bracket());
+        if (kind < 24 && depth < MaxDepth) return Quantify(Group(depth));
+        if (kind < 29) return std::string(Anchors[R.Below(Anchors.size())]);
+        if (kind < 33) return FlagSetting();
+        if (kind < 34) return "(?#" + std::string(R.Below(3), 'c') + ")";
+        if (kind < 40 && Groups > 0) return Quantify(Reference());
+        if (kind < 44) return Quantify(Quote());
+        if (kind < 49) return Quantify(".");
+        if (kind < 55) return Quantify(std::string(ClassEscapes[R.Below(ClassEscapes.size())]));
+        if (kind < 56) return Quantify(std::string(NotLineFeed));
+        if (kind < 67) return Quantify(Bracket());
         return Quantify(Literal());
     }
 
@@ -205,40 +230,203 @@ class Generator {
                                      : "{" + std::to_string(min) + "," +
                                            std::to_string(min + R.Below(MaxBraceBound)) + "}";
         }
-        if (R.Chance(35)) {
-            const bool blank = Current.FreeSpacing && R.Chance(30);
-            quantifier += blank ? " ?" : "?";
-        }
-        return atom + quantifier;
+        return atom + quantifier + QuantifierMode(25, 15);
+    }
+
+    // Nothing (greedy), ? (lazy) or + (possessive), each of the last two `percent` of
+    // the time; under (?x) a blank may stand before it, which PCRE2 skips.
+    std::string QuantifierMode(uint32_t lazyPercent, uint32_t possessivePercent) {
+        const uint32_t mode = R.Below(100);
+        if (mode >= lazyPercent + possessivePercent) return {};
+        const std::string blank = Current.FreeSpacing && R.Chance(30) ? " " : "";
+        return blank + (mode < lazyPercent ? "?" : "+");
     }
 
     std::string Group(int depth) {
-        const Flags saved = Current;
         const uint32_t kind = R.Below(100);
-        std::string open;
-        std::string name;
-        int number = 0;
-        if (kind < 35) {
-            open = "(";
-            number = ++Groups;
-        } else if (kind < 55) {
-            open = "(?:";
-        } else if (kind < 75) {
-            number = ++Groups;
-            name = NewName();
-            const uint32_t spelling = R.Below(3);
-            open = spelling == 0   ? "(?<" + name + ">"
-                   : spelling == 1 ? "(?P<" + name + ">"
-                                   : "(?'" + name + "'";
-            Names.push_back(name);
-        } else {
-            open = "(?" + FlagText() + ":";
-        }
+        if (kind < 14) return LookAhead(depth);
+        if (kind < 26) return LookBehind(depth);
+        const Flags saved = Current;
+        const Opening open = Open();
         const std::string body = Alternation(depth + 1);
         Current = saved;
-        if (number > 0) Closed.push_back(number);
-        if (!name.empty()) ClosedNames.push_back(name);
-        return open + body + ")";
+        Close(open);
+        return open.Text + body + ")";
+    }
+
+    // A group's opening parenthesis and what closing it adds to the closed lists.
+    struct Opening {
+        std::string Text;
+        std::string Name;
+        int Number = 0;
+    };
+
+    // One of the group kinds that are not assertions: capturing, plain, named, with
+    // flags, atomic.
+    Opening Open() {
+        const uint32_t kind = R.Below(100);
+        Opening open;
+        if (kind < 32) {
+            open.Text = "(";
+            open.Number = ++Groups;
+        } else if (kind < 48) {
+            open.Text = "(?:";
+        } else if (kind < 66) {
+            open.Number = ++Groups;
+            open.Name = NewName();
+            const uint32_t spelling = R.Below(3);
+            open.Text = spelling == 0   ? "(?<" + open.Name + ">"
+                        : spelling == 1 ? "(?P<" + open.Name + ">"
+                                        : "(?'" + open.Name + "'";
+            Names.push_back(open.Name);
+        } else if (kind < 82) {
+            open.Text = "(?" + FlagText() + ":";
+        } else {
+            open.Text = R.Chance(75) ? "(?>" : "(*atomic:";
+        }
+        return open;
+    }
+
+    void Close(const Opening& open) {
+        if (open.Number > 0) Closed.push_back(open.Number);
+        if (!open.Name.empty()) ClosedNames.push_back(open.Name);
+    }
+
+    std::string_view Spell(const AssertionSpellings& spellings) {
+        const uint32_t which = R.Below(100);
+        return which < 70 ? spellings.Symbolic : which < 85 ? spellings.Short : spellings.Long;
+    }
+
+    // A look-ahead over any alternation: groups inside a positive one stay set after
+    // it, those inside a negative one do not.
+    std::string LookAhead(int depth) {
+        const std::string_view open = Spell(R.Chance(50) ? PositiveAhead : NegativeAhead);
+        const Flags saved = Current;
+        const std::string body = Alternation(depth + 1);
+        Current = saved;
+        return std::string(open) + body + ")";
+    }
+
+    // A look-behind whose top-level alternatives have fixed lengths of their own, and
+    // now and then one of them a piece of variable length.
+    std::string LookBehind(int depth) {
+        Out.LookBehind = true;
+        const std::string_view open = Spell(R.Chance(50) ? PositiveBehind : NegativeBehind);
+        const Flags saved = Current;
+        const uint32_t branches = R.Chance(65) ? 1 : 2 + R.Below(2);
+        const uint32_t variable =
+            R.Chance(VariableLookBehindPercent) ? R.Below(branches) : branches;
+        std::string body;
+        for (uint32_t b = 0; b < branches; ++b) {
+            if (b > 0) body += '|';
+            const uint32_t length = R.Below(MaxLookBehindLength + 1);
+            if (b != variable) {
+                body += FixedBranch(depth + 1, length);
+                continue;
+            }
+            Out.Broken = true;
+            const std::string before = FixedBranch(depth + 1, R.Below(length + 1));
+            body += before + VariablePiece(depth + 1) + FixedBranch(depth + 1, R.Below(2));
+        }
+        Current = saved;
+        return std::string(open) + body + ")";
+    }
+
+    // Pieces whose lengths add up to `length`, with pieces of no length among them.
+    std::string FixedBranch(int depth, uint32_t length) {
+        std::string out;
+        uint32_t left = length;
+        while (left > 0 || R.Chance(15)) {
+            if (Current.FreeSpacing && R.Chance(30)) out += Spacing();
+            out += FixedPiece(depth, left);
+        }
+        return out;
+    }
+
+    // A piece of at most `left` characters, taken off `left`.
+    std::string FixedPiece(int depth, uint32_t& left) {
+        const uint32_t kind = R.Below(100);
+        if (left == 0 || kind < 18) return ZeroLengthPiece(depth);
+        if (kind < 34 && depth < MaxDepth) return FixedGroup(depth, left);
+        if (kind < 42) {
+            const uint32_t length = 1 + R.Below(std::min<uint32_t>(left, 3));
+            left -= length;
+            return Quote(length);
+        }
+        std::string atom = OneCharacter();
+        return atom + FixedBrace(1, left);
+    }
+
+    // Nothing (one pass), or {k} or {k,k} with k passes of `unit` characters fitting
+    // in `left`, lazy or possessive now and then; the passes are taken off `left`.
+    std::string FixedBrace(uint32_t unit, uint32_t& left) {
+        if (unit == 0 || R.Chance(65)) {
+            left -= unit;
+            return {};
+        }
+        const uint32_t passes = R.Below(left / unit + 1);
+        left -= passes * unit;
+        const std::string count = std::to_string(passes);
+        return (R.Chance(50) ? "{" + count + "}" : "{" + count + "," + count + "}") +
+               QuantifierMode(20, 20);
+    }
+
+    // A group of the kinds Open draws whose alternatives all have the same length.
+    std::string FixedGroup(int depth, uint32_t& left) {
+        const uint32_t length = R.Chance(10) ? 0 : 1 + R.Below(std::min<uint32_t>(left, 3));
+        const Flags saved = Current;
+        const Opening open = Open();
+        std::string body;
+        for (uint32_t b = R.Chance(60) ? 1 : 2 + R.Below(2); b > 0; --b) {
+            body += (body.empty() ? "" : "|") + FixedBranch(depth + 1, length);
+        }
+        Current = saved;
+        Close(open);
+        return open.Text + body + ")" + FixedBrace(length, left);
+    }
+
+    // An anchor, a flag setting, a comment or a look-around, quantified or not.
+    std::string ZeroLengthPiece(int depth) {
+        const uint32_t kind = R.Below(100);
+        if (kind < 15 && depth < MaxDepth) return Quantify(LookAhead(depth));
+        // PCRE2 10.42 takes a look-behind in a look-behind for one of variable length
+        // under any quantifier but a count, though it matches no character either way.
+        if (kind < 30 && depth < MaxDepth) {
+            const std::string count = R.Chance(20) ? "{" + std::to_string(R.Below(3)) + "}" : "";
+            return LookBehind(depth) + count;
+        }
+        if (kind < 45) return FlagSetting();
+        if (kind < 50) return "(?#)";
+        return std::string(Anchors[R.Below(Anchors.size())]);
+    }
+
+    // What makes a look-behind's alternative vary in length: a quantifier that is not
+    // a fixed count, or a nested group whose alternatives differ in length.
+    std::string VariablePiece(int depth) {
+        if (depth < MaxDepth && R.Chance(35)) {
+            const uint32_t shorter = R.Below(3);
+            const uint32_t longer = shorter + 1 + R.Below(2);
+            const bool shorterFirst = R.Chance(50);
+            const Flags saved = Current;
+            // In the order written: flags set in the first alternative hold in the second.
+            std::string body = FixedBranch(depth + 1, shorterFirst ? shorter : longer) + "|";
+            body += FixedBranch(depth + 1, shorterFirst ? longer : shorter);
+            Current = saved;
+            return "(?:" + body + ")";
+        }
+        return OneCharacter() +
+               std::string(VariableQuantifiers[R.Below(VariableQuantifiers.size())]) +
+               QuantifierMode(20, 20);
+    }
+
+    // An atom that matches exactly one character.
+    std::string OneCharacter() {
+        const uint32_t kind = R.Below(100);
+        if (kind < 10) return ".";
+        if (kind < 25) return std::string(ClassEscapes[R.Below(ClassEscapes.size())]);
+        if (kind < 30) return std::string(NotLineFeed);
+        if (kind < 50) return Bracket();
+        return Literal();
     }
 
     std::string NewName() {
@@ -283,9 +471,11 @@ class Generator {
     }
 
     // \Q...\E of alphabet characters (no backslash, which could end it early).
-    std::string Quote() {
+    std::string Quote() { return Quote(1 + R.Below(3)); }
+
+    std::string Quote(uint32_t length) {
         std::string text;
-        for (uint32_t n = 1 + R.Below(3); n > 0; --n) {
+        for (uint32_t n = length; n > 0; --n) {
             const char c = Alphabet[R.Below(static_cast<uint32_t>(Alphabet.size()))];
             text += c == '\\' ? '/' : c;
         }

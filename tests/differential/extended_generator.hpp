@@ -16,6 +16,8 @@ struct ExtendedCase {
     std::string Alphabet;  // characters the expression can match, for subjects
     // A construct both engines must refuse was put in on purpose.
     bool Broken = false;
+    // A look-behind was put in: of fixed length unless the case is Broken.
+    bool LookBehind = false;
 };
 
 ExtendedCase GenerateExtended(Rng& rng);

@@ -43,6 +43,17 @@ const Difference Differences[] = {
      "the second branch matches B with the optional reference to its own group left out; "
      "PCRE2 10.42's start-up optimisation takes the group's shortest match for longer "
      "than the subject and never tries (without it, PCRE2 matches too)"},
+    {"BackReferenceInLookBehind", "(?<=(a)\\1)x", "aax", Refused,
+     "a look-behind holds no back-reference, whose length is known only while matching; "
+     "PCRE2 10.42 takes one to a group of fixed length as of that length"},
+    {"PossessiveOptionalGroupBetweenLoops", "y*(?:_)?+\\w?+y", "yy", "[0:0-2]",
+     "y* gives back its y for \\w?+ once nothing follows it; PCRE2 10.42's "
+     "auto-possessification makes y* possessive across the optional group, which can match "
+     "nothing, and finds no match (with NO_AUTO_POSSESS it finds ours)"},
+    {"GroupRepeatedZeroTimesWithAnAnchor", "(a|^){0}x", "Bx", "[0:1-2]",
+     "a group repeated {0} is never run, so nothing anchors the expression; PCRE2 10.42 "
+     "takes it for anchored when the group's second alternative starts with ^ or \\A and "
+     "tries the first position only"},
 };
 
 class ExtendedKnownDifference : public testing::TestWithParam<Difference> {};
@@ -58,11 +69,17 @@ TEST_P(ExtendedKnownDifference, OursFollowsItsRuleAndPcre2Differs) {
 
     DialectOptions pcre2Defaults;
     pcre2Defaults.DollarEndOnly = false;
-    pcre2Defaults.StartOptimisations = true;
+    pcre2Defaults.Pcre2Shortcuts = true;
     const Pcre2Dialect peer(row.Expression, pcre2Defaults);
     ASSERT_EQ(peer.Error(), "") << "PCRE2 must accept what the row shows it reading otherwise";
     EXPECT_NE(DescribeWalk(peer.WalkAll(row.Subject)), row.Ours)
         << "PCRE2 now agrees; the row no longer documents a difference";
+    // A difference the differential tests remove by the options they give PCRE2 must
+    // be gone under them.
+    if (row.Ours == Refused) return;
+    const Pcre2Dialect compared(row.Expression, ourDefaults);
+    EXPECT_EQ(DescribeWalk(compared.WalkAll(row.Subject)), row.Ours)
+        << "the differential tests' options for PCRE2 leave the difference";
 }
 
 INSTANTIATE_TEST_SUITE_P(Pcre2, ExtendedKnownDifference, testing::ValuesIn(Differences),
@@ -82,11 +99,19 @@ void PrintTo(const NotYetSupported& row, std::ostream* out) {
 }
 
 const NotYetSupported NotYet[] = {
-    {"NonAtomicLookAhead", "a(?*b)"},   {"NonAtomicLookBehind", "(*naplb:a)b"},
-    {"Recursion", "a(?R)?b"},           {"SubroutineCall", "(a)(?1)"},
-    {"Conditional", "(a)?(?(1)b|c)"},   {"Callout", "a(?C1)b"},
-    {"BacktrackingVerb", "a(*FAIL)|b"}, {"MatchStartReset", "a\\Kb"},
+    {"NonAtomicLookAhead", "a(?*b)"},
+    {"NonAtomicLookBehind", "(*naplb:a)b"},
+    {"Recursion", "a(?R)?b"},
+    {"SubroutineCall", "(a)(?1)"},
+    {"Conditional", "(a)?(?(1)b|c)"},
+    {"Callout", "a(?C1)b"},
+    {"BacktrackingVerb", "a(*FAIL)|b"},
+    {"MatchStartReset", "a\\Kb"},
     {"SearchStartAnchor", "\\Ga"},
+    {"NonAtomicLookBehindSymbolic", "(?<*a)b"},
+    {"NonAtomicLookAheadShortName", "(*napla:a)"},
+    {"NonAtomicLookAheadLongName", "(*non_atomic_positive_lookahead:a)"},
+    {"NonAtomicLookBehindLongName", "(*non_atomic_positive_lookbehind:a)b"},
 };
 
 class ExtendedNotYetSupported : public testing::TestWithParam<NotYetSupported> {};

@@ -4,7 +4,10 @@
 // one long one; every walk must give the same matches and groups. Programs the memo
 // never runs for (back-references, loops over bodies that can match the empty string)
 // are compared too: the runs must then agree trivially, which still checks the switch.
-// REGEXPR_MEMO_AB_SEED picks another series.
+// The expressions hold look-arounds, atomic groups and possessive quantifiers too, whose
+// inner searches record failures of their own.
+// REGEXPR_MEMO_AB_PAIRS asks for more (expression, subject) pairs than the quick
+// default, REGEXPR_MEMO_AB_SEED for another series.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -17,7 +20,9 @@
 namespace differential {
 namespace {
 
-constexpr uint64_t Expressions = 600;
+// About 400 expressions' worth: a second or so, as long as the series took before
+// look-arounds made its expressions slower.
+constexpr uint64_t DefaultPairs = 2400;
 constexpr int SubjectsPerExpression = 6;
 // Past the memo table's first size (1024 positions), several times.
 constexpr size_t LongSubjectSize = 5000;
@@ -29,10 +34,13 @@ constexpr int MaxReportedDisagreements = 10;
 
 TEST(ExtendedFailureMemo, SameResultsWithAndWithoutIt) {
     const uint64_t seed = EnvOr("REGEXPR_MEMO_AB_SEED", 1) + SeriesOffset;
+    const uint64_t pairs = EnvOr("REGEXPR_MEMO_AB_PAIRS", DefaultPairs);
     int disagreements = 0;
     uint64_t compared = 0;
-    for (uint64_t index = 0; index < Expressions && disagreements < MaxReportedDisagreements;
-         ++index) {
+    // Every expression gives a pair or more unless refused, so `pairs` expressions are
+    // more than enough; the bound only keeps a generator that lost its way from looping.
+    for (uint64_t index = 0;
+         compared < pairs && index < pairs && disagreements < MaxReportedDisagreements; ++index) {
         Rng rng = SeriesRng(seed, index);
         const ExtendedCase generated = GenerateExtended(rng);
         regexpr::PatternOptions options = ExtendedPatternOptions(generated.Options);
@@ -66,15 +74,16 @@ TEST(ExtendedFailureMemo, SameResultsWithAndWithoutIt) {
             for (const regexpr::Pattern* memoized : {&fromStart, &partway}) {
                 const WalkResult result = WalkAll(*memoized, subject);
                 if (result == reference) continue;
-                ADD_FAILURE() << "expression " << index << ": " << generated.Expression
-                              << "\n  subject \"" << subject
+                ADD_FAILURE() << "expression " << index << ": " << Printable(generated.Expression)
+                              << "\n  subject \"" << Printable(subject)
                               << "\"\n  without the memo: " << DescribeWalk(reference)
                               << "\n  with it:          " << DescribeWalk(result);
                 ++disagreements;
             }
         }
     }
-    EXPECT_GT(compared, Expressions);
+    EXPECT_GE(compared, pairs);
+    RecordProperty("pairs", std::to_string(compared));
 }
 
 }  // namespace

@@ -23,9 +23,11 @@ constexpr int LimitErrors[] = {1014, 1016};
 
 uint32_t CompileFlags(const DialectOptions& options) {
     // PCRE2 10.42's start-up optimisations misjudge the shortest match of a group that
-    // refers to itself ((BBBB|\1?B) finds nothing in "B"); without them it matches
-    // as its own rules say, which is what ours is compared with.
-    uint32_t flags = options.StartOptimisations ? 0 : PCRE2_NO_START_OPTIMIZE;
+    // refers to itself ((BBBB|\1?B) finds nothing in "B"), and its auto-possessification
+    // makes y* possessive across a possessive optional group that can match nothing
+    // (y*(?:_)?+\w?+y finds nothing in "yy"); without them it matches as its own rules
+    // say, which is what ours is compared with.
+    uint32_t flags = options.Pcre2Shortcuts ? 0 : PCRE2_NO_START_OPTIMIZE | PCRE2_NO_AUTO_POSSESS;
     if (options.Caseless) flags |= PCRE2_CASELESS;
     if (options.Multiline) flags |= PCRE2_MULTILINE;
     if (options.DotAll) flags |= PCRE2_DOTALL;
@@ -55,7 +57,7 @@ struct Pcre2Dialect::Handles {
 };
 
 Pcre2Dialect::Pcre2Dialect(std::string_view expression, const DialectOptions& options)
-    : Pcre(std::make_unique<Handles>()) {
+    : Pcre(std::make_unique<Handles>()), TryEveryStart(!options.Pcre2Shortcuts) {
     int code = 0;
     PCRE2_SIZE offset = 0;
     Pcre->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
@@ -67,6 +69,13 @@ Pcre2Dialect::Pcre2Dialect(std::string_view expression, const DialectOptions& op
         CompileError += " at " + std::to_string(offset);
         return;
     }
+    // PCRE2 10.42 takes an expression for anchored when a group repeated {0} has a
+    // second alternative that starts with ^ or \A ((a|^){0}x finds nothing in "Bx").
+    // Where it says anchored, the walk tries every start itself: for an expression
+    // that is anchored, the starts after the first find nothing anyway.
+    uint32_t overall = 0;
+    pcre2_pattern_info(Pcre->Code, PCRE2_INFO_ALLOPTIONS, &overall);
+    TryEveryStart = TryEveryStart && (overall & PCRE2_ANCHORED) != 0;
     Pcre->Data = pcre2_match_data_create_from_pattern(Pcre->Code, nullptr);
     Pcre->Context = pcre2_match_context_create(nullptr);
     pcre2_set_match_limit(Pcre->Context, PeerMatchLimit);
@@ -82,6 +91,10 @@ WalkResult Pcre2Dialect::WalkAll(std::string_view subject) const {
     while (offset <= subject.size()) {
         const int rc = pcre2_match(Pcre->Code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                    subject.size(), offset, 0, Pcre->Data, Pcre->Context);
+        if (rc == PCRE2_ERROR_NOMATCH && TryEveryStart) {
+            ++offset;
+            continue;
+        }
         if (rc == PCRE2_ERROR_NOMATCH) break;
         if (rc < 0) return std::nullopt;  // a limit: not comparable
         const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(Pcre->Data);

@@ -25,8 +25,11 @@ struct DialectOptions {
     // PCRE2_DOLLAR_ENDONLY: our $ holds only at the very end, so the peer is asked for
     // that; the known-differences table turns it off to show PCRE2's own default.
     bool DollarEndOnly = true;
-    // PCRE2's start-up optimisations (off for the comparison; see CompileFlags).
-    bool StartOptimisations = false;
+    // PCRE2's shortcuts: its start-up optimisations, auto-possessification and its
+    // finding that an expression is anchored, each of which errs somewhere in 10.42
+    // (see CompileFlags and Pcre2Dialect::WalkAll). Off for the comparison; the
+    // known-differences table turns them on to show where they err.
+    bool Pcre2Shortcuts = false;
 };
 
 // One match: [start, end) for the whole match and each group, {-1, -1} when unset.
@@ -64,6 +67,7 @@ class Pcre2Dialect {
     struct Handles;
     std::unique_ptr<Handles> Pcre;
     std::string CompileError;
+    bool TryEveryStart;  // PCRE2 says anchored, which it may wrongly
 };
 
 // Our compile error for `expression`, or empty when it compiles into `out`.

@@ -1,6 +1,7 @@
 // tests/differential/log_text.cpp: the line makers behind GenerateLogText. Each kind of
 // line draws its fields from small pools, with near misses (an octet of 256, a month of
-// 13, a version with a leading zero) so that strict expressions have something to refuse.
+// 13, a version with a leading zero, a host label ending in a hyphen) so that strict
+// expressions have something to refuse.
 #include "tests/differential/log_text.hpp"
 
 #include <array>
@@ -151,6 +152,37 @@ std::string MiscLine(Rng& rng) {
     return line;
 }
 
+// A line holding one value alone, as a form or a configuration file gives it to a
+// validator: host names and labels, passwords, identifiers, numbers, each pool with
+// values on both sides of the usual rules (a label ending in a hyphen, a password
+// without a capital, a keyword, a leading zero).
+std::string ValueLine(Rng& rng) {
+    constexpr std::array<std::string_view, 10> Hosts = {"web-01",
+                                                        "db3",
+                                                        "cdn-3.example.org",
+                                                        "-edge",
+                                                        "edge-",
+                                                        "under_score",
+                                                        "api.internal.net",
+                                                        "ok.example-.com",
+                                                        "a..b",
+                                                        "x"};
+    constexpr std::array<std::string_view, 8> Passwords = {
+        "Secr3tPassw0rd", "short1A",  "alllowercase123", "NOLOWER123",
+        "NoDigitsHere",   "Passw0rd", "Aaa11112222",     "P4ss word with Blanks"};
+    constexpr std::array<std::string_view, 8> Identifiers = {
+        "if", "while", "my_var", "_tmp2", "9lives", "for_each", "return", "Ok"};
+    constexpr std::array<std::string_view, 6> Numbers = {"0",       "007",      "42",
+                                                         "1000000", "12345678", "3.25"};
+    const uint32_t kind = rng.Below(5);
+    if (kind == 0) return std::string(Pick(rng, Hosts));
+    if (kind == 1) return std::string(Pick(rng, Passwords));
+    if (kind == 2) return std::string(Pick(rng, Identifiers));
+    if (kind == 3) return std::string(Pick(rng, Numbers));
+    // A label of 63 characters, the longest allowed, or of 64.
+    return std::string(rng.Chance(50) ? 63 : 64, 'l');
+}
+
 }  // namespace
 
 std::string GenerateLogText(size_t bytes, uint64_t seed) {
@@ -168,8 +200,10 @@ std::string GenerateLogText(size_t bytes, uint64_t seed) {
             text += CsvLine(rng);
         } else if (kind < 80) {
             text += JsonLine(rng);
-        } else if (kind < 97) {
+        } else if (kind < 91) {
             text += MiscLine(rng);
+        } else if (kind < 97) {
+            text += ValueLine(rng);
         }  // else an empty line
         text += rng.Chance(5) ? "\r\n" : "\n";
     }

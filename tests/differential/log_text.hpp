@@ -1,6 +1,7 @@
 // tests/differential/log_text.hpp: deterministic log text for the real-world
 // expressions: access-log lines, application log lines, key=value and CSV records, JSON,
-// versions, addresses, identifiers and paths, valid and near misses mixed.
+// versions, addresses, identifiers and paths, and lines of one value alone (host names,
+// passwords, identifiers, numbers), valid and near misses mixed.
 #pragma once
 
 #include <cstddef>

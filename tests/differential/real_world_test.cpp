@@ -1,12 +1,17 @@
 // tests/differential/real_world_test.cpp: expressions as users of PCRE2, RE2 and
 // std::regex write them for logs and configuration, run with Pattern's defaults over
 // ~100 KB of generated log text: every match and every group must equal PCRE2's.
+// Validators, anchored at both ends, are run as applications run them: over each line
+// of the text alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tests/differential/extended_peer.hpp"
 #include "tests/differential/log_text.hpp"
@@ -97,9 +102,68 @@ const RealWorld DataFormats[] = {
     {"Latin1Byte", R"re(\w*\x{e9}\w*)re"},
 };
 
+// Look-arounds, atomic groups and possessive quantifiers as they are used to pick a field
+// by its context, to rule a word out, or to keep a scan from backtracking.
+const RealWorld LookArounds[] = {
+    {"GerundStems", R"re(\b\w+(?=ing\b))re"},
+    {"NumberNotInsideAnIdentifier", R"re((?<![\w.])\d+(?![\w.]))re"},
+    {"UserAfterKey", R"re((?<=user=)\w+)re"},
+    {"AtomicQuotedString", R"re("(?>[^"\\]+|\\.)*")re"},
+    {"PossessiveDigitsNotBeforeDot", R"re(\d++(?!\.))re"},
+    {"HostBehindEitherScheme", R"re((?<=https|http)://[^/\s:"]++)re"},
+    {"ThousandsSeparatorPlaces", R"re(\B(?=(\d{3})+(?!\d)))re"},
+    {"BracketContents", R"re((?<=\[)[^\[\]\n]+(?=\]))re"},
+    {"CsvFieldsAfterStartOrComma", R"re((?m)(?<=^|,)[^,\n]*)re"},
+    {"WordRepeatedLaterOnTheLine", R"re(\b(\w+)\b(?=.*\b\1\b))re"},
+    {"CaselessUuidAfterId", R"re((?i)(?<=\bid=)[0-9a-f]{8}(?:-[0-9a-f]{4}){3}-[0-9a-f]{12}\b)re"},
+    {"Ipv4NotInLongerDigitRuns", R"re((?<![\d.])(?:\d{1,3}\.){3}\d{1,3}(?![\d.]))re"},
+    {"UppercaseWordsButMethods", R"re(\b(?!(?:GET|POST|PUT|DELETE)\b)[A-Z]{3,}\b)re"},
+    {"PriceAfterDollar", R"re((?<=\$)\d++(?:\.\d{2})?+)re"},
+    {"AtomicWordEndingInEd", R"re((?>\w+)(?<=ed)\b)re"},
+    {"UnrolledQuotedPossessive", R"re("[^"\\]*+(?:\\.[^"\\]*+)*+")re"},
+    {"IpAfterKeyByAlphaNames",
+     R"re((*positive_lookbehind:\bip=)(*negative_lookahead:0)(?:\d++\.){3}\d++)re"},
+    {"WarnOrErrorLinesWithoutDebug",
+     R"re((?m)^(?!.*\bDEBUG\b)(?=.*\b(?:WARN|ERROR)\b)(?<level>.*?)\b(?:WARN|ERROR)\b.*$)re"},
+    {"PathSegmentsBetweenSlashes", R"re((?<=/)(*atomic:[\w.-]+)(?=/))re"},
+    {"KeyWithoutValue", R"re(\b\w++=(?=\s|$))re"},
+    {"TwoLetterKeyCapturedBehind", R"re((?<=\b(ok|id|ip)=)[^\s,]+)re"},
+    {"UserCapturedAheadThenReferred", R"re(\b(?=([\w.+-]+)@)\1@[\w-]+(?:\.[\w-]+)*)re"},
+};
+
+// Validators as forms and configuration checks use them, anchored at both ends.
+const RealWorld Validators[] = {
+    {"Password", R"re(^(?=.*\d)(?=.*[a-z])(?=.*[A-Z]).{8,}$)re"},
+    {"HostnameLabel", R"re(^(?!-)[A-Za-z0-9-]{1,63}(?<!-)$)re"},
+    {"Hostname",
+     R"re(^(?=.{1,253}$)(?:(?!-)[A-Za-z0-9-]{1,63}(?<!-)\.)*(?!-)[A-Za-z0-9-]{1,63}(?<!-)$)re"},
+    {"IdentifierButKeyword", R"re(^(?!(?:if|else|for|while|return)$)[A-Za-z_]\w*$)re"},
+    {"IntegerWithoutLeadingZero", R"re(^(?!0\d)\d+$)re"},
+    {"PossessivePassword", R"re(^(?=[^\d\n]*+\d)(?=[^a-z\n]*+[a-z])(?>\S{8,64})$)re"},
+    {"NoCharacterThreeTimesInARow", R"re(^(?!.*(.)\1\1).{6,}$)re"},
+    {"NoTrailingBlanks", R"re(^(?=.*\S)(?!.*[ \t]\r?$).*$)re"},
+};
+
 const std::string& LogText() {
     static const std::string text = GenerateLogText(LogTextBytes, LogTextSeed);
     return text;
+}
+
+// The first match that differs, or that one engine has and the other has not; the
+// spans are offsets into LogText().
+void ExpectSameMatches(std::string_view expression, const std::vector<GroupSpans>& mine,
+                       const std::vector<GroupSpans>& theirs) {
+    size_t m = 0;
+    while (m < mine.size() && m < theirs.size() && mine[m] == theirs[m]) ++m;
+    if (m == mine.size() && m == theirs.size()) return;
+    const auto describe = [](const std::vector<GroupSpans>& walk, size_t n) {
+        return n < walk.size() ? DescribeWalk(std::vector<GroupSpans>{walk[n]}) : "(none)";
+    };
+    const GroupSpans& at = m < theirs.size() ? theirs[m] : mine[m];
+    ADD_FAILURE() << expression << "\n  " << mine.size() << " matches, pcre2 " << theirs.size()
+                  << "; first difference at match " << m << ": ours " << describe(mine, m)
+                  << ", pcre2 " << describe(theirs, m) << "\n  text \""
+                  << Printable(LogText().substr(static_cast<size_t>(at[0].first), 80)) << "\"";
 }
 
 class RealWorldExpression : public testing::TestWithParam<RealWorld> {};
@@ -118,20 +182,53 @@ TEST_P(RealWorldExpression, AllMatchesAndGroupsEqualPcre2s) {
     ASSERT_TRUE(ourWalk.has_value());
     // The text must hold what the expression looks for, or the row tests nothing.
     ASSERT_FALSE(peerWalk->empty()) << "the log text has nothing for " << row.Expression;
-    // The first match that differs, or that one engine has and the other has not.
-    const std::vector<GroupSpans>& mine = *ourWalk;
-    const std::vector<GroupSpans>& theirs = *peerWalk;
-    size_t m = 0;
-    while (m < mine.size() && m < theirs.size() && mine[m] == theirs[m]) ++m;
-    if (m == mine.size() && m == theirs.size()) return;
-    const auto describe = [](const std::vector<GroupSpans>& walk, size_t n) {
-        return n < walk.size() ? DescribeWalk(std::vector<GroupSpans>{walk[n]}) : "(none)";
-    };
-    const GroupSpans& at = m < theirs.size() ? theirs[m] : mine[m];
-    ADD_FAILURE() << row.Expression << "\n  " << mine.size() << " matches, pcre2 " << theirs.size()
-                  << "; first difference at match " << m << ": ours " << describe(mine, m)
-                  << ", pcre2 " << describe(theirs, m) << "\n  text \""
-                  << Printable(LogText().substr(static_cast<size_t>(at[0].first), 80)) << "\"";
+    ExpectSameMatches(row.Expression, *ourWalk, *peerWalk);
+}
+
+// A line's matches with their spans moved from the line to the whole text, so that a
+// failure points into LogText() as the whole-text rows' do.
+void AppendShifted(const std::vector<GroupSpans>& line, int offset, std::vector<GroupSpans>& out) {
+    for (GroupSpans spans : line) {
+        for (std::pair<int, int>& span : spans) {
+            if (span.first < 0) continue;
+            span.first += offset;
+            span.second += offset;
+        }
+        out.push_back(std::move(spans));
+    }
+}
+
+class LineValidator : public testing::TestWithParam<RealWorld> {};
+
+TEST_P(LineValidator, EveryLineJudgedAsPcre2JudgesIt) {
+    const RealWorld& row = GetParam();
+    const DialectOptions defaults;
+    const Pcre2Dialect peer(row.Expression, defaults);
+    ASSERT_EQ(peer.Error(), "") << row.Expression;
+    std::optional<regexpr::Pattern> ours;
+    ASSERT_EQ(CompileOurs(row.Expression, defaults, ours), "") << row.Expression;
+
+    const std::string_view text = LogText();
+    std::vector<GroupSpans> mine;
+    std::vector<GroupSpans> theirs;
+    size_t accepted = 0;
+    size_t lines = 0;
+    for (size_t start = 0; start < text.size(); ++lines) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, end - start);
+        const WalkResult peerWalk = peer.WalkAll(line);
+        const WalkResult ourWalk = WalkAll(*ours, line);
+        ASSERT_TRUE(peerWalk.has_value()) << "line " << lines;
+        ASSERT_TRUE(ourWalk.has_value()) << "line " << lines;
+        if (!peerWalk->empty()) ++accepted;
+        AppendShifted(*peerWalk, static_cast<int>(start), theirs);
+        AppendShifted(*ourWalk, static_cast<int>(start), mine);
+        start = end + 1;
+    }
+    // A validator that accepts every line or none would test little of its expression.
+    ASSERT_GT(accepted, 0U) << "no line passes " << row.Expression;
+    ASSERT_LT(accepted, lines) << "every line passes " << row.Expression;
+    ExpectSameMatches(row.Expression, mine, theirs);
 }
 
 std::string RowName(const testing::TestParamInfo<RealWorld>& info) {
@@ -143,6 +240,8 @@ INSTANTIATE_TEST_SUITE_P(DatesAndVersions, RealWorldExpression, testing::ValuesI
                          RowName);
 INSTANTIATE_TEST_SUITE_P(LogLines, RealWorldExpression, testing::ValuesIn(LogLines), RowName);
 INSTANTIATE_TEST_SUITE_P(DataFormats, RealWorldExpression, testing::ValuesIn(DataFormats), RowName);
+INSTANTIATE_TEST_SUITE_P(LookArounds, RealWorldExpression, testing::ValuesIn(LookArounds), RowName);
+INSTANTIATE_TEST_SUITE_P(Validators, LineValidator, testing::ValuesIn(Validators), RowName);
 
 }  // namespace
 }  // namespace differential
