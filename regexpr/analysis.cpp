@@ -135,6 +135,17 @@ void FindStartOfOnlyAlternative(const CompiledPattern& pattern, const uint8_t* f
     if (topFlags & STARSTART) facts.MustLiteral = RequiredLiteral(first);
 }
 
+// The sum of every look-behind alternative's width.
+int64_t FindLookBehindReach(const CompiledPattern& pattern) {
+    int64_t reach = 0;
+    for (int32_t at = 1; at < pattern.Size;) {
+        const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
+        if (OpOf(node) == STEPBACK) reach += StepBackLength(node);
+        at += NodeSpan(node);
+    }
+    return reach;
+}
+
 // The sorted offsets of the LOOPBACK nodes. Nodes lie one after another, each operand
 // inside its node, so a linear scan meets every one.
 std::vector<uint32_t> FindLoopOffsets(const CompiledPattern& pattern) {
@@ -223,6 +234,7 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     pattern.Plan = ChooseSearchPlan(facts, pattern.FlipTable);
     pattern.LoopOffsets = FindLoopOffsets(pattern);
     pattern.LoopExits = FindLoopExits(pattern);
+    pattern.LookBehindReach = FindLookBehindReach(pattern);
     if (!FindFollows(pattern, pattern.Follows)) return false;
     pattern.Memo = ChooseMemoRows(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
     return true;

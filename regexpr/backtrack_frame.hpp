@@ -19,9 +19,12 @@ enum class FrameKind : uint8_t {
     // Loop Loop() (an index into the pattern's LOOPBACK offsets) had the mark Saved()
     // before a pass set it.
     RestoreLoopMark,
+    // The body of a look-around or atomic group (the node at Submatch()) began at At().
+    // Reaching it while undoing means that the body found no match.
+    OpenSubmatch,
 };
 
-// A frame is one of the four kinds above, built by the constructor of its kind and read
+// A frame is one of the five kinds above, built by the constructor of its kind and read
 // through the accessors of that kind alone. The stack bound counts frames, so their size
 // sets the memory of a runaway search: the layout stays within 24 bytes, which is what
 // DefaultBacktrackLimit assumes. Trivial, so that a new chunk of the stack is not
@@ -42,8 +45,15 @@ class Frame {
     static Frame LoopMark(uint32_t loop, const char* saved) {
         return {FrameKind::RestoreLoopMark, saved, loop, 0, 0};
     }
+    static Frame Submatch(uint32_t node, const char* at) {
+        return {FrameKind::OpenSubmatch, at, node, 0, 0};
+    }
 
     FrameKind Kind() const { return Tag; }
+    // A value to put back, which a path that went on past a submatch keeps.
+    bool IsRestore() const {
+        return Tag == FrameKind::RestoreSlot || Tag == FrameKind::RestoreLoopMark;
+    }
 
     // TryAlternative: a program offset, and the position to resume from.
     uint32_t Alternative() const { return Ref; }
@@ -57,6 +67,9 @@ class Frame {
     int32_t Count() const { return Number; }
     int32_t Unit() const { return Length; }
     void SetCount(int32_t count) { Number = count; }
+
+    // OpenSubmatch: a program offset; At() is where the body began.
+    uint32_t Submatch() const { return Ref; }
 
     // RestoreSlot and RestoreLoopMark: which slot or loop, and the value to put back.
     int32_t Slot() const { return static_cast<int32_t>(Ref); }

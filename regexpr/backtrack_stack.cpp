@@ -46,6 +46,38 @@ void BacktrackStack::StepDown() {
     Top = Limit;
 }
 
+void BacktrackStack::Cut(size_t from) {
+    // A read and a write cursor walk the chunks; the write one never passes the read one.
+    struct Cursor {
+        size_t Chunk = 0;
+        size_t Offset = 0;
+    };
+    Cursor read;
+    read.Offset = from;
+    while (read.Offset >= RoomIn(read.Chunk)) read.Offset -= RoomIn(read.Chunk++);
+    Cursor write = read;
+    const auto advance = [this](Cursor& cursor) {
+        if (++cursor.Offset == RoomIn(cursor.Chunk)) {
+            ++cursor.Chunk;
+            cursor.Offset = 0;
+        }
+    };
+    size_t kept = from;
+    for (size_t index = from, size = Size(); index < size; ++index, advance(read)) {
+        Frame& frame = Chunks[read.Chunk][read.Offset];
+        if (!frame.IsRestore()) continue;
+        Chunks[write.Chunk][write.Offset] = frame;
+        advance(write);
+        ++kept;
+    }
+    Truncate(kept);
+}
+
+void BacktrackStack::Truncate(size_t entries) {
+    while (Below > entries || (Below == entries && Current != 0)) StepDown();
+    Top = Begin + (entries - Below);
+}
+
 void BacktrackStack::ReleaseAbove(size_t entries) {
     size_t keep = 1;
     for (size_t room = RoomIn(0); keep < Chunks.size() && room + RoomIn(keep) <= entries; ++keep) {

@@ -46,6 +46,14 @@ class BacktrackStack {
         if (--Top == Begin && Current != 0) StepDown();
     }
 
+    // Entries held.
+    size_t Size() const { return Below + static_cast<size_t>(Top - Begin); }
+
+    // Removes every entry from index `from` on, except the values to restore, which
+    // keep their order. A submatch that found its match ends so: its choice points go,
+    // what its path changed may still need putting back.
+    void Cut(size_t from);
+
     // Frees the chunks beyond the first `entries` entries of room.
     void ReleaseAbove(size_t entries);
 
@@ -54,6 +62,8 @@ class BacktrackStack {
     static constexpr int64_t FirstChunkEntries = 1024;
 
     void AllocateFirst();
+    // Sets the top to `entries` held, at or below the current top.
+    void Truncate(size_t entries);
     // Move to the next chunk (allocating it if need be), or the previous one.
     bool StepUp();
     void StepDown();

@@ -63,6 +63,9 @@ struct CompiledPattern {
     std::vector<uint32_t> LoopExits;    // of each, where an empty pass goes on, or 0
     std::vector<RepeatFollow> Follows;  // sorted by offset
     MemoRows Memo;                      // the nodes the failure memo records
+    // How far before a try's start its look-behinds may read: the widths of all of them
+    // together, which bounds any nesting.
+    int64_t LookBehindReach = 0;
 
     const uint8_t* Program() const { return Bytes.get(); }
     const uint8_t* At(uint32_t offset) const { return Bytes.get() + offset; }

@@ -145,18 +145,24 @@ Node Parser::ParseReg(GroupKind kind, int& flags) {
     if (parenthesised && ++Depth > GroupNestingMax && Extended()) Fail(ErrorCode::NestingTooDeep);
     Node first = NoNode;
     int group = 0;
+    const bool submatch = IsSubmatchKind(kind);
     if (kind == GroupKind::Capture) {
         if (NextGroup > (Extended() ? WideGroupMax : GroupMax)) Fail(ErrorCode::TooManyGroups);
         group = NextGroup++;
         first = Extended() ? Emit.AppendNumberNode(GROUPOPENWIDE, group)
                            : Emit.AppendNode(static_cast<uint8_t>(GROUPOPEN + group));
+    } else if (submatch) {
+        // The body follows the node as its operand; the node links to the body's end.
+        first = Emit.AppendNode(SubmatchOpcode(kind));
     }
+    const bool lookBehind = kind == GroupKind::LookBehind || kind == GroupKind::NotLookBehind;
     int branchFlags = 0;
-    Node branch = ParseBranch(branchFlags);
-    if (first != NoNode) {
-        Emit.LinkTail(first, branch);
-    } else {
+    Node branch = ParseBranch(branchFlags, lookBehind);
+    const Node chain = branch;
+    if (first == NoNode) {
         first = branch;
+    } else if (!submatch) {
+        Emit.LinkTail(first, branch);
     }
     // The newest ALTERNATIVE is always the open end of the chain, so linking from
     // it equals linking from the first node without walking the whole chain.
@@ -168,7 +174,7 @@ Node Parser::ParseReg(GroupKind kind, int& flags) {
     mergeFlags(branchFlags);
     while (*Pos == '|') {
         ++Pos;
-        branch = ParseBranch(branchFlags);
+        branch = ParseBranch(branchFlags, lookBehind);
         Emit.LinkTail(lastBranch, branch);
         lastBranch = branch;
         mergeFlags(branchFlags);
@@ -178,14 +184,17 @@ Node Parser::ParseReg(GroupKind kind, int& flags) {
         ender = Emit.AppendNode(PROGEND);
     } else if (kind == GroupKind::NonCapture) {
         ender = Emit.AppendNode(EMPTY);
+    } else if (submatch) {
+        ender = Emit.AppendNode(SUBMATCHEND);
     } else {
         ender = Extended() ? Emit.AppendNumberNode(GROUPCLOSEWIDE, group)
                            : Emit.AppendNode(static_cast<uint8_t>(GROUPCLOSE + group));
     }
     Emit.LinkTail(lastBranch, ender);
-    for (Node node = first; node != NoNode; node = Emit.NextNode(node)) {
+    for (Node node = chain; node != NoNode; node = Emit.NextNode(node)) {
         Emit.LinkOperandTail(node, ender);
     }
+    if (submatch) Emit.LinkTail(first, ender);
     if (parenthesised) {
         if (*Pos != ')') Fail(ErrorCode::UnclosedGroup);
         ++Pos;
@@ -198,10 +207,12 @@ Node Parser::ParseReg(GroupKind kind, int& flags) {
     return first;
 }
 
-Node Parser::ParseBranch(int& flags) {
+// A look-behind's alternative starts with the STEPBACK that its width sets, once the
+// writing pass can measure it.
+Node Parser::ParseBranch(int& flags, bool lookBehind) {
     flags = 0;
     const Node alternative = Emit.AppendNode(ALTERNATIVE);
-    Node previous = NoNode;
+    Node previous = lookBehind ? Emit.AppendNumberNode(STEPBACK, 0) : NoNode;
     for (SkipIgnored(); !AtBranchEnd(); SkipIgnored()) {
         int pieceFlags = 0;
         const Node piece = Extended() ? ParseExtendedPiece(pieceFlags) : ParsePiece(pieceFlags);

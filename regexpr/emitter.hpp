@@ -68,6 +68,14 @@ class Emitter {
     void SetBracesBounds(Node node, int32_t min, int32_t max) {
         if (!IsSizing()) program::SetBracesBounds(At(node), min, max);
     }
+    // Rewrites the two-byte number of a node made by AppendNumberNode.
+    void SetNumber(Node node, int32_t number) {
+        if (IsSizing()) return;
+        program::OperandOf(At(node))[0] = static_cast<uint8_t>(number & 0xFF);
+        program::OperandOf(At(node))[1] = static_cast<uint8_t>(number >> 8);
+    }
+    // What the writing pass has written at `node`; null while sizing.
+    const uint8_t* Written(Node node) const { return IsSizing() ? nullptr : At(node); }
 
     // The successor of a node, NoNode at the chain's end or while sizing.
     Node NextNode(Node node) const {

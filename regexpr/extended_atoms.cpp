@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "regexpr/fixed_width.hpp"
 #include "regexpr/parser.hpp"
 #include "regexpr/program.hpp"
 
@@ -58,11 +59,10 @@ int32_t ExtendedFlagBit(uint8_t c) {
 // error; `rest` starts after the "(?".
 ErrorCode UnsupportedGroup(std::string_view rest) {
     const auto starts = [rest](std::string_view prefix) { return rest.starts_with(prefix); };
-    if (starts("=") || starts("!") || starts("*pla:") || starts("*nla:"))
-        return ErrorCode::LookAheadUnsupported;
-    if (starts("<=") || starts("<!") || starts("*plb:") || starts("*nlb:"))
-        return ErrorCode::LookBehindUnsupported;
-    if (starts(">") || starts("*atomic:")) return ErrorCode::AtomicGroupUnsupported;
+    // A non-atomic look-around may be backtracked into, which the matcher's submatches
+    // never are.
+    if (starts("*")) return ErrorCode::NonAtomicLookAheadUnsupported;
+    if (starts("<*")) return ErrorCode::NonAtomicLookBehindUnsupported;
     if (starts("(")) return ErrorCode::ConditionalUnsupported;
     if (starts("C")) return ErrorCode::CalloutUnsupported;
     if (starts("|")) return ErrorCode::BranchResetUnsupported;
@@ -169,15 +169,45 @@ Node Parser::ParseExtendedAtom(int& flags) {
 Node Parser::ParseExtendedGroup(int& flags) {
     const uint8_t* open = Pos - 1;
     if (*Pos == '*') {
-        // (*VERB) and the (*pla:...) spellings of look-around and atomic groups.
+        // The (*pla:...) spellings of look-around and atomic groups, or a (*VERB).
+        struct Spelling {
+            std::string_view Name;
+            GroupKind Kind;
+        };
+        static constexpr Spelling Spellings[] = {
+            {"pla:", GroupKind::LookAhead},     {"positive_lookahead:", GroupKind::LookAhead},
+            {"nla:", GroupKind::NotLookAhead},  {"negative_lookahead:", GroupKind::NotLookAhead},
+            {"plb:", GroupKind::LookBehind},    {"positive_lookbehind:", GroupKind::LookBehind},
+            {"nlb:", GroupKind::NotLookBehind}, {"negative_lookbehind:", GroupKind::NotLookBehind},
+            {"atomic:", GroupKind::Atomic},
+        };
         const std::string_view rest(reinterpret_cast<const char*>(Pos + 1));
-        const ErrorCode code = UnsupportedGroup(rest);
+        for (const Spelling& spelling : Spellings) {
+            if (rest.starts_with(spelling.Name)) {
+                Pos += 1 + spelling.Name.size();
+                return ParseSubmatchGroup(spelling.Kind, open, flags);
+            }
+        }
+        const auto starts = [rest](std::string_view prefix) { return rest.starts_with(prefix); };
         Pos = open;
-        Fail(code == ErrorCode::UnknownFlag ? ErrorCode::VerbUnsupported : code);
+        if (starts("napla:") || starts("non_atomic_positive_lookahead:"))
+            Fail(ErrorCode::NonAtomicLookAheadUnsupported);
+        if (starts("naplb:") || starts("non_atomic_positive_lookbehind:"))
+            Fail(ErrorCode::NonAtomicLookBehindUnsupported);
+        Fail(ErrorCode::VerbUnsupported);
     }
     if (*Pos != '?') return ParseCaptureGroup({}, flags);
     ++Pos;
     switch (*Pos) {
+        case '=':
+            ++Pos;
+            return ParseSubmatchGroup(GroupKind::LookAhead, open, flags);
+        case '!':
+            ++Pos;
+            return ParseSubmatchGroup(GroupKind::NotLookAhead, open, flags);
+        case '>':
+            ++Pos;
+            return ParseSubmatchGroup(GroupKind::Atomic, open, flags);
         case ':': {
             ++Pos;
             int groupFlags = 0;
@@ -208,7 +238,13 @@ Node Parser::ParseExtendedGroup(int& flags) {
             }
             break;
         case '<':
-            if (Pos[1] != '=' && Pos[1] != '!') {
+            if (Pos[1] == '=' || Pos[1] == '!') {
+                const GroupKind kind =
+                    Pos[1] == '=' ? GroupKind::LookBehind : GroupKind::NotLookBehind;
+                Pos += 2;
+                return ParseSubmatchGroup(kind, open, flags);
+            }
+            if (Pos[1] != '*') {
                 ++Pos;
                 return ParseCaptureGroup(ReadGroupName('>'), flags);
             }
@@ -244,6 +280,39 @@ Node Parser::ParseCaptureGroup(std::string name, int& flags) {
     const Node node = ParseReg(GroupKind::Capture, groupFlags);
     flags = groupFlags & (NONEMPTY | STARSTART);
     return node;
+}
+
+// A look-around or an atomic group, Pos at the start of its body; `open` is its (.
+Node Parser::ParseSubmatchGroup(GroupKind kind, const uint8_t* open, int& flags) {
+    int groupFlags = 0;
+    const Node node = ParseReg(kind, groupFlags);
+    if (kind == GroupKind::Atomic) {
+        flags = groupFlags & (NONEMPTY | STARSTART);
+    } else {
+        flags = LOOKAROUND;
+        if (kind == GroupKind::LookBehind || kind == GroupKind::NotLookBehind)
+            MeasureLookBehind(node, open);
+    }
+    return node;
+}
+
+// Sets each look-behind alternative's STEPBACK to the alternative's width, which must
+// be fixed, as PCRE2 requires; errors point at the look-behind's (. Only the writing
+// pass has the nodes to measure.
+void Parser::MeasureLookBehind(Node assertion, const uint8_t* open) {
+    const uint8_t* node = Emit.Written(assertion);
+    if (node == nullptr) return;
+    const uint8_t* end = Successor(node);
+    for (const uint8_t* alternative = OperandOf(node); alternative != nullptr;
+         alternative = NextInChain(alternative)) {
+        const uint8_t* stepBack = OperandOf(alternative);
+        const int64_t width = FixedWidth(Successor(stepBack), end);
+        if (width < 0 || width > LookBehindWidthMax) {
+            Pos = open;
+            Fail(width < 0 ? ErrorCode::LookBehindNotFixedLength : ErrorCode::LookBehindTooLong);
+        }
+        Emit.SetNumber(assertion + static_cast<Node>(stepBack - node), static_cast<int32_t>(width));
+    }
 }
 
 // (?flags), (?flags:...) or (?-flags...), Pos on the first flag. A bare flag group

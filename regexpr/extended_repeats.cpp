@@ -2,6 +2,7 @@
 // character keep the classic nodes; lazy ones are loops whose way out comes first; braces
 // over anything else are copies of the atom, parsed again from its text, followed by a
 // loop or by nested options. A loop body may match the empty string here.
+#include <algorithm>
 #include <vector>
 
 #include "regexpr/parser.hpp"
@@ -41,17 +42,25 @@ Node Parser::ParseExtendedPiece(int& flags) {
     }
     Pos = AfterFreeSpace(Pos);  // under x, blanks may stand before the lazy mark
     bool lazy = false;
+    bool possessive = false;
     if (*Pos == '?') {
         lazy = true;
         ++Pos;
     } else if (*Pos == '+') {
-        Fail(ErrorCode::PossessiveUnsupported);
+        possessive = true;
+        ++Pos;
+    }
+    // An assertion matched once holds however often it is repeated, as in PCRE2.
+    if ((atomFlags & LOOKAROUND) && max != 0) {
+        max = 1;
+        min = std::min(min, 1);
     }
     // A copy is parsed as the original was: one quoted character, when it was one.
     const bool outerQuoting = Quoting;
     Quoting = quoted;
     ApplyExtendedRepeat(atom, atomText, groupsBefore, atomFlags, min, max, lazy);
     Quoting = outerQuoting;
+    if (possessive) MakePossessive(atom);
     flags = STARSTART | ((min > 0 && (atomFlags & NONEMPTY)) ? NONEMPTY : 0);
     SkipIgnored();
     const uint8_t* second = Pos;
@@ -206,6 +215,15 @@ void Parser::ApplyLazyLoop(uint8_t op, Node atom) {
         Emit.LinkOperandTail(body, out);
     }
     Emit.LinkTail(body, out);
+}
+
+// X*+ and the other possessive forms are (?>X*): the repeat as the body of an atomic
+// group.
+void Parser::MakePossessive(Node piece) {
+    Emit.InsertNode(ATOMIC, piece, NodeHeaderSize);
+    const Node end = Emit.AppendNode(SUBMATCHEND);
+    Emit.LinkTail(piece + NodeHeaderSize, end);
+    Emit.LinkTail(piece, end);
 }
 
 // Parses the atom whose text starts at `text` once more, as a copy that numbers its

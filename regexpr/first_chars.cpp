@@ -160,6 +160,24 @@ class FirstCharWalk {
             case PLUSSIMPLE:
             case BRACES:
                 return PassSimpleRepeat(node, op);
+            case ATOMIC:
+                return OperandOf(node);
+            case ASSERTAHEAD:
+            case ASSERTNOTAHEAD:
+            case ASSERTBEHIND:
+            case ASSERTNOTBEHIND: {
+                // An assertion takes no character, and what its body reads says nothing
+                // of what follows: the walk goes on past the body's end.
+                const uint8_t* end = Successor(node);
+                return end != nullptr ? Successor(end) : nullptr;
+            }
+            case SUBMATCHEND:
+            case STEPBACK:
+                // A walk that reaches a body's end from inside may go on with anything:
+                // a look-around's match ends there. (An atomic group's would go on after
+                // it, but one end node serves both.) A step back leaves the position.
+                End = WalkEnd::Anything;
+                return nullptr;
             default:
                 // Groups and assertions take no character.
                 if (IsGroupOpen(op) || IsGroupClose(op) || IsAssertion(op)) return Successor(node);

@@ -146,6 +146,9 @@ bool Matcher::TryMatchAt(const char* position) {
     State.TryStart = position;
     Scratch.Stack.Reset(Limits.BacktrackEntries);
     std::fill(Scratch.LoopMarks.begin(), Scratch.LoopMarks.end(), nullptr);
+    // A try that failed leaves only marks that hold.
+    Scratch.Submatches.clear();
+    Scratch.SubmatchMarks.clear();
     const char* end = Backtrack(Pattern.Program() + 1, position);
     if (end == nullptr) return static_cast<bool>(Failure);
     Scratch.Start[0] = position;
@@ -226,6 +229,16 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         case PLUSSIMPLE:
         case BRACES:
             return EnterRepeat(node, at);
+        case ASSERTAHEAD:
+        case ASSERTNOTAHEAD:
+        case ASSERTBEHIND:
+        case ASSERTNOTBEHIND:
+        case ATOMIC:
+            return EnterSubmatch(node, at);
+        case SUBMATCHEND:
+            return EndSubmatch(node, at);
+        case STEPBACK:
+            return StepBack(node, at);
         default:
             if (IsGroupOpen(op) || IsGroupClose(op)) return Then(node, SetSlot(node, at));
             return Fail(ErrorCode::MemoryCorruption);
@@ -337,9 +350,11 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     // A chain entered before at this position has failed, or is still running on a
     // path that would have consumed nothing since.
     FailureMemo& memo = Scratch.Failures;
-    if (memo.IsActive() &&
-        memo.TestAndMark(MemoRow(node), static_cast<size_t>(at - State.MemoBase))) {
-        return nullptr;
+    if (memo.IsActive()) {
+        const size_t row = MemoRow(node);
+        const auto column = static_cast<size_t>(at - State.MemoBase);
+        if (memo.TestAndMark(row, column)) return nullptr;
+        NoteMark(row, column, column + 1);
     }
     const uint8_t* chosen = ViableAlternative(node, at, InputEnd, Pattern.FlipTable);
     if (chosen == nullptr) return nullptr;
@@ -412,11 +427,34 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     return next;
 }
 
+// A look-around or atomic group: its body runs above a frame that undoing reaches only
+// when the body found no match.
+[[gnu::always_inline]] inline const uint8_t* Matcher::EnterSubmatch(const uint8_t* node,
+                                                                    const char* at) {
+    const size_t frame = Scratch.Stack.Size();
+    const uint32_t offset = Pattern.OffsetOf(node);
+    if (!PushFrame(Frame::Submatch(offset, at))) return nullptr;
+    Scratch.Submatches.push_back({frame, offset, at, Scratch.SubmatchMarks.size()});
+    return OperandOf(node);
+}
+
+// STEPBACK n: a look-behind alternative starts n characters back, never before the
+// subject.
+[[gnu::always_inline]] inline const uint8_t* Matcher::StepBack(const uint8_t* node,
+                                                               const char*& at) const {
+    const int n = StepBackLength(node);
+    if (at - InputBegin < n) return nullptr;
+    at -= n;
+    const uint8_t* next = Successor(node);
+    return next;
+}
+
 [[gnu::always_inline]] inline const uint8_t* Matcher::Undo(const char*& at) {
     BacktrackStack& stack = Scratch.Stack;
     for (;;) {
         if (stack.Empty()) return nullptr;
         if (!CountStep()) return nullptr;
+        if (!Scratch.SubmatchMarks.empty()) SettleSubmatchMarks();
         Frame& frame = stack.Back();
         switch (frame.Kind()) {
             case FrameKind::TryAlternative:
@@ -428,6 +466,9 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
             case FrameKind::RestoreLoopMark:
                 Restore(frame);
                 stack.Pop();
+                break;
+            case FrameKind::OpenSubmatch:
+                if (const uint8_t* next = LeaveFailedSubmatch(at)) return next;
                 break;
         }
     }
@@ -487,6 +528,44 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     }
 }
 
+// SUBMATCHEND: the body of the innermost running submatch has matched. An atomic group
+// goes on from here, a positive look-around from where it began, both without the
+// body's choice points; a negative look-around fails, undoing what its body did.
+const uint8_t* Matcher::EndSubmatch(const uint8_t* end, const char*& at) {
+    const RunningSubmatch open = Scratch.Submatches.back();
+    Scratch.Submatches.pop_back();
+    const uint8_t op = OpOf(Pattern.At(open.Node));
+    ForgetSubmatchMarks(open.MarksBefore);
+    if (IsNegativeLookAround(op)) {
+        UnwindTo(open.Frame);
+        return nullptr;
+    }
+    Scratch.Stack.Cut(open.Frame);
+    if (op != ATOMIC) at = open.At;
+    return Then(end, true);
+}
+
+// Undoing has reached the frame of the innermost running submatch: its body found no
+// match. Only a negative look-around then goes on, after its end, from where it began.
+const uint8_t* Matcher::LeaveFailedSubmatch(const char*& at) {
+    const RunningSubmatch open = Scratch.Submatches.back();
+    Scratch.Submatches.pop_back();
+    Scratch.Stack.Pop();
+    const uint8_t* node = Pattern.At(open.Node);
+    if (!IsNegativeLookAround(OpOf(node))) return nullptr;
+    at = open.At;
+    return Then(Successor(node), true);
+}
+
+// Undoes every frame from index `frame` on, putting back what they saved.
+void Matcher::UnwindTo(size_t frame) {
+    BacktrackStack& stack = Scratch.Stack;
+    while (stack.Size() > frame) {
+        if (stack.Back().IsRestore()) Restore(stack.Back());
+        stack.Pop();
+    }
+}
+
 // False, with error 1014, when the stack already holds the backtrack limit.
 [[gnu::always_inline]] inline bool Matcher::PushFrame(const Frame& frame) {
     if (Scratch.Stack.Push(frame)) [[likely]]
@@ -512,10 +591,12 @@ bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t 
     const size_t row = MemoRow(repeat);
     const char* const start = at;
     if (max < InputEnd - InputBegin) {
-        if (memo.TestAndMark(row, static_cast<size_t>(start - base))) {
+        const auto column = static_cast<size_t>(start - base);
+        if (memo.TestAndMark(row, column)) {
             count = min - 1;
             return true;
         }
+        NoteMark(row, column, column + 1);
         count = CountRepeat(operand, max, at);
         return count >= 0;
     }
@@ -546,6 +627,7 @@ bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t 
         }
     }
     memo.MarkRange(row, from, end + 1);
+    NoteMark(row, from, end + 1);
     at = base + end;
     count = static_cast<int32_t>(at - start);
     return true;

@@ -25,6 +25,27 @@ struct SearchLimits {
     int64_t MemoStart = AutoMemoStart;
 };
 
+// A look-around or atomic group whose body is running: where its frame lies in the
+// stack, its node, where the body began, and the look-around marks made before it.
+struct RunningSubmatch {
+    size_t Frame;
+    uint32_t Node;
+    const char* At;
+    size_t MarksBefore;
+};
+
+// A failure-memo mark made inside the body of a look-around or atomic group: positions
+// [From, To) of a row, and the stack's size when it was made. Such a mark can only say
+// that the body cannot reach its end from there. While the path that made it still
+// runs it says nothing yet, and the body's match takes it back. Once the matcher undoes
+// a frame below that size, the path has failed and the mark holds for good.
+struct SubmatchMark {
+    size_t Row;
+    size_t From;
+    size_t To;
+    size_t Height;
+};
+
 // What searches write and may reuse: the capture slots of the last search, and the
 // allocations behind the backtracking stack, the loop marks and the failure memo. One
 // scratch serves any number of searches of any number of patterns, one search at a
@@ -53,6 +74,8 @@ class MatchScratch {
     BacktrackStack Stack;                // frame kinds: see backtrack_frame.hpp
     std::vector<const char*> LoopMarks;  // last pass position of each LOOPBACK
     FailureMemo Failures;
+    std::vector<RunningSubmatch> Submatches;  // innermost last
+    std::vector<SubmatchMark> SubmatchMarks;
 };
 
 // The state of one search, meaningful only while its Matcher exists: where the search
@@ -123,6 +146,20 @@ class Matcher {
     inline const uint8_t* EnterRepeat(const uint8_t* node, const char*& at);
     inline const uint8_t* EndRepeat(const uint8_t* node, const uint8_t* next, const char* start,
                                     int32_t count, const char*& at);
+    // Look-arounds and atomic groups: entering a body and stepping back are steps of
+    // the loop; submatch.cpp ends a body, whether it matched or not.
+    inline const uint8_t* EnterSubmatch(const uint8_t* node, const char* at);
+    inline const uint8_t* StepBack(const uint8_t* node, const char*& at) const;
+    const uint8_t* EndSubmatch(const uint8_t* end, const char*& at);
+    const uint8_t* LeaveFailedSubmatch(const char*& at);
+    void UnwindTo(size_t frame);
+    // submatch_marks.cpp: the memo marks made inside submatch bodies.
+    void ForgetSubmatchMarks(size_t from);
+    void SettleSubmatchMarks();
+    void NoteMark(size_t row, size_t from, size_t to) {
+        if (!Scratch.Submatches.empty())
+            Scratch.SubmatchMarks.push_back({row, from, to, Scratch.Stack.Size()});
+    }
     // Undoes frames until one offers another path: its first node, or null.
     inline const uint8_t* Undo(const char*& at);
     inline const uint8_t* RetryAlternative(Frame& frame, const char*& at);

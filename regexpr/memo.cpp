@@ -69,6 +69,15 @@ void FailureMemo::MarkRange(size_t row, size_t from, size_t to) {
     }
 }
 
+void FailureMemo::UnmarkRange(size_t row, size_t from, size_t to) {
+    while (from < to && IndexOf(row, from) < Bits.size()) {
+        const size_t base = from - from % WordBits;
+        const size_t end = std::min(to, base + WordBits);
+        Bits[IndexOf(row, from)] &= ~BitRange(from - base, end - base);
+        from = end;
+    }
+}
+
 void FailureMemo::ReleaseAbove(size_t bytes) {
     if (Bits.capacity() * sizeof(uint64_t) > bytes) std::vector<uint64_t>().swap(Bits);
 }

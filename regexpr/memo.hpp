@@ -45,6 +45,8 @@ class FailureMemo {
 
     // Marks the positions [from, to) of a row.
     void MarkRange(size_t row, size_t from, size_t to);
+    // Clears them: a mark that no longer holds.
+    void UnmarkRange(size_t row, size_t from, size_t to);
 
     // Frees the table when it holds more than `bytes`.
     void ReleaseAbove(size_t bytes);

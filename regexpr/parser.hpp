@@ -55,13 +55,29 @@ class Parser {
     void Note(NoteKind kind, const uint8_t* at, size_t length);
     void Note(NoteKind kind, const uint8_t* at, std::string_view text);
 
-    // What a group's parentheses make of it.
-    enum class GroupKind : uint8_t { Top, Capture, NonCapture };
+    // What a group's parentheses make of it. The last five are submatches: their body
+    // runs as a match of its own, between the opening node and a SUBMATCHEND.
+    enum class GroupKind : uint8_t {
+        Top,
+        Capture,
+        NonCapture,
+        LookAhead,
+        NotLookAhead,
+        LookBehind,
+        NotLookBehind,
+        Atomic,
+    };
+    static constexpr bool IsSubmatchKind(GroupKind kind) { return kind >= GroupKind::LookAhead; }
+    static constexpr uint8_t SubmatchOpcode(GroupKind kind) {
+        return static_cast<uint8_t>(
+            program::ASSERTAHEAD +
+            (static_cast<int>(kind) - static_cast<int>(GroupKind::LookAhead)));
+    }
 
     // compiler.cpp: the structural levels.
     Node ParseReg(GroupKind kind, int& flags);
     bool AtBranchEnd() const;
-    Node ParseBranch(int& flags);
+    Node ParseBranch(int& flags, bool lookBehind);
     Node ParsePiece(int& flags);
     void ApplyQuantifier(uint8_t op, Node atom, bool simple, int& flags);
     bool ParseBraces(Node atom, int atomFlags, int& flags);
@@ -76,6 +92,7 @@ class Parser {
                              int atomFlags, int32_t min, int32_t max, bool lazy);
     void ApplyLoop(uint8_t op, Node atom, int atomFlags, bool lazy);
     void ApplyLazyLoop(uint8_t op, Node atom);
+    void MakePossessive(Node piece);
     Node ReparseAtom(const uint8_t* text, int32_t groups);
 
     // extended_atoms.cpp: the extended dialect's atoms, groups and escapes.
@@ -83,6 +100,8 @@ class Parser {
     Node ParseExtendedGroup(int& flags);
     Node ParseCaptureGroup(std::string name, int& flags);
     Node ParseFlagGroup(int& flags);
+    Node ParseSubmatchGroup(GroupKind kind, const uint8_t* open, int& flags);
+    void MeasureLookBehind(Node assertion, const uint8_t* open);
     std::string ReadGroupName(uint8_t terminator);
     Node ParseExtendedEscape(int& flags);
     Node ParseBackReferenceEscape(int& flags);

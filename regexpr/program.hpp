@@ -89,7 +89,14 @@ enum class Operand : uint8_t {
     X(GROUPOPENWIDE, 60, Number, "start of capture group n, any n (extended dialect)")   \
     X(GROUPCLOSEWIDE, 61, Number, "end of capture group n, any n (extended dialect)")    \
     X(BACKREFWIDE, 62, Number, "the text group n last captured (extended dialect)")      \
-    X(BACKREFWIDECI, 63, Number, "the same, without regard to ASCII case")
+    X(BACKREFWIDECI, 63, Number, "the same, without regard to ASCII case")               \
+    X(ASSERTAHEAD, 64, Branch, "(?=...): the body must match here; links to its end")    \
+    X(ASSERTNOTAHEAD, 65, Branch, "(?!...): the body must not match here")               \
+    X(ASSERTBEHIND, 66, Branch, "(?<=...): the body must match, ending here")            \
+    X(ASSERTNOTBEHIND, 67, Branch, "(?<!...): the body must not match, ending here")     \
+    X(ATOMIC, 68, Branch, "(?>...): the body's first match, never revisited")            \
+    X(SUBMATCHEND, 69, None, "end of a look-around's or atomic group's body")            \
+    X(STEPBACK, 70, Number, "look-behind: n characters back, before an alternative")
 
 enum Opcode : uint8_t {
 #define REGEXPR_OPCODE_ENUM(name, number, operand, meaning) name = number,
@@ -181,6 +188,17 @@ constexpr bool IsAssertion(uint8_t op) {
             return false;
     }
 }
+// Nodes whose body runs as a match of its own, ended by the body's SUBMATCHEND: the
+// look-arounds and the atomic group.
+constexpr bool IsSubmatch(uint8_t op) {
+    return op >= ASSERTAHEAD && op <= ATOMIC;
+}
+constexpr bool IsLookBehind(uint8_t op) {
+    return op == ASSERTBEHIND || op == ASSERTNOTBEHIND;
+}
+constexpr bool IsNegativeLookAround(uint8_t op) {
+    return op == ASSERTNOTAHEAD || op == ASSERTNOTBEHIND;
+}
 constexpr bool IsSimpleRepeat(uint8_t op) {
     return op == STARSIMPLE || op == PLUSSIMPLE || op == BRACES;
 }
@@ -200,6 +218,7 @@ inline constexpr int NONEMPTY = 1;      // never matches the empty string
 inline constexpr int SINGLECHAR = 2;    // one unit the simple loops can repeat
 inline constexpr int STARSTART = 4;     // begins with a piece quantified by *, + or braces
 inline constexpr int UNREPEATABLE = 8;  // an assertion, a flag group or a comment (extended)
+inline constexpr int LOOKAROUND = 16;   // a look-around: a quantifier takes it at most once
 
 // A set of characters: bit c % 8 of byte c / 8 marks character c.
 using CharSet = std::array<uint8_t, 32>;
@@ -308,6 +327,10 @@ inline int GroupNumberOf(const uint8_t* node) {
     const uint8_t op = OpOf(node);
     if (op == GROUPOPENWIDE || op == GROUPCLOSEWIDE) return NumberOf(node);
     return IsGroupOpen(op) ? op - GROUPOPEN : op - GROUPCLOSE;
+}
+// The characters a STEPBACK moves back.
+inline int StepBackLength(const uint8_t* node) {
+    return NumberOf(node);
 }
 // The group a back-reference (narrow or wide) refers to.
 inline int BackReferenceGroup(const uint8_t* node) {

@@ -83,8 +83,10 @@ bool Matcher::PassStepCheckpoint() {
                 : s.MemoAfterSteps;
         if (s.Steps > due) {
             s.MemoPending = false;
-            // No try reads before its start, so the table begins there.
-            s.MemoBase = s.TryStart;
+            // No try reads before its start but through a look-behind, so the table
+            // begins there.
+            s.MemoBase =
+                s.TryStart - std::min<int64_t>(s.TryStart - InputBegin, Pattern.LookBehindReach);
             Scratch.Failures.Start(Pattern.Memo.Offsets.size(),
                                    static_cast<size_t>(InputEnd - s.MemoBase) + 1);
             s.StepBudget = s.StepBudgetWithMemo;

@@ -36,10 +36,10 @@ enum class ErrorCode : int32_t {
     BracesOperandNotSingle = 126,
     UnknownModifier = 127,
     // The extended dialect's own.
-    LookAheadUnsupported = 200,
-    LookBehindUnsupported = 201,
-    AtomicGroupUnsupported = 202,
-    PossessiveUnsupported = 203,
+    NonAtomicLookAheadUnsupported = 200,
+    NonAtomicLookBehindUnsupported = 201,
+    AtomicGroupUnsupported = 202,  // no longer raised: atomic groups are supported
+    PossessiveUnsupported = 203,   // no longer raised: possessive quantifiers are supported
     RecursionUnsupported = 204,
     ConditionalUnsupported = 205,
     CalloutUnsupported = 206,
@@ -56,6 +56,8 @@ enum class ErrorCode : int32_t {
     NestingTooDeep = 217,
     BranchResetUnsupported = 218,
     MissingTerminator = 219,
+    LookBehindNotFixedLength = 220,
+    LookBehindTooLong = 221,
     RepeatMisused = 1000,
     MemoryCorruption = 1001,
     CorruptedPointers = 1002,

@@ -82,18 +82,10 @@ void PrintTo(const NotYetSupported& row, std::ostream* out) {
 }
 
 const NotYetSupported NotYet[] = {
-    {"LookAhead", "a(?=b)"},
-    {"NegativeLookAhead", "a(?!b)"},
-    {"LookBehind", "(?<=a)b"},
-    {"NegativeLookBehind", "(?<!a)b"},
-    {"AtomicGroup", "(?>a+)b"},
-    {"PossessiveQuantifier", "a++b"},
-    {"Recursion", "a(?R)?b"},
-    {"SubroutineCall", "(a)(?1)"},
-    {"Conditional", "(a)?(?(1)b|c)"},
-    {"Callout", "a(?C1)b"},
-    {"BacktrackingVerb", "a(*FAIL)|b"},
-    {"MatchStartReset", "a\\Kb"},
+    {"NonAtomicLookAhead", "a(?*b)"},   {"NonAtomicLookBehind", "(*naplb:a)b"},
+    {"Recursion", "a(?R)?b"},           {"SubroutineCall", "(a)(?1)"},
+    {"Conditional", "(a)?(?(1)b|c)"},   {"Callout", "a(?C1)b"},
+    {"BacktrackingVerb", "a(*FAIL)|b"}, {"MatchStartReset", "a\\Kb"},
     {"SearchStartAnchor", "\\Ga"},
 };
 

@@ -12,10 +12,12 @@ set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp 
 set(compiled_may compiled format public)
 set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp
   extended_atoms.cpp extended_brackets.cpp extended_repeats.cpp emitter.hpp
+    fixed_width.hpp fixed_width.cpp
     emitter.cpp set_builder.hpp set_builder.cpp analysis.hpp analysis.cpp
     first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp)
 set(compiler_may compiler compiled format public)
 set(matcher_files matcher.hpp matcher.cpp match_scratch.cpp search.cpp search_budget.cpp
+    submatch_marks.cpp
     memo.hpp memo.cpp backtrack_frame.hpp backtrack_stack.hpp backtrack_stack.cpp)
 set(matcher_may matcher compiled format public)
 set(public_files common.hpp errors.hpp errors.cpp regex.hpp pattern.hpp escape.cpp)

@@ -102,6 +102,69 @@ const MatchRow MatchRows[] = {
      "[0:0-7]"},
     {"Caseless", R"((?i)[a-c]+)", "ABCabcD", "[0:0-6]"},
     {"Caseless", R"((?i)(a)\1)", "aA", "[0:0-2 1:0-1]"},
+    // LookAhead
+    {"LookAhead", R"(\w+(?=ing\b))", "singing sing ring", "[0:0-4] [0:8-9] [0:13-14]"},
+    {"LookAhead", R"(^(?=.*\d)(?=.*[a-z])(?=.*[A-Z]).{8,}$)", "abcDEF12", "[0:0-8]"},
+    {"LookAhead", R"(^(?=.*\d)(?=.*[a-z])(?=.*[A-Z]).{8,}$)", "abcdefg1", ""},
+    {"LookAhead", "(?=(a+))a*b", "aaab", "[0:0-4 1:0-3]"},
+    {"LookAhead", R"((?=(\w))\w+)", "ab cd", "[0:0-2 1:0-1] [0:3-5 1:3-4]"},
+    {"LookAhead", "a(?!b)", "ab ac a", "[0:3-4] [0:6-7]"},
+    {"LookAhead", R"((?!(a))\w)", "ab", "[0:1-2 1:-]"},
+    {"LookAhead", "(?=a)*b", "ab b", "[0:1-2] [0:3-4]"},
+    {"LookAhead", "(?:(?=a)a|b)+", "aabx", "[0:0-3]"},
+    {"LookAhead", "(?=)", "ab", "[0:0-0] [0:1-1] [0:2-2]"},
+    {"LookAhead", "(?!)|x", "axb", "[0:1-2]"},
+    {"LookAhead", "(?i)(?=AB)..", "xaby", "[0:1-3]"},
+    {"LookAhead", R"((*pla:a)\w)", "ab", "[0:0-1]"},
+    {"LookAhead", R"((*negative_lookahead:a)\w)", "ab", "[0:1-2]"},
+    // LookBehind
+    {"LookBehind", R"((?<=user=)\w+)", "id=1 user=bob x", "[0:10-13]"},
+    {"LookBehind", R"((?<![\w.])\d+(?![\w.]))", "a1 22 3.4 x55 66", "[0:3-5] [0:14-16]"},
+    {"LookBehind", "(?<=a|bc)d", "ad bcd cd", "[0:1-2] [0:5-6]"},
+    {"LookBehind", R"((?<=^|,)\w*)", "a,,bc", "[0:0-1] [0:2-2] [0:3-5]"},
+    {"LookBehind", "(?<=(a))b", "ab", "[0:1-2 1:0-1]"},
+    {"LookBehind", "(?<!(a))b", "ab cb", "[0:4-5 1:-]"},
+    {"LookBehind", R"((?<=\d{3})x)", "12x 123x", "[0:7-8]"},
+    {"LookBehind", "(?<=a(?=b)b)c", "abc", "[0:2-3]"},
+    {"LookBehind", "(?<=ab(?<=b))c", "abc", "[0:2-3]"},
+    {"LookBehind", "^(?!-)[A-Za-z0-9-]{1,63}(?<!-)$", "host-1", "[0:0-6]"},
+    {"LookBehind", "^(?!-)[A-Za-z0-9-]{1,63}(?<!-)$", "host-", ""},
+    {"LookBehind", R"((?<=\b)\w)", "ab cd", "[0:0-1] [0:3-4]"},
+    {"LookBehind", "(?<=(?:ab|cd))e", "abe cde xe", "[0:2-3] [0:6-7]"},
+    {"LookBehind", "(?<=(?>ab|cd))e", "abe cde", "[0:2-3] [0:6-7]"},
+    {"LookBehind", "(?<=x{0})a", "a", "[0:0-1]"},
+    {"LookBehind", "(*plb:a)b", "ab", "[0:1-2]"},
+    // Atomic
+    {"Atomic", "(?>a+)b", "aaab", "[0:0-4]"},
+    {"Atomic", "(?>a|ab)c", "abc ac", "[0:4-6]"},
+    {"Atomic", "(?>a*)a", "aaa", ""},
+    {"Atomic", "(?>(a+))b", "aab", "[0:0-3 1:0-2]"},
+    {"Atomic", R"("(?>[^"\\]+|\\.)*")", R"(x "a\"b" y)", "[0:2-8]"},
+    {"Atomic", R"((?>x(a)|x(b))\w)", "xb", ""},
+    {"Atomic", "(?:ab|a)(?>b*)b", "abbbd", ""},
+    {"Atomic", "(?>.*?x)y", "axbxy", "[0:2-5]"},
+    {"Atomic", "(*atomic:a|ab)c", "abc", ""},
+    // Possessive
+    {"Possessive", "a*+a", "aaa", ""},
+    {"Possessive", "a++b", "aab", "[0:0-3]"},
+    {"Possessive", R"(\d++(?!\.))", "12.5 34", "[0:3-4] [0:5-7]"},
+    {"Possessive", "a?+a", "a aa", "[0:2-4]"},
+    {"Possessive", "(ab)*+ab", "ababab", ""},
+    {"Possessive", "(?:a|b)*+b", "abab", ""},
+    {"Possessive", "a{1,2}+a", "aaa", "[0:0-3]"},
+    {"Possessive", "(a|ab)++c", "abc", ""},
+    {"Possessive", "x*+", "ab", "[0:0-0] [0:1-1] [0:2-2]"},
+    // Memo: marks a submatch must take back, which only a memo running from the first
+    // step meets on subjects this short: a look-around's match leaves the marks of its
+    // path, an atomic group's the untried ends of a repeat it committed inside.
+    {"Memo", "(?=a*!)a", "aaa!", "[0:0-1] [0:1-2] [0:2-3]"},
+    {"Memo", "(?!a*b)a", "aaab aaa", "[0:5-6] [0:6-7] [0:7-8]"},
+    {"Memo", "(?:(?=(?:a|aa)*b)a)+", "aaab aab", "[0:0-3] [0:5-7]"},
+    {"Memo", "(?>(?:a|aa)*)b", "aaab", "[0:0-4]"},
+    {"Memo", "(?:(?>a*)|b)c", "aabc", "[0:2-4]"},
+    {"Memo", "(?=a*+b)a", "aab", "[0:0-1] [0:1-2]"},
+    {"Memo", "(?:a(?=b)|a)*c", "aac", "[0:0-3]"},
+    {"Memo", "((?=(a))a)*b", "aab", "[0:0-3 1:1-2 2:1-2]"},
     // EmptyLoopBodies
     {"EmptyLoopBodies", R"((a|)+b)", "ab", "[0:0-2 1:1-1]"},
     {"EmptyLoopBodies", R"((|a)*)", "aa", "[0:0-0 1:0-0] [0:1-1 1:1-1] [0:2-2 1:2-2]"},
@@ -153,10 +216,17 @@ std::string Walk(const Pattern& pattern, std::string_view subject) {
     return out;
 }
 
+// Each row also runs without the failure memo and with it from the first step: no
+// result may depend on it.
 TEST(ExtendedSyntax, MatchesAndGroupsAsPcre2) {
+    const PatternOptions memoOff{.MemoBudget = 0};
+    const PatternOptions memoFirst{.MemoStart = 0};
     for (const MatchRow& row : MatchRows) {
         SCOPED_TRACE(std::string(row.Group) + ": " + row.Expression);
         EXPECT_EQ(Walk(Pattern(row.Expression), row.Subject), row.Walk);
+        EXPECT_EQ(Walk(Pattern(row.Expression, memoOff), row.Subject), row.Walk) << "memo off";
+        EXPECT_EQ(Walk(Pattern(row.Expression, memoFirst), row.Subject), row.Walk)
+            << "memo from the first step";
     }
 }
 
@@ -169,10 +239,18 @@ struct ErrorRow {
 // What the dialect refuses, and where: a construct it lacks at its parenthesis or
 // backslash, a quantifier where it stands.
 const ErrorRow ErrorRows[] = {
-    {"a(?=b)", ErrorCode::LookAheadUnsupported, 1},
-    {"(?<!a)b", ErrorCode::LookBehindUnsupported, 0},
-    {"(?>a)", ErrorCode::AtomicGroupUnsupported, 0},
-    {"a*+", ErrorCode::PossessiveUnsupported, 2},
+    {"a(?*b)", ErrorCode::NonAtomicLookAheadUnsupported, 1},
+    {"(*napla:a)", ErrorCode::NonAtomicLookAheadUnsupported, 0},
+    {"(?<*a)b", ErrorCode::NonAtomicLookBehindUnsupported, 0},
+    {"(*non_atomic_positive_lookbehind:a)", ErrorCode::NonAtomicLookBehindUnsupported, 0},
+    {"x(?<=a+)y", ErrorCode::LookBehindNotFixedLength, 1},
+    {"(?<=ab(c|de))", ErrorCode::LookBehindNotFixedLength, 0},
+    {"(?<=a(?<=b+)c)", ErrorCode::LookBehindNotFixedLength, 5},
+    {"(?<=a{2,3})", ErrorCode::LookBehindNotFixedLength, 0},
+    {"(?<=(a)\\1)", ErrorCode::LookBehindNotFixedLength, 0},
+    {"(?<=a|b*)", ErrorCode::LookBehindNotFixedLength, 0},
+    {"(?<=a{65535}b)", ErrorCode::LookBehindTooLong, 0},
+    {"a*+*", ErrorCode::QuantifierFollowsNothing, 3},
     {"x(?1)", ErrorCode::RecursionUnsupported, 1},
     {"\\g<1>(a)", ErrorCode::RecursionUnsupported, 2},
     {"(?(1)a)", ErrorCode::ConditionalUnsupported, 0},
