@@ -156,9 +156,9 @@ constexpr std::array ExtendedNotes{
              "its body matches"},
     CodeNote{ErrorCode::LookBehindNotFixedLength,
              "each alternative of a look-behind needs one fixed length: no *, + or ?, braces "
-             "with one count, and a group's alternatives all of one length; split a group of "
-             "several lengths into alternatives of the look-behind, as (?<=ab(c|de)) into "
-             "(?<=abc|abde)"},
+             "with one count, no back-reference, and a group's alternatives all of one length; "
+             "split a group of several lengths into alternatives of the look-behind, as "
+             "(?<=ab(c|de)) into (?<=abc|abde)"},
     CodeNote{ErrorCode::LookBehindTooLong,
              "an alternative of a look-behind reaches at most 65535 characters back"},
 };
