@@ -53,10 +53,12 @@ constexpr regexpr::Dialect Extended = regexpr::Dialect::Extended;
 // nested loops, and lazy fields counted by braces. Last, look-around and atomic groups:
 // an assertion or an atomic group as one of two ways through a loop step doubles the
 // paths just as a plain alternative does, and the body of an assertion or of an atomic
-// group backtracks freely until it first matches, so the memo has to serve both; a
-// possessive loop and a look-ahead that scans ahead end their search at every start
-// position, which only a memo that outlives one start keeps from growing with the
-// square of the subject.
+// group backtracks freely until it first matches, so the memo has to serve both. A
+// look-ahead that scans to the end fails from every start position, which only a memo
+// that outlives one start keeps from growing with the square of the subject. A
+// possessive run, or a possessive loop, matches its whole run again from every start
+// and only what follows it fails: there is no failure inside it for the memo to keep,
+// so these two show whether a search reuses what a body matched or matches it again.
 constexpr Case Cases[] = {
     {"alternation-loop", Classic, "(a|aa)*b", 'a', "!b"},
     {"nested-plus", Classic, "(a+)+b", 'a', "!b"},
@@ -83,6 +85,7 @@ constexpr Case Cases[] = {
     {"atomic-in-loop", Extended, "(?:(?>a|aa)|a)*b", 'a', "!b"},
     {"atomic-body", Extended, "(?>(?:a|aa)*b)", 'a', "!b"},
     {"possessive-in-loop", Extended, "(?:a{1,2}+|a)*b", 'a', "!b"},
+    {"possessive-run", Extended, "a*+b", 'a', "!b"},
     {"possessive-group-loop", Extended, "(?:a|aa)*+b", 'a', "!b"},
     {"guarded-words-to-end", Extended, "(?:(?=\\w)\\w+\\s?)*\\z", 'a', "!"},
     {"look-ahead-scan", Extended, "(?=\\w*\\d)\\w+", 'a', "!"},
