@@ -50,7 +50,15 @@ constexpr regexpr::Dialect Extended = regexpr::Dialect::Extended;
 // adjacent stars over the same class) and a back-reference, which the failure memo
 // cannot serve and the default step limit ends. Then the extended dialect's forms: lazy
 // quantifiers, braces over groups, \b inside loops, non-capturing and named groups in
-// nested loops, and lazy fields counted by braces.
+// nested loops, and lazy fields counted by braces. Last, look-around and atomic groups:
+// an assertion or an atomic group as one of two ways through a loop step doubles the
+// paths just as a plain alternative does, and the body of an assertion or of an atomic
+// group backtracks freely until it first matches, so the memo has to serve both. A
+// look-ahead that scans to the end fails from every start position, which only a memo
+// that outlives one start keeps from growing with the square of the subject. A
+// possessive run, or a possessive loop, matches its whole run again from every start
+// and only what follows it fails: there is no failure inside it for the memo to keep,
+// so these two show whether a search reuses what a body matched or matches it again.
 constexpr Case Cases[] = {
     {"alternation-loop", Classic, "(a|aa)*b", 'a', "!b"},
     {"nested-plus", Classic, "(a+)+b", 'a', "!b"},
@@ -69,6 +77,18 @@ constexpr Case Cases[] = {
     {"non-capturing-nested", Extended, "(?:(?:x+x+)+)+y", 'x', "!y"},
     {"named-words-to-end", Extended, "(?<word>\\w+\\s?)*\\z", 'a', "!"},
     {"lazy-fields", Extended, "^(?:[^\\n]*?,){11}P", ',', "!"},
+    {"look-ahead-in-loop", Extended, "(?:a|(?=a)a)*b", 'a', "!b"},
+    {"negative-look-ahead-in-loop", Extended, "(?:(?!x)a|aa)*c", 'a', "!c"},
+    {"look-behind-in-loop", Extended, "(?:(?<=a)a|a)*b", 'a', "!b"},
+    {"negative-look-behind-in-loop", Extended, "(?:(?<!ab|c)a|a)*b", 'a', "!b"},
+    {"look-ahead-body", Extended, "(?=(?:a|aa)*b)", 'a', "!b"},
+    {"atomic-in-loop", Extended, "(?:(?>a|aa)|a)*b", 'a', "!b"},
+    {"atomic-body", Extended, "(?>(?:a|aa)*b)", 'a', "!b"},
+    {"possessive-in-loop", Extended, "(?:a{1,2}+|a)*b", 'a', "!b"},
+    {"possessive-run", Extended, "a*+b", 'a', "!b"},
+    {"possessive-group-loop", Extended, "(?:a|aa)*+b", 'a', "!b"},
+    {"guarded-words-to-end", Extended, "(?:(?=\\w)\\w+\\s?)*\\z", 'a', "!"},
+    {"look-ahead-scan", Extended, "(?=\\w*\\d)\\w+", 'a', "!"},
 };
 
 constexpr size_t Sizes[] = {1'000, 10'000, 100'000, 1'000'000};

@@ -138,6 +138,38 @@ std::optional<std::string> ErrorNoteText(NoteKind kind, ErrorCode code) {
     }
 }
 
+struct CodeNote {
+    ErrorCode Code;
+    std::string_view Text;
+};
+
+// The extended dialect's refusals of PCRE2 constructs that a person can write another
+// way here.
+constexpr std::array ExtendedNotes{
+    CodeNote{ErrorCode::NonAtomicLookAheadUnsupported,
+             "(?*...) and (*napla:...) are non-atomic look-ahead, whose body the rest of the "
+             "match may come back into for another way to match; (?=...) keeps the first way "
+             "its body matches, and a group inside it keeps that text, as in (?=(\\w+))"},
+    CodeNote{ErrorCode::NonAtomicLookBehindUnsupported,
+             "(?<*...) and (*naplb:...) are non-atomic look-behind, whose body the rest of the "
+             "match may come back into for another way to match; (?<=...) keeps the first way "
+             "its body matches"},
+    CodeNote{ErrorCode::LookBehindNotFixedLength,
+             "each alternative of a look-behind needs one fixed length: no *, + or ?, braces "
+             "with one count, no back-reference, and a group's alternatives all of one length; "
+             "split a group of several lengths into alternatives of the look-behind, as "
+             "(?<=ab(c|de)) into (?<=abc|abde)"},
+    CodeNote{ErrorCode::LookBehindTooLong,
+             "an alternative of a look-behind reaches at most 65535 characters back"},
+};
+
+std::optional<std::string> ExtendedNoteText(ErrorCode code) {
+    const auto* found = std::find_if(ExtendedNotes.begin(), ExtendedNotes.end(),
+                                     [code](const CodeNote& note) { return note.Code == code; });
+    if (found == ExtendedNotes.end()) return std::nullopt;
+    return std::string(found->Text);
+}
+
 }  // namespace
 
 std::vector<std::string> DialectWarnings(std::string_view expression, Dialect syntax) {
@@ -157,7 +189,7 @@ std::optional<std::string> DialectNote(std::string_view expression, ErrorCode co
     if (expression.empty()) {
         return std::string("empty expression: write at least one character; ^ matches every line");
     }
-    if (syntax == Dialect::Extended) return std::nullopt;
+    if (syntax == Dialect::Extended) return ExtendedNoteText(code);
     if (code != ErrorCode::UnknownModifier && code != ErrorCode::NestedQuantifier) {
         return std::nullopt;
     }

@@ -20,8 +20,9 @@ std::vector<std::string> DialectWarnings(std::string_view expression, Dialect sy
 
 // For the compile error `code`, when another dialect's construct causes it ((?:,
 // (?<name>, look-around, lazy and possessive quantifiers), or for an empty
-// expression, one line on what this syntax has instead.
-// The extended dialect has these constructs: only the classic one gets such notes.
+// expression, one line on what this syntax has instead. The extended dialect has
+// these constructs; its notes are on what it refuses of PCRE2's: non-atomic
+// look-around, and look-behind without one fixed length or too long.
 std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code, Dialect syntax);
 
 }  // namespace regexpr::cli

@@ -15,6 +15,24 @@ constexpr std::string_view LinkArrow = " -> ";
 constexpr std::string_view AlternativeOpcode = "ALTERNATIVE";
 constexpr std::string_view EndOpcode = "PROGEND";
 constexpr std::string_view HeaderOpcode = "MAGIC";
+constexpr std::string_view BodyEndOpcode = "SUBMATCHEND";
+constexpr std::string_view AtomicOpcode = "ATOMIC";
+
+// Look-arounds and atomic groups run a body that follows them, as an alternative runs
+// its branch; their link is not where the match goes on but the SUBMATCHEND where the
+// body ends, and that node's link is.
+bool IsLookAround(std::string_view opcode) {
+    return opcode == "ASSERTAHEAD" || opcode == "ASSERTNOTAHEAD" || opcode == "ASSERTBEHIND" ||
+           opcode == "ASSERTNOTBEHIND";
+}
+
+bool RunsBody(std::string_view opcode) {
+    return IsLookAround(opcode) || opcode == AtomicOpcode;
+}
+
+bool RunsFollowingNode(std::string_view opcode) {
+    return opcode == AlternativeOpcode || RunsBody(opcode);
+}
 
 bool AllDigits(std::string_view text) {
     return !text.empty() && std::all_of(text.begin(), text.end(),
@@ -87,9 +105,10 @@ std::vector<ProgramNode> ReadProgramListing(std::string_view listing) {
         }
         listing.remove_prefix(std::min(end + 1, listing.size()));
     }
-    // An alternative runs its branch from the node that follows it.
+    // An alternative runs its branch from the node that follows it, a look-around or an
+    // atomic group its body.
     for (size_t k = 0; k + 1 < nodes.size(); ++k) {
-        if (nodes[k].Opcode == AlternativeOpcode) nodes[k].Children.push_back(nodes[k + 1].Offset);
+        if (RunsFollowingNode(nodes[k].Opcode)) nodes[k].Children.push_back(nodes[k + 1].Offset);
     }
     return nodes;
 }
@@ -103,6 +122,9 @@ std::string ProgramDot(const std::vector<ProgramNode>& nodes) {
         if (node.Opcode == AlternativeOpcode) shape = ", shape=diamond";
         if (node.Opcode == EndOpcode) shape = ", shape=doubleoctagon";
         if (node.Opcode == HeaderOpcode) shape = ", shape=plaintext";
+        if (IsLookAround(node.Opcode)) shape = ", shape=hexagon";
+        if (node.Opcode == AtomicOpcode) shape = ", shape=box3d";
+        if (node.Opcode == BodyEndOpcode) shape = ", shape=invhouse";
         out += "  " + NodeName(node.Offset) + " [label=" + DotQuoted(label) + shape + "];\n";
     }
     for (size_t k = 0; k < nodes.size(); ++k) {
@@ -112,9 +134,12 @@ std::string ProgramDot(const std::vector<ProgramNode>& nodes) {
             AppendEdge(out, node.Offset, nodes[k + 1].Offset, "label=\"start\"");
         }
         const bool alternative = node.Opcode == AlternativeOpcode;
+        const bool body = RunsBody(node.Opcode);
         for (const int64_t child : node.Children) {
             if (alternative) {
                 AppendEdge(out, node.Offset, child, "label=\"try\", color=blue");
+            } else if (body) {
+                AppendEdge(out, node.Offset, child, "label=\"body\", color=blue");
             } else {
                 AppendEdge(out, node.Offset, child, "label=\"operand\", style=bold");
                 AppendEdge(out, child, node.Offset,
@@ -127,6 +152,8 @@ std::string ProgramDot(const std::vector<ProgramNode>& nodes) {
                        "label=\"loop\", style=dashed, color=red, constraint=false");
         } else if (alternative) {
             AppendEdge(out, node.Offset, *node.Next, "label=\"else\"");
+        } else if (body) {
+            AppendEdge(out, node.Offset, *node.Next, "label=\"end\", style=dotted");
         } else {
             AppendEdge(out, node.Offset, *node.Next, "");
         }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,171 @@ std::vector<NodeInfo> WalkNodes(const uint8_t* bytes, size_t size, Dialect diale
     return nodes;
 }
 
+// Follows the nodes of a program whose layout WalkNodes and the link checks have
+// passed: where a stretch of nodes ends, and how many characters it matches.
+class PathReader {
+  public:
+    PathReader(const uint8_t* bytes, size_t nodeCount) : Bytes(bytes), StepsLeft(4 * nodeCount) {}
+
+    // Where the alternatives of the chain that starts at `first` meet: the last one's
+    // link.
+    size_t ChainEnd(size_t first) {
+        const uint8_t* alternative = Bytes + first;
+        while (const uint8_t* next = NextInChain(alternative)) {
+            Step();
+            alternative = next;
+        }
+        return first + static_cast<size_t>((alternative - (Bytes + first)) + LinkOf(alternative));
+    }
+
+    // The node after the one at `at` on the path a match that passes it takes: past an
+    // alternation its end, past a look-around or an atomic group the node after its
+    // SUBMATCHEND.
+    size_t After(size_t at) {
+        Step();
+        const uint8_t* node = Bytes + at;
+        if (OpOf(node) == ALTERNATIVE) return ChainEnd(at);
+        const size_t next = at + static_cast<size_t>(LinkOf(node));
+        if (IsSubmatch(OpOf(node))) return next + static_cast<size_t>(LinkOf(Bytes + next));
+        return next;
+    }
+
+    // Follows the path from `from` until `end`, which it must reach without a loop or
+    // PROGEND in between.
+    void Reach(size_t from, size_t end) {
+        for (size_t at = from; at != end; at = After(at)) {
+            const uint8_t op = OpOf(Bytes + at);
+            Require(op != PROGEND && op != LOOPBACK && op != SUBMATCHEND,
+                    "a body whose path does not end at its own SUBMATCHEND");
+        }
+    }
+
+    // The characters every path from `from` to `end` matches; none when they differ
+    // or a repeat lets them vary.
+    std::optional<int64_t> FixedLength(size_t from, size_t end) {
+        int64_t length = 0;
+        for (size_t at = from; at != end; at = After(at)) {
+            const uint8_t* node = Bytes + at;
+            const uint8_t op = OpOf(node);
+            Require(op != PROGEND && op != SUBMATCHEND, "a path that passes its end");
+            const std::optional<int64_t> own = NodeLength(at);
+            if (!own) return std::nullopt;
+            length += *own;
+        }
+        return length;
+    }
+
+  private:
+    std::optional<int64_t> NodeLength(size_t at) {
+        const uint8_t* node = Bytes + at;
+        const uint8_t op = OpOf(node);
+        switch (op) {
+            case LITERAL:
+            case LITERALCI:
+                return static_cast<int64_t>(TextView(node).size());
+            case ANYCHAR:
+            case DIGIT:
+            case NONDIGIT:
+            case SMALLSETIN:
+            case SMALLSETOUT:
+            case BITSET:
+                return 1;
+            case BRACES:
+                if (BracesMin(node) != BracesMax(node)) return std::nullopt;
+                if (const auto unit = NodeLength(at + BracesOperandOffset)) {
+                    return *unit * BracesMin(node);
+                }
+                return std::nullopt;
+            case ALTERNATIVE: {
+                const size_t end = ChainEnd(at);
+                std::optional<int64_t> common;
+                for (const uint8_t* alternative = node; alternative != nullptr;
+                     alternative = NextInChain(alternative)) {
+                    const size_t offset = static_cast<size_t>(alternative - Bytes);
+                    const auto length = FixedLength(offset + NodeHeaderSize, end);
+                    if (!length || (common && *common != *length)) return std::nullopt;
+                    common = length;
+                }
+                return common;
+            }
+            case ATOMIC: {
+                const size_t end = at + static_cast<size_t>(LinkOf(node));
+                return FixedLength(at + NodeHeaderSize, end);
+            }
+            case LOOPBACK:
+            case STARSIMPLE:
+            case PLUSSIMPLE:
+            case BACKREF:
+            case BACKREFCI:
+            case BACKREFWIDE:
+            case BACKREFWIDECI:
+                return std::nullopt;
+            default:
+                // Assertions, nested look-arounds, group marks, EMPTY, REMARK,
+                // STEPBACK and NOMATCH take no characters.
+                return 0;
+        }
+    }
+
+    // Every walk ends within a few visits per node; more means the links run in a
+    // circle.
+    void Step() {
+        Require(StepsLeft > 0, "links that run in a circle");
+        --StepsLeft;
+    }
+
+    const uint8_t* Bytes;
+    size_t StepsLeft;
+};
+
+// Each look-around's and atomic group's link lands on a SUBMATCHEND, its own and no
+// other's, which its body's path reaches; each alternative of a look-behind starts with
+// a STEPBACK of the alternative's length, and no STEPBACK stands anywhere else.
+void CheckBodies(const uint8_t* bytes, const std::vector<NodeInfo>& nodes) {
+    std::vector<size_t> ends;
+    std::vector<size_t> stepBacks;
+    for (const NodeInfo& info : nodes) {
+        const uint8_t* node = bytes + info.Offset;
+        const uint8_t op = OpOf(node);
+        if (op == SUBMATCHEND) ends.push_back(info.Offset);
+        if (op == STEPBACK) stepBacks.push_back(info.Offset);
+    }
+    std::vector<size_t> endsReached;
+    std::vector<size_t> stepBacksExpected;
+    for (const NodeInfo& info : nodes) {
+        const uint8_t* node = bytes + info.Offset;
+        const uint8_t op = OpOf(node);
+        if (!IsSubmatch(op)) continue;
+        const size_t end = info.Offset + static_cast<size_t>(LinkOf(node));
+        Require(OpOf(bytes + end) == SUBMATCHEND,
+                "a look-around or atomic group whose link is no SUBMATCHEND");
+        endsReached.push_back(end);
+        const size_t body = info.Offset + NodeHeaderSize;
+        PathReader paths(bytes, nodes.size());
+        paths.Reach(body, end);
+        if (!IsLookBehind(op)) continue;
+        Require(OpOf(bytes + body) == ALTERNATIVE, "a look-behind body that is no alternation");
+        Require(paths.ChainEnd(body) == end, "a look-behind's alternatives that end elsewhere");
+        for (const uint8_t* alternative = bytes + body; alternative != nullptr;
+             alternative = NextInChain(alternative)) {
+            const size_t first = static_cast<size_t>(alternative - bytes) + NodeHeaderSize;
+            Require(OpOf(bytes + first) == STEPBACK,
+                    "a look-behind alternative that does not start with STEPBACK");
+            stepBacksExpected.push_back(first);
+            const std::optional<int64_t> length = paths.FixedLength(first, end);
+            Require(length.has_value(), "a look-behind alternative without one fixed length");
+            Require(*length == StepBackLength(bytes + first),
+                    "a STEPBACK that steps back other than its alternative's length");
+        }
+    }
+    std::sort(endsReached.begin(), endsReached.end());
+    Require(std::adjacent_find(endsReached.begin(), endsReached.end()) == endsReached.end(),
+            "a SUBMATCHEND that ends two bodies");
+    Require(endsReached == ends, "a SUBMATCHEND that ends no body");
+    std::sort(stepBacksExpected.begin(), stepBacksExpected.end());
+    Require(stepBacksExpected == stepBacks, "a STEPBACK that starts no look-behind alternative");
+}
+
 }  // namespace
 
 void Require(bool holds, std::string_view what, const char* file, int line) {
@@ -198,6 +364,7 @@ void CheckProgramLayout(std::string_view program, Dialect dialect) {
     }
     Require(progends == 1, "not exactly one PROGEND");
     Require(OpOf(bytes + nodes.back().Offset) == PROGEND, "the last node is not PROGEND");
+    CheckBodies(bytes, nodes);
 
     // Groups are numbered 1, 2, ... in order, each with one GROUPOPEN and one
     // GROUPCLOSE; in the extended dialect's wide form, braces over a group repeat the

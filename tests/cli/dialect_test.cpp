@@ -49,24 +49,79 @@ const NoteCase NoteCases[] = {
     {"[(?:]+(", ""},
 };
 
-class Notes : public testing::TestWithParam<NoteCase> {};
-
-TEST_P(Notes, UnderTheCompileError) {
-    const NoteCase& c = GetParam();
-    const Outcome result = RunCli({"dump", "-G", c.Expression});
+// The report of a compile error ends with the case's note, or has none.
+void ExpectNote(const std::vector<std::string>& args, const NoteCase& c, bool needsHelp) {
+    const Outcome result = RunCli(args);
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "");
     const size_t note = result.Err.find("  note: ");
     if (c.Note.empty()) {
         EXPECT_EQ(note, std::string::npos) << result.Err;
-        EXPECT_NE(result.Err.find("  help: "), std::string::npos) << result.Err;
+        if (needsHelp) {
+            EXPECT_NE(result.Err.find("  help: "), std::string::npos) << result.Err;
+        }
     } else {
         ASSERT_NE(note, std::string::npos) << result.Err;
         EXPECT_EQ(result.Err.substr(note), c.Note);
     }
 }
 
+class Notes : public testing::TestWithParam<NoteCase> {};
+
+TEST_P(Notes, UnderTheCompileError) {
+    ExpectNote({"dump", "-G", GetParam().Expression}, GetParam(), true);
+}
+
 INSTANTIATE_TEST_SUITE_P(Cli, Notes, testing::ValuesIn(NoteCases));
+
+const std::string NonAtomicLookAhead =
+    "  note: (?*...) and (*napla:...) are non-atomic look-ahead, whose body the rest of the "
+    "match may come back into for another way to match; (?=...) keeps the first way its body "
+    "matches, and a group inside it keeps that text, as in (?=(\\w+))\n";
+const std::string NotOneLength =
+    "  note: each alternative of a look-behind needs one fixed length: no *, + or ?, braces "
+    "with one count, no back-reference, and a group's alternatives all of one length; split a "
+    "group of several lengths into alternatives of the look-behind, as (?<=ab(c|de)) into "
+    "(?<=abc|abde)\n";
+
+// The extended dialect has look-around; what it refuses of PCRE2's gets a note on
+// what to write instead, every spelling alike. Its other refusals get none.
+const NoteCase ExtendedNoteCases[] = {
+    {"(?*a)b", NonAtomicLookAhead},
+    {"(*napla:a)b", NonAtomicLookAhead},
+    {"(*non_atomic_positive_lookahead:a)b", NonAtomicLookAhead},
+    {"x(?<*a)b",
+     "  note: (?<*...) and (*naplb:...) are non-atomic look-behind, whose body the rest of the "
+     "match may come back into for another way to match; (?<=...) keeps the first way its "
+     "body matches\n"},
+    {"(?<=a+)b", NotOneLength},
+    {"(?<=ab(c|de))x", NotOneLength},
+    {"(*plb:x?y)z", NotOneLength},
+    {"(a)(?<!\\1)b", NotOneLength},
+    {"(?<=a{40000}b{40000})c",
+     "  note: an alternative of a look-behind reaches at most 65535 characters back\n"},
+    {"(?R)", ""},
+    {"(?<=a", ""},
+};
+
+class ExtendedNotes : public testing::TestWithParam<NoteCase> {};
+
+TEST_P(ExtendedNotes, UnderTheCompileError) {
+    ExpectNote({"dump", GetParam().Expression}, GetParam(), false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, ExtendedNotes, testing::ValuesIn(ExtendedNoteCases));
+
+// What the notes suggest compiles, and the split look-behind finds what the one of
+// several lengths was meant to.
+TEST(ExtendedNotes, TheSuggestionsCompile) {
+    const Outcome split = RunCli({"match", "-o", "(?<=abc|abde)x"}, "abdex abcx abx\n");
+    EXPECT_EQ(split.Err, "");
+    EXPECT_EQ(split.Out, "x\nx\n");
+    const Outcome ahead = RunCli({"replace", "(?=(\\w+))\\w", "[$1]"}, "ab\n");
+    EXPECT_EQ(ahead.Err, "");
+    EXPECT_EQ(ahead.Out, "[ab][b]\n");
+}
 
 // The help lines that state a limit of the engine give the engine's own numbers.
 TEST(Help, StatesTheEngineLimits) {

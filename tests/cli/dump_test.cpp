@@ -162,10 +162,47 @@ struct GraphCase {
     std::vector<std::string> Edges;
 };
 
+// The nodes of a look-around or an atomic group: the body follows its node, which
+// links to the SUBMATCHEND that ends the body; each look-behind alternative starts
+// with a STEPBACK of its length, and a possessive repeat is an atomic group.
+TEST(Dump, LookAroundBodiesAndTheirEnds) {
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"(?<=ab|c)d",
+         "   0: MAGIC 216\n"
+         "   1: ALTERNATIVE -> 62\n"
+         "   6: ASSERTBEHIND -> 50\n"
+         "  11: ALTERNATIVE -> 31\n"
+         "  16: STEPBACK 2 -> 23\n"
+         "  23: LITERAL \"ab\" -> 50\n"
+         "  31: ALTERNATIVE -> 50\n"
+         "  36: STEPBACK 1 -> 43\n"
+         "  43: LITERAL \"c\" -> 50\n"
+         "  50: SUBMATCHEND -> 55\n"
+         "  55: LITERAL \"d\" -> 62\n"
+         "  62: PROGEND\n"},
+        {"a*+b",
+         "   0: MAGIC 216\n"
+         "   1: ALTERNATIVE -> 35\n"
+         "   6: ATOMIC -> 23\n"
+         "  11: STARSIMPLE -> 23\n"
+         "  16:   LITERAL \"a\"\n"
+         "  23: SUBMATCHEND -> 28\n"
+         "  28: LITERAL \"b\" -> 35\n"
+         "  35: PROGEND\n"},
+    };
+    for (const auto& [expression, listing] : cases) {
+        SCOPED_TRACE(expression);
+        const Outcome result = RunCli({"dump", expression});
+        EXPECT_EQ(result.ExitCode, 0);
+        EXPECT_EQ(result.Out.substr(0, result.Out.find("FirstChars: ")), listing);
+    }
+}
+
 // Each program's edges, read from its listing by hand: a link is a plain edge,
 // an alternative has "try" into its branch and "else" to the next alternative, a
-// repeat has "operand" into what it repeats and "again" back, and a LOOPBACK's
-// link goes back as "loop".
+// repeat has "operand" into what it repeats and "again" back, a LOOPBACK's link
+// goes back as "loop", and a look-around or an atomic group has "body" into its
+// body and "end" to its SUBMATCHEND, whose link is the plain edge on.
 TEST(DumpGraph, EdgesFollowTheProgram) {
     const std::vector<GraphCase> cases{
         {"ab|c",
@@ -186,6 +223,22 @@ TEST(DumpGraph, EdgesFollowTheProgram) {
         EXPECT_EQ(result.ExitCode, 0);
         EXPECT_EQ(DotEdges(result.Out), test.Edges);
     }
+    const std::vector<GraphCase> extended{
+        {"(?<=ab|c)d",
+         {"n0 -> n1 start", "n1 -> n6 try", "n1 -> n62 else", "n6 -> n11 body", "n6 -> n50 end",
+          "n11 -> n16 try", "n11 -> n31 else", "n16 -> n23 -", "n23 -> n50 -", "n31 -> n36 try",
+          "n31 -> n50 else", "n36 -> n43 -", "n43 -> n50 -", "n50 -> n55 -", "n55 -> n62 -"}},
+        {"a*+b",
+         {"n0 -> n1 start", "n1 -> n6 try", "n1 -> n35 else", "n6 -> n11 body", "n6 -> n23 end",
+          "n11 -> n16 operand", "n16 -> n11 again", "n11 -> n23 -", "n23 -> n28 -",
+          "n28 -> n35 -"}},
+    };
+    for (const GraphCase& test : extended) {
+        SCOPED_TRACE(test.Expression);
+        const Outcome result = RunCli({"dump", "--dot", test.Expression});
+        EXPECT_EQ(result.ExitCode, 0);
+        EXPECT_EQ(DotEdges(result.Out), test.Edges);
+    }
 }
 
 // Graphviz takes the graph, quotes and backslashes of literals included.
@@ -194,8 +247,8 @@ TEST(DumpGraph, DotAcceptsIt) {
     if (RunShell(dir.Path(), "command -v dot").ExitCode != 0) {
         GTEST_SKIP() << "Graphviz (dot) is not installed";
     }
-    for (const char* expression :
-         {"(a|bc)*x{2,3}[0-9]+d?", "a\"\\\\ -> 5", "(?i)^[^\\x00-\\x1F]$"}) {
+    for (const char* expression : {"(a|bc)*x{2,3}[0-9]+d?", "a\"\\\\ -> 5", "(?i)^[^\\x00-\\x1F]$",
+                                   "(?<=a|bc)(?>x+)(?!y)"}) {
         SCOPED_TRACE(expression);
         dir.Write("expr", expression);
         const Outcome result = RunShell(
@@ -219,6 +272,22 @@ TEST(DumpJson, NodesAsListed) {
         R"({"offset":31,"opcode":"PROGEND","operand":"","next":null,"children":[]}]})"
         "\n");
     EXPECT_EQ(RunCli({"dump", "--json", "--dot", "a"}).ExitCode, 2);
+}
+
+// A look-around's body is its child and its SUBMATCHEND its next, as an alternative's
+// branch and the next alternative are.
+TEST(DumpJson, BodyAndItsEnd) {
+    const Outcome result = RunCli({"dump", "--json", "(?!a)"});
+    EXPECT_EQ(
+        result.Out,
+        R"({"nodes":[{"offset":0,"opcode":"MAGIC","operand":"216","next":null,"children":[]},)"
+        R"({"offset":1,"opcode":"ALTERNATIVE","operand":"","next":28,"children":[6]},)"
+        R"({"offset":6,"opcode":"ASSERTNOTAHEAD","operand":"","next":23,"children":[11]},)"
+        R"({"offset":11,"opcode":"ALTERNATIVE","operand":"","next":23,"children":[16]},)"
+        R"({"offset":16,"opcode":"LITERAL","operand":"\"a\"","next":23,"children":[]},)"
+        R"({"offset":23,"opcode":"SUBMATCHEND","operand":"","next":28,"children":[]},)"
+        R"({"offset":28,"opcode":"PROGEND","operand":"","next":null,"children":[]}]})"
+        "\n");
 }
 
 }  // namespace

@@ -133,6 +133,10 @@ bool ApplyLine(DocExample& example, std::string_view line) {
         example.Expression = value;
         return true;
     }
+    if (key == "dialect") {
+        example.Extended = value == "extended";
+        return value == "extended" || value == "classic";
+    }
     if (key == "flags") {
         std::istringstream words{std::string(value)};
         for (std::string word; words >> word;) example.Flags.push_back(word);
@@ -170,6 +174,8 @@ bool ApplyLine(DocExample& example, std::string_view line) {
 // The checks a block asks for must make sense together.
 std::string Inconsistency(const DocExample& example) {
     if (example.Expression.empty()) return "no expression";
+    // The flags are the classic workbench's switches; the extended dialect writes (?i).
+    if (example.Extended && !example.Flags.empty()) return "flags in an extended example";
     const bool expectsMatches = !example.Matches.empty() || example.NoMatch;
     if (example.Error) {
         if (expectsMatches || example.Replacement || example.Subject) {

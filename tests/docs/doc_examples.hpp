@@ -25,6 +25,9 @@ struct ExpectedMatch {
 struct DocExample {
     int Line = 0;  // of the opening fence, 1-based
     std::string Expression;
+    // "dialect: extended": compiled by Pattern, positions counted from 0, a replacement
+    // expanded as Pattern::Substitute does. Otherwise the compatible object's.
+    bool Extended = false;
     std::vector<std::string> Flags;
     std::optional<std::string> Subject;
     std::vector<ExpectedMatch> Matches;

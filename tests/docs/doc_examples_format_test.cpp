@@ -36,6 +36,21 @@ TEST(ExampleBlocks, EveryKey) {
     EXPECT_EQ(e.Replacement, std::optional<std::string>("<A>"));
     EXPECT_EQ(e.Replaced, std::optional<std::string>("q"));
     EXPECT_FALSE(e.Error);
+    EXPECT_FALSE(e.Extended);
+}
+
+TEST(ExampleBlocks, DialectLine) {
+    const std::vector<DocExample> examples = ParseExamples(
+        "```regexpr-example\ndialect: extended\nexpression: a\nsubject: \"a\"\nmatch: 0 "
+        "\"a\"\n```\n"
+        "```regexpr-example\ndialect: classic\nexpression: a\nsubject: \"a\"\nmatches: "
+        "none\n```\n");
+    ASSERT_EQ(examples.size(), 2u);
+    EXPECT_EQ(examples[0].Problem, "");
+    EXPECT_TRUE(examples[0].Extended);
+    EXPECT_EQ(examples[0].Matches.at(0).Position, 0);
+    EXPECT_EQ(examples[1].Problem, "");
+    EXPECT_FALSE(examples[1].Extended);
 }
 
 TEST(ExampleBlocks, ErrorAndNoMatchForms) {
@@ -74,6 +89,11 @@ const BadBlock BadBlockCases[] = {
      "```regexpr-example\nexpression: a\nsubject: \"a\"\nmatch: 1 \"a\"\nmatches: none\n```\n"},
     {"ReplaceWithoutResult",
      "```regexpr-example\nexpression: a\nsubject: \"a\"\nreplace: \"b\"\n```\n"},
+    {"UnknownDialect",
+     "```regexpr-example\ndialect: perl\nexpression: a\nsubject: \"a\"\nmatches: none\n```\n"},
+    {"FlagsInAnExtendedExample",
+     "```regexpr-example\ndialect: extended\nflags: -i\nexpression: a\nsubject: \"a\"\n"
+     "matches: none\n```\n"},
     {"NotClosed", "```regexpr-example\nexpression: a\nsubject: \"a\"\nmatches: none\n"},
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "doc_examples.hpp"
+#include "regexpr/pattern.hpp"
 #include "regexpr/regex.hpp"
 
 namespace doc_test {
@@ -75,11 +76,69 @@ void ExpectMatches(Regex& regex, const DocExample& example) {
     EXPECT_EQ(index, example.Matches.size()) << "number of matches";
 }
 
+// The extended dialect's walk: positions from 0, and every group the pattern has is
+// checked, however many there are.
+void ExpectPatternMatches(const regexpr::Pattern& pattern, const DocExample& example) {
+    const std::string& subject = *example.Subject;
+    size_t index = 0;
+    for (const regexpr::Match& match : pattern.FindAll(subject)) {
+        const auto position = static_cast<int>(match.Start());
+        if (index >= example.Matches.size()) {
+            ADD_FAILURE() << "unexpected match " << index + 1 << " at " << position << ": \""
+                          << match.Text() << '"';
+            ++index;
+            continue;
+        }
+        const ExpectedMatch& expected = example.Matches[index];
+        SCOPED_TRACE("match " + std::to_string(index + 1));
+        EXPECT_EQ(position, expected.Position);
+        EXPECT_EQ(match.Text(), expected.Text);
+        for (int n = 1; n <= pattern.GroupCount(); ++n) {
+            const auto listed = expected.Groups.find(n);
+            const std::optional<std::string_view> group = match.Group(n);
+            if (listed == expected.Groups.end() || !listed->second) {
+                EXPECT_FALSE(group) << "group " << n << " took part: \"" << *group << '"';
+                continue;
+            }
+            ASSERT_TRUE(group) << "group " << n << " is unset";
+            EXPECT_EQ(*group, *listed->second) << "group " << n;
+        }
+        ++index;
+    }
+    EXPECT_EQ(index, example.Matches.size()) << "number of matches";
+}
+
+void ExpectExtendedExample(const DocExample& example) {
+    if (example.Error) {
+        try {
+            const regexpr::Pattern pattern(example.Expression);
+            ADD_FAILURE() << "compiled, expected: " << *example.Error;
+        } catch (const RegexError& error) {
+            EXPECT_EQ(std::string(error.what()), *example.Error);
+        }
+        return;
+    }
+    try {
+        const regexpr::Pattern pattern(example.Expression);
+        if (!example.Matches.empty() || example.NoMatch) ExpectPatternMatches(pattern, example);
+        if (example.Replacement) {
+            EXPECT_EQ(pattern.Substitute(*example.Subject, *example.Replacement),
+                      *example.Replaced);
+        }
+    } catch (const RegexError& error) {
+        ADD_FAILURE() << error.what();
+    }
+}
+
 class SyntaxDocument : public testing::TestWithParam<DocExample> {};
 
 TEST_P(SyntaxDocument, ExampleHolds) {
     const DocExample& example = GetParam();
     ASSERT_EQ(example.Problem, "");
+    if (example.Extended) {
+        ExpectExtendedExample(example);
+        return;
+    }
     Regex regex;
     for (const std::string& flag : example.Flags) ASSERT_TRUE(ApplyFlag(regex, flag)) << flag;
 
