@@ -2,12 +2,14 @@
 // the modifiers i, m, s and x; the rest is an expression, then after a NUL byte a
 // subject. Every expression that compiles must give a program of a sound layout and a
 // listing, and every search of it either ends with a limit error or gives matches
-// that lie in the subject, one after another, with groups inside their match.
+// that lie in the subject, one after another, with groups inside their match. The
+// failure memo, from the first step or not at all, changes no match and no group.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/invariants.hpp"
 #include "regexpr/pattern.hpp"
@@ -54,6 +56,35 @@ void CheckWalk(const regexpr::Pattern& pattern, std::string_view subject) {
     }
 }
 
+// Every match with every group, as offsets (an unset group as two -1), or nothing when a
+// search ended with a limit.
+std::optional<std::vector<int64_t>> Spans(const regexpr::Pattern& pattern,
+                                          std::string_view subject) {
+    std::vector<int64_t> spans;
+    try {
+        for (const regexpr::Match& match : pattern.FindAll(subject)) {
+            for (int n = 0; n <= match.GroupCount(); ++n) {
+                const auto span = match.GroupSpan(n);
+                spans.push_back(span ? static_cast<int64_t>(span->Start) : -1);
+                spans.push_back(span ? static_cast<int64_t>(span->End) : -1);
+            }
+        }
+    } catch (const regexpr::RegexError&) {
+        return std::nullopt;
+    }
+    return spans;
+}
+
+void CheckMemoChangesNothing(std::string_view expression, regexpr::PatternOptions options,
+                             std::string_view subject) {
+    options.MemoBudget = 0;
+    const auto without = Spans(regexpr::Pattern(expression, options), subject);
+    options.MemoBudget = regexpr::DefaultMemoBudget;
+    options.MemoStart = 0;
+    const auto with = Spans(regexpr::Pattern(expression, options), subject);
+    if (without && with) Require(*without == *with, "the failure memo changed a result");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -86,5 +117,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Require(false, "the listing refused a program the compiler built");
     }
     CheckWalk(*pattern, subject);
+    CheckMemoChangesNothing(expression, options, subject);
     return 0;
 }

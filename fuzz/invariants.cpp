@@ -201,6 +201,8 @@ class PathReader {
                 std::optional<int64_t> common;
                 for (const uint8_t* alternative = node; alternative != nullptr;
                      alternative = NextInChain(alternative)) {
+                    // A branch behind NOMATCH (X{0} keeping its groups) never matches.
+                    if (OpOf(OperandOf(alternative)) == NOMATCH) continue;
                     const size_t offset = static_cast<size_t>(alternative - Bytes);
                     const auto length = FixedLength(offset + NodeHeaderSize, end);
                     if (!length || (common && *common != *length)) return std::nullopt;

@@ -14,6 +14,7 @@
 // every character test fails; a character read there stands in as 0, which no
 // literal holds (a NUL inside the subject is an ordinary character).
 #include <algorithm>
+#include <cassert>
 
 #include "regexpr/matcher.hpp"
 #include "regexpr/program.hpp"
@@ -149,9 +150,9 @@ bool Matcher::TryMatchAt(const char* position) {
     State.TryStart = position;
     Scratch.Stack.Reset(Limits.BacktrackEntries);
     std::fill(Scratch.LoopMarks.begin(), Scratch.LoopMarks.end(), nullptr);
-    // A try that failed leaves only marks that hold.
-    Scratch.Submatches.clear();
-    Scratch.SubmatchMarks.clear();
+    // A try that ended without an error closed every submatch it opened and settled
+    // every mark it made in one (an error ends the search, whose start clears them).
+    assert(Scratch.Submatches.empty() && Scratch.SubmatchMarks.empty());
     const char* end = Backtrack(Pattern.Program() + 1, position);
     if (end == nullptr) return static_cast<bool>(Failure);
     Scratch.Start[0] = position;
@@ -382,11 +383,14 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     // would otherwise pass to them, then stays in a register.
     const char* counted = at;
     int32_t count = 0;
-    const size_t marksBefore = Scratch.SubmatchMarks.size();
+    // Inside a submatch body, a range of ends the memo marks learns where its path goes.
+    bool noteEnds = false;
     if (Scratch.Failures.IsActive()) {
+        const size_t marks = Scratch.SubmatchMarks.size();
         size_t hit = NoHit;
         if (!MemoRepeat(node, operand, min, max, counted, count, hit)) return nullptr;
         if (hit != NoHit) return MemoHit(MemoRow(node), hit, at);
+        noteEnds = Scratch.SubmatchMarks.size() > marks && Scratch.SubmatchMarks.back().Repeat != 0;
     } else {
         count = CountRepeat(operand, max, counted);
         if (count < 0) return nullptr;
@@ -395,14 +399,12 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     // bounds time and the memo starts where counts repeat.
     State.Steps += (counted - start) / RepeatCharsPerStep;
     if (count < min) return nullptr;
+    if (!noteEnds) return EndRepeat(node, next, start, count, at);
     const size_t frames = Scratch.Stack.Size();
     const uint8_t* after = EndRepeat(node, next, start, count, at);
-    // A range of ends marked inside a submatch body: where its path goes on.
-    if (Scratch.SubmatchMarks.size() > marksBefore && Scratch.SubmatchMarks.back().Repeat != 0) {
-        SubmatchMark& mark = Scratch.SubmatchMarks.back();
-        mark.Framed = Scratch.Stack.Size() > frames;
-        mark.Path = static_cast<size_t>(at - State.MemoBase);
-    }
+    SubmatchMark& mark = Scratch.SubmatchMarks.back();
+    mark.Framed = Scratch.Stack.Size() > frames;
+    mark.Path = static_cast<size_t>(at - State.MemoBase);
     return after;
 }
 
@@ -465,15 +467,21 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 
 [[gnu::always_inline]] inline const uint8_t* Matcher::Undo(const char*& at) {
     BacktrackStack& stack = Scratch.Stack;
+    // The marks made inside submatch bodies above a choice point have failed once undoing
+    // reaches it; values to restore resume no path and need no look.
     for (;;) {
-        if (!Scratch.SubmatchMarks.empty()) SettleSubmatchMarks();
-        if (stack.Empty()) return nullptr;
+        if (stack.Empty()) {
+            if (MarksLogged) SettleSubmatchMarks();
+            return nullptr;
+        }
         if (!CountStep()) return nullptr;
         Frame& frame = stack.Back();
         switch (frame.Kind()) {
             case FrameKind::TryAlternative:
+                if (MarksLogged) SettleSubmatchMarks();
                 return RetryAlternative(frame, at);
             case FrameKind::TryFewer:
+                if (MarksLogged) SettleSubmatchMarks();
                 if (const uint8_t* next = RetryFewer(frame, at)) return next;
                 break;
             case FrameKind::RestoreSlot:
@@ -482,6 +490,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
                 stack.Pop();
                 break;
             case FrameKind::OpenSubmatch:
+                if (MarksLogged) SettleSubmatchMarks();
                 if (const uint8_t* next = LeaveFailedSubmatch(at)) return next;
                 break;
         }
@@ -567,14 +576,19 @@ int32_t Matcher::RecordCaptures(size_t index) {
 }
 
 // Sets the slots a tag's record says the path after its mark set, keeping their old
-// values to restore; false after error 1014.
+// values to restore; false after error 1014. A group closed after the mark starts where
+// it was opened, which may have been before the mark, on the path now running: its start
+// is taken from there once the rest is set.
 bool Matcher::ReplayCaptures(const MemoTag& tag) {
     if (tag.Record < 0) return true;
-    for (const SlotValue& value : Scratch.CaptureRecords[static_cast<size_t>(tag.Record)]) {
-        if (value.Height < tag.Height) continue;
-        const char*& slot = SlotAt(value.Slot);
-        if (!PushFrame(Frame::Slot(value.Slot, slot))) return false;
-        slot = value.Value;
+    const CaptureRecord& record = Scratch.CaptureRecords[static_cast<size_t>(tag.Record)];
+    for (const bool starts : {false, true}) {
+        for (const SlotValue& value : record) {
+            if (value.Height < tag.Height || (value.Slot < SlotEndBase) != starts) continue;
+            const char*& slot = SlotAt(value.Slot);
+            if (!PushFrame(Frame::Slot(value.Slot, slot))) return false;
+            slot = starts ? Scratch.Opened[static_cast<size_t>(value.Slot)] : value.Value;
+        }
     }
     return true;
 }

@@ -183,6 +183,7 @@ class Matcher {
         Scratch.SubmatchMarks.push_back({row, from, to, Scratch.Stack.Size(),
                                          static_cast<int32_t>(Scratch.Submatches.size()), 0,
                                          repeat});
+        MarksLogged = true;
     }
     // Undoes frames until one offers another path: its first node, or null.
     inline const uint8_t* Undo(const char*& at);
@@ -218,6 +219,8 @@ class Matcher {
     SearchState State;
     Anchoring Anchor = Anchoring::None;
     EngineError Failure;
+    // Scratch.SubmatchMarks may hold marks: the one look undoing takes on the hot path.
+    bool MarksLogged = false;
 };
 
 }  // namespace regexpr::detail

@@ -26,23 +26,20 @@
 //
 // Look-arounds and atomic groups run their body as a match of its own, which ends at the
 // body's SUBMATCHEND and then goes on without the body's choice points. Inside a body
-// the argument holds in the body's own terms: whether the body reaches its end from a
-// pair depends on that pair alone (a look-behind's STEPBACK moves by a fixed width), so
-// a pair whose every path failed to reach it never needs a second visit, whatever the
-// position the body began at. What does not hold there is the rest: a pair on the path
-// by which a body matched did not fail, although a look-around then succeeds no matter
-// what follows, and an atomic group, once it failed after committing, fails as a whole
-// rather than retrying its body. So the matcher logs the marks it makes inside a body,
-// drops each from the log once undoing passes below the point where it was made (its
-// paths have then all failed to reach the end), and takes back those still logged when
-// the body matches. The body's first match is thus found as without the memo, and
-// every mark that stays says that the body cannot reach its end from its pair.
-//
-// Time stays linear in what fails: a failed pair is never retried. A body's matching
-// path is walked again each time the search arrives at the body anew, so a look-ahead
-// or atomic body whose matching path runs far (`(?=\w*!)` tried at each position of a
-// long word) costs that path's length per arrival, as in other backtrackers; a
-// look-behind's path is as long as its fixed width.
+// the argument holds in the body's own terms: how the body goes on from a pair depends
+// on that pair alone (a look-behind's STEPBACK moves by a fixed width), so a pair from
+// which every path failed to reach the body's end never needs a second visit, whatever
+// the position the body began at. A pair on the path by which a body matched did not
+// fail in those terms, and what it stands for depends on the body: after an atomic
+// group commits, a later visit that comes to the pair would commit the same way and
+// fail as this one did once the rest fails; after a look-around's body matched, a later
+// visit that comes to the pair matches too, with the same groups after it. So the
+// matcher logs the marks it makes inside a body with the path that made them, and
+// settles each when that path ends: as a plain failure, as a failure of the visits of
+// the atomic groups around it, or as a match of its look-around (submatch_marks.cpp).
+// A later visit that meets a settled pair takes its outcome at once. Every pair is thus
+// walked at most once per search, as elsewhere, and the body's first match, with its
+// groups, is the one found without the memo.
 #pragma once
 
 #include <cstddef>

@@ -47,6 +47,9 @@ void Matcher::BeginSearchBudget(const char* start) {
     s.SearchStart = start;
     s.TryStart = start;
     Scratch.Failures.Stop();
+    // What a search that ended with an error left open.
+    Scratch.Submatches.clear();
+    Scratch.SubmatchMarks.clear();
     const int64_t positions = (InputEnd - start) + 1;
 
     const int64_t fixed = Limits.Steps > 0 ? Limits.Steps : Unlimited;

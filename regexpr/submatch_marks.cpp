@@ -127,6 +127,7 @@ void Matcher::SettleSubmatchMarks() {
             Scratch.Failures.SetTag(mark.Row, mark.From, mark.To, {.Outcome = mark.Committed});
         marks.pop_back();
     }
+    MarksLogged = !marks.empty();
 }
 
 }  // namespace regexpr::detail
