@@ -166,6 +166,12 @@ const MatchRow MatchRows[] = {
     {"Memo", "(?=a*+b)a", "aab", "[0:0-1] [0:1-2]"},
     {"Memo", "(?:a(?=b)|a)*c", "aac", "[0:0-3]"},
     {"Memo", "((?=(a))a)*b", "aab", "[0:0-3 1:1-2 2:1-2]"},
+    // A later look-ahead that meets a mark of an earlier one's matching path takes the
+    // groups that path set after it; a group it opened itself keeps its own start.
+    {"Memo", R"((?=(\w*b))\w)", "aab", "[0:0-1 1:0-3] [0:1-2 1:1-3] [0:2-3 1:2-3]"},
+    {"Memo", R"((?=(a)(\w*b))\w)", "aab", "[0:0-1 1:0-1 2:1-3] [0:1-2 1:1-2 2:2-3]"},
+    {"Memo", "(?:a|aa)*+b", "aaa!b", "[0:4-5]"},
+    {"Memo", "(?>a*)b", "aaa!b", "[0:4-5]"},
     // EmptyLoopBodies
     {"EmptyLoopBodies", R"((a|)+b)", "ab", "[0:0-2 1:1-1]"},
     {"EmptyLoopBodies", R"((|a)*)", "aa", "[0:0-0 1:0-0] [0:1-1 1:1-1] [0:2-2 1:2-2]"},
