@@ -102,6 +102,7 @@ TEST(ExtendedDifferential, CompileOutcomesAndWalksAgree) {
     EXPECT_GT(tally.ComparedBehind, tally.Compared / 20);
     RecordProperty("compared", std::to_string(tally.Compared));
     RecordProperty("refused_by_both", std::to_string(tally.RefusedByBoth));
+    RecordProperty("compared_with_look_behind", std::to_string(tally.ComparedBehind));
 }
 
 // Disagreements the random series found and that were fixed: each must stay equal to
