@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 
 namespace regexpr::detail {
 
@@ -79,8 +80,30 @@ void FailureMemo::UnmarkRange(size_t row, size_t from, size_t to) {
     }
 }
 
-void FailureMemo::SetTag(size_t row, size_t from, size_t to, const MemoTag& tag) {
-    Tags[{row, from}] = {to, tag};
+// A loop that commits or matches tags one position per pass, all alike: a range that
+// meets one of the same tag joins it, so that the map holds a few ranges, not a node per
+// position.
+void FailureMemo::SetTag(size_t row, size_t from, size_t to, const MemoTag& given) {
+    MemoTag tag = given;
+    if (tag.Record < 0) tag.Height = 0;  // only a record reads the height
+    const auto same = [&tag](const MemoTag& other) {
+        return other.Outcome == tag.Outcome && other.Record == tag.Record &&
+               other.Height == tag.Height;
+    };
+    auto next = Tags.lower_bound({row, from});
+    if (next != Tags.end() && next->first == std::pair{row, to} && same(next->second.Tag)) {
+        to = next->second.To;
+        next = Tags.erase(next);
+    }
+    if (next != Tags.begin()) {
+        const auto previous = std::prev(next);
+        if (previous->first.first == row && previous->second.To == from &&
+            same(previous->second.Tag)) {
+            previous->second.To = to;
+            return;
+        }
+    }
+    Tags.emplace_hint(next, std::pair{row, from}, TaggedRange{to, tag});
 }
 
 const MemoTag* FailureMemo::TagOf(size_t row, size_t at) const {
