@@ -25,6 +25,13 @@ constexpr size_t MaxInputBytes = 2048;
 // Far above what a short subject needs; a back-reference that runs away stops here.
 constexpr int64_t StepLimit = 20'000;
 
+// Braces over groups build programs of megabytes from a short input. Comparing the memo
+// on them compiles and walks each twice more, and listing them writes hundreds of
+// megabytes, for nothing a small copy count would not show; past these sizes the input
+// would only run into the per-input time limit.
+constexpr size_t MemoComparisonProgramMax = 64 << 10;
+constexpr size_t ListingProgramMax = 1 << 20;
+
 // The matches come in order and lie in the searched text; every group that is set
 // lies in the subject.
 void CheckWalk(const regexpr::Pattern& pattern, std::string_view subject) {
@@ -111,12 +118,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     regexpr::fuzz::CheckProgramLayout(pattern->ProgramBytes(), regexpr::Dialect::Extended);
-    try {
-        (void)pattern->Dump();
-    } catch (const regexpr::RegexError&) {
-        Require(false, "the listing refused a program the compiler built");
+    if (pattern->ProgramBytes().size() <= ListingProgramMax) {
+        try {
+            (void)pattern->Dump();
+        } catch (const regexpr::RegexError&) {
+            Require(false, "the listing refused a program the compiler built");
+        }
     }
     CheckWalk(*pattern, subject);
-    CheckMemoChangesNothing(expression, options, subject);
+    if (pattern->ProgramBytes().size() <= MemoComparisonProgramMax)
+        CheckMemoChangesNothing(expression, options, subject);
     return 0;
 }

@@ -185,8 +185,16 @@ std::vector<uint32_t> FindLoopOffsets(const CompiledPattern& pattern) {
 // LoopOffsets; 0 where a loop has none, and everywhere in the classic dialect, whose
 // rule is that such a pass fails.
 std::vector<uint32_t> FindLoopExits(const CompiledPattern& pattern) {
-    std::vector<uint32_t> exits(pattern.LoopOffsets.size(), 0);
+    const std::vector<uint32_t>& loops = pattern.LoopOffsets;
+    std::vector<uint32_t> exits(loops.size(), 0);
     if (pattern.Settings.Syntax != Dialect::Extended) return exits;
+    // Each loop by the node it leads back to, so that a chain finds its loops by lookup:
+    // braces over a group make tens of thousands of both.
+    std::vector<std::pair<uint32_t, size_t>> byTarget;
+    for (size_t i = 0; i < loops.size(); ++i) {
+        byTarget.emplace_back(pattern.OffsetOf(Successor(pattern.At(loops[i]))), i);
+    }
+    std::sort(byTarget.begin(), byTarget.end());
     for (int32_t at = 1; at < pattern.Size; at += NodeSpan(pattern.At(static_cast<uint32_t>(at)))) {
         const uint8_t* head = pattern.At(static_cast<uint32_t>(at));
         const uint8_t* second = OpOf(head) == ALTERNATIVE ? NextInChain(head) : nullptr;
@@ -195,9 +203,14 @@ std::vector<uint32_t> FindLoopExits(const CompiledPattern& pattern) {
         const uint8_t* leave = OperandOf(firstLeaves ? head : second);
         const uint8_t* stay = OperandOf(firstLeaves ? second : head);
         if (OpOf(leave) != EMPTY) continue;
-        for (size_t i = 0; i < pattern.LoopOffsets.size(); ++i) {
-            const uint8_t* loop = pattern.At(pattern.LoopOffsets[i]);
-            if (loop == stay || Successor(loop) == head) exits[i] = pattern.OffsetOf(leave);
+        const uint32_t exit = pattern.OffsetOf(leave);
+        const auto own = std::lower_bound(loops.begin(), loops.end(), pattern.OffsetOf(stay));
+        if (own != loops.end() && *own == pattern.OffsetOf(stay))
+            exits[static_cast<size_t>(own - loops.begin())] = exit;
+        const auto key = std::pair{static_cast<uint32_t>(at), size_t{0}};
+        for (auto loop = std::lower_bound(byTarget.begin(), byTarget.end(), key);
+             loop != byTarget.end() && loop->first == static_cast<uint32_t>(at); ++loop) {
+            exits[loop->second] = exit;
         }
     }
     return exits;
