@@ -27,22 +27,13 @@ const uint8_t* ChainEnd(const uint8_t* head) {
     return node;
 }
 
-// The width of a one-character item, or of a repeat's operand.
+// The width of a literal run, of a one-character item, or of a repeat's operand (a
+// back-reference's varies).
 int64_t ItemWidth(const uint8_t* node) {
-    switch (OpOf(node)) {
-        case LITERAL:
-        case LITERALCI:
-            return static_cast<int64_t>(std::strlen(reinterpret_cast<const char*>(TextOf(node))));
-        case ANYCHAR:
-        case DIGIT:
-        case NONDIGIT:
-        case SMALLSETIN:
-        case SMALLSETOUT:
-        case BITSET:
-            return 1;
-        default:
-            return Variable;
-    }
+    const uint8_t op = OpOf(node);
+    if (op == LITERAL || op == LITERALCI)
+        return static_cast<int64_t>(std::strlen(reinterpret_cast<const char*>(TextOf(node))));
+    return IsRepeatOperand(op) && !IsBackReference(op) ? 1 : Variable;
 }
 
 }  // namespace
@@ -74,7 +65,7 @@ int64_t FixedWidth(const uint8_t* node, const uint8_t* until) {
             const int64_t unit = ItemWidth(RepeatOperand(node));
             if (BracesMin(node) != BracesMax(node) || unit < 0) return Variable;
             step = unit * BracesMin(node);
-        } else if (op == LITERAL || op == LITERALCI || IsRepeatOperand(op)) {
+        } else if (IsRepeatOperand(op)) {
             step = ItemWidth(node);
         } else if (op == STARSIMPLE || op == PLUSSIMPLE || op == LOOPBACK || op == PROGEND) {
             return Variable;
