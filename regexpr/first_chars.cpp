@@ -2,7 +2,9 @@
 // heap-spilling work list and its node-by-node rules.
 #include "regexpr/first_chars.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "regexpr/program.hpp"
 
@@ -161,6 +163,7 @@ class FirstCharWalk {
             case BRACES:
                 return PassSimpleRepeat(node, op);
             case ATOMIC:
+                AtomicEnds.push_back(Successor(node));
                 return OperandOf(node);
             case ASSERTAHEAD:
             case ASSERTNOTAHEAD:
@@ -172,11 +175,15 @@ class FirstCharWalk {
                 return end != nullptr ? Successor(end) : nullptr;
             }
             case SUBMATCHEND:
-            case STEPBACK:
-                // A walk that reaches a body's end from inside may go on with anything:
-                // a look-around's match ends there. (An atomic group's would go on after
-                // it, but one end node serves both.) A step back leaves the position.
+                // The end of an atomic group the walk went into: what follows the group.
+                // Any other end is that of a body the walk started inside, and a
+                // look-around's match ends there, whatever follows.
+                if (std::find(AtomicEnds.begin(), AtomicEnds.end(), node) != AtomicEnds.end())
+                    return Successor(node);
                 End = WalkEnd::Anything;
+                return nullptr;
+            case STEPBACK:
+                End = WalkEnd::Anything;  // a step back leaves the position
                 return nullptr;
             default:
                 // Groups and assertions take no character.
@@ -209,6 +216,7 @@ class FirstCharWalk {
     CharSet& Set;
     WalkOptions Options;
     WorkList Pending;
+    std::vector<const uint8_t*> AtomicEnds;  // of the atomic groups the walk went into
     WalkEnd End = WalkEnd::Complete;
 };
 

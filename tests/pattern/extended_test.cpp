@@ -5,6 +5,8 @@
 // hints of programs that match the empty string.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -400,6 +402,14 @@ TEST(ExtendedSyntax, LookAroundsAtTheSearchStart) {
     EXPECT_EQ(ahead.Search("-- a1 2b")->GroupSpan(0)->Start, 4u);
     const Pattern notAhead(R"((?!a)[ab])");
     EXPECT_EQ(notAhead.Search("aab")->GroupSpan(0)->Start, 2u);
+
+    // An atomic group's first characters are its body's, then what follows it.
+    const Pattern possessive("a*+b");
+    std::array<uint8_t, 32> ab{};
+    ab['a' / 8] |= 1u << ('a' % 8);
+    ab['b' / 8] |= 1u << ('b' % 8);
+    EXPECT_EQ(possessive.Hints().FirstChars, ab);
+    EXPECT_EQ(possessive.Search("xx aab")->GroupSpan(0)->Start, 3u);
 }
 
 TEST(ExtendedSyntax, ListsTheSubmatchNodes) {
