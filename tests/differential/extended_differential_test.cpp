@@ -127,6 +127,8 @@ const FormerBug FormerBugs[] = {
      "[[:^upper:]][[:^lower:]]",
      {.Caseless = true},
      "aA1-"},
+    {"GroupRepeatedZeroTimesInLookBehindWasRefused", "(?<=(?:ab){0}c)d", {}, "xcd"},
+    {"LazyZeroCountInLookBehindWasRefused", "(?<=a{0}?b)c", {}, "bc"},
 };
 
 class ExtendedFormerBug : public testing::TestWithParam<FormerBug> {};

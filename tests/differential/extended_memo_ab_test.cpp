@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 
 #include "tests/differential/extended_generator.hpp"
 #include "tests/differential/extended_peer.hpp"
@@ -85,6 +87,46 @@ TEST(ExtendedFailureMemo, SameResultsWithAndWithoutIt) {
     EXPECT_GE(compared, pairs);
     RecordProperty("pairs", std::to_string(compared));
 }
+
+// Disagreements the series found and that were fixed, each the smallest case of its
+// find. All four are one fault: a look-ahead met again at a later start took the group
+// inside it from the earlier visit's record, start included.
+struct FormerMemoBug {
+    const char* Name;
+    std::string_view Expression;
+    std::string_view Subject;
+};
+
+void PrintTo(const FormerMemoBug& row, std::ostream* out) {
+    *out << row.Name;
+}
+
+const FormerMemoBug FormerMemoBugs[] = {
+    {"GroupInLookAheadKeptAnEarlierStart", "(?=(a*)).\\z", "aab"},
+    {"LookAheadAfterAFailedAlternative", "ax|(?=(.*c))b", "abc"},
+    {"NestedGroupsInLookAhead", "(?=((.{2,})))\\D\\(", "?;("},
+    {"LookAheadInsideALoop", "((?=(\\\\*))\\\\)+", "a\\\\"},
+};
+
+class ExtendedFormerMemoBug : public testing::TestWithParam<FormerMemoBug> {};
+
+TEST_P(ExtendedFormerMemoBug, SameWalkWithTheMemoFromTheFirstStep) {
+    const FormerMemoBug& row = GetParam();
+    regexpr::PatternOptions options = ExtendedPatternOptions({});
+    options.MemoBudget = 0;
+    const regexpr::Pattern without(row.Expression, options);
+    options.MemoBudget = regexpr::DefaultMemoBudget;
+    options.MemoStart = 0;
+    const regexpr::Pattern fromStart(row.Expression, options);
+    const WalkResult reference = WalkAll(without, row.Subject);
+    ASSERT_TRUE(reference.has_value() && !reference->empty());
+    EXPECT_EQ(DescribeWalk(WalkAll(fromStart, row.Subject)), DescribeWalk(reference));
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, ExtendedFormerMemoBug, testing::ValuesIn(FormerMemoBugs),
+                         [](const testing::TestParamInfo<FormerMemoBug>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 }  // namespace
 }  // namespace differential
