@@ -357,7 +357,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     if (memo.IsActive()) {
         const size_t row = MemoRow(node);
         const auto column = static_cast<size_t>(at - State.MemoBase);
-        if (memo.TestAndMark(row, column)) return MemoHit(row, column, at);
+        if (memo.TestAndMark(row, column)) return HitAt(row, column, at);
         NoteMark(row, column, column + 1);
     }
     const uint8_t* chosen = ViableAlternative(node, at, InputEnd, Pattern.FlipTable);
@@ -389,7 +389,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         const size_t marks = Scratch.SubmatchMarks.size();
         size_t hit = NoHit;
         if (!MemoRepeat(node, operand, min, max, counted, count, hit)) return nullptr;
-        if (hit != NoHit) return MemoHit(MemoRow(node), hit, at);
+        if (hit != NoHit) return HitAt(MemoRow(node), hit, at);
         noteEnds = Scratch.SubmatchMarks.size() > marks && Scratch.SubmatchMarks.back().Repeat != 0;
     } else {
         count = CountRepeat(operand, max, counted);
@@ -440,6 +440,16 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
             Frame::Fewer(Pattern.OffsetOf(node), start, count, static_cast<int32_t>(unit)))) {
         return nullptr;
     }
+    return next;
+}
+
+// MemoHit through a copy of the cursor: the loop's own, whose address would otherwise
+// pass to a call that is not inlined, then stays in a register.
+[[gnu::always_inline]] inline const uint8_t* Matcher::HitAt(size_t row, size_t column,
+                                                            const char*& at) {
+    const char* cursor = at;
+    const uint8_t* next = MemoHit(row, column, cursor);
+    at = cursor;
     return next;
 }
 

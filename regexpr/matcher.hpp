@@ -171,6 +171,7 @@ class Matcher {
     void UnwindTo(size_t frame);
     // submatch_marks.cpp: the memo marks made inside submatch bodies.
     const uint8_t* MemoHit(size_t row, size_t at, const char*& cursor);
+    inline const uint8_t* HitAt(size_t row, size_t column, const char*& at);
     void NarrowToPath(SubmatchMark& mark);
     void CommitMarks(size_t from, size_t frame);
     void SettleMarksOfMatch(size_t from, size_t index);
