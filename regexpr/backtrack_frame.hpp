@@ -19,8 +19,9 @@ enum class FrameKind : uint8_t {
     // Loop Loop() (an index into the pattern's LOOPBACK offsets) had the mark Saved()
     // before a pass set it.
     RestoreLoopMark,
-    // The body of a look-around or atomic group (the node at Submatch()) began at At().
-    // Reaching it while undoing means that the body found no match.
+    // The body of a look-around or atomic group began here; the matcher's record of
+    // the running submatch says which and where. Reaching it while undoing means that
+    // the body found no match.
     OpenSubmatch,
 };
 
@@ -45,9 +46,7 @@ class Frame {
     static Frame LoopMark(uint32_t loop, const char* saved) {
         return {FrameKind::RestoreLoopMark, saved, loop, 0, 0};
     }
-    static Frame Submatch(uint32_t node, const char* at) {
-        return {FrameKind::OpenSubmatch, at, node, 0, 0};
-    }
+    static Frame Submatch() { return {FrameKind::OpenSubmatch, nullptr, 0, 0, 0}; }
 
     FrameKind Kind() const { return Tag; }
     // A value to put back, which a path that went on past a submatch keeps.
@@ -67,9 +66,6 @@ class Frame {
     int32_t Count() const { return Number; }
     int32_t Unit() const { return Length; }
     void SetCount(int32_t count) { Number = count; }
-
-    // OpenSubmatch: a program offset; At() is where the body began.
-    uint32_t Submatch() const { return Ref; }
 
     // RestoreSlot and RestoreLoopMark: which slot or loop, and the value to put back.
     int32_t Slot() const { return static_cast<int32_t>(Ref); }

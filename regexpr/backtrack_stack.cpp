@@ -46,15 +46,16 @@ void BacktrackStack::StepDown() {
     Top = Limit;
 }
 
+BacktrackStack::Place BacktrackStack::Locate(size_t index) const {
+    Place place{0, index};
+    while (place.Offset >= RoomIn(place.Chunk)) place.Offset -= RoomIn(place.Chunk++);
+    return place;
+}
+
 void BacktrackStack::Cut(size_t from) {
     // A read and a write cursor walk the chunks; the write one never passes the read one.
-    struct Cursor {
-        size_t Chunk = 0;
-        size_t Offset = 0;
-    };
-    Cursor read;
-    read.Offset = from;
-    while (read.Offset >= RoomIn(read.Chunk)) read.Offset -= RoomIn(read.Chunk++);
+    using Cursor = Place;
+    Cursor read = Locate(from);
     Cursor write = read;
     const auto advance = [this](Cursor& cursor) {
         if (++cursor.Offset == RoomIn(cursor.Chunk)) {
@@ -74,9 +75,8 @@ void BacktrackStack::Cut(size_t from) {
 }
 
 const Frame& BacktrackStack::At(size_t index) const {
-    size_t chunk = 0;
-    while (index >= RoomIn(chunk)) index -= RoomIn(chunk++);
-    return Chunks[chunk][index];
+    const Place place = Locate(index);
+    return Chunks[place.Chunk][place.Offset];
 }
 
 void BacktrackStack::Truncate(size_t entries) {

@@ -66,6 +66,12 @@ class BacktrackStack {
     void AllocateFirst();
     // Sets the top to `entries` held, at or below the current top.
     void Truncate(size_t entries);
+    // Where entry `index` lies: its chunk and its place in it.
+    struct Place {
+        size_t Chunk;
+        size_t Offset;
+    };
+    Place Locate(size_t index) const;
     // Move to the next chunk (allocating it if need be), or the previous one.
     bool StepUp();
     void StepDown();

@@ -459,7 +459,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
                                                                     const char* at) {
     const size_t frame = Scratch.Stack.Size();
     const uint32_t offset = Pattern.OffsetOf(node);
-    if (!PushFrame(Frame::Submatch(offset, at))) return nullptr;
+    if (!PushFrame(Frame::Submatch())) return nullptr;
     Scratch.Submatches.push_back({frame, offset, at, Scratch.SubmatchMarks.size()});
     return OperandOf(node);
 }
@@ -467,12 +467,11 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 // STEPBACK n: a look-behind alternative starts n characters back, never before the
 // subject.
 [[gnu::always_inline]] inline const uint8_t* Matcher::StepBack(const uint8_t* node,
-                                                               const char*& at) const {
+                                                               const char*& at) {
     const int n = StepBackLength(node);
     if (at - InputBegin < n) return nullptr;
     at -= n;
-    const uint8_t* next = Successor(node);
-    return next;
+    return Then(node, true);
 }
 
 [[gnu::always_inline]] inline const uint8_t* Matcher::Undo(const char*& at) {

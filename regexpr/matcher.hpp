@@ -26,7 +26,8 @@ struct SearchLimits {
 };
 
 // A look-around or atomic group whose body is running: where its frame lies in the
-// stack, its node, where the body began, and the look-around marks made before it.
+// stack, its node, where the body began, and how many submatch marks were logged
+// before it.
 struct RunningSubmatch {
     size_t Frame;
     uint32_t Node;
@@ -164,7 +165,7 @@ class Matcher {
     // Look-arounds and atomic groups: entering a body and stepping back are steps of
     // the loop; submatch.cpp ends a body, whether it matched or not.
     inline const uint8_t* EnterSubmatch(const uint8_t* node, const char* at);
-    inline const uint8_t* StepBack(const uint8_t* node, const char*& at) const;
+    inline const uint8_t* StepBack(const uint8_t* node, const char*& at);
     const uint8_t* EndSubmatch(const uint8_t* end, const char*& at);
     const uint8_t* LookAroundMatched(size_t index, const char*& at);
     const uint8_t* LeaveFailedSubmatch(const char*& at);

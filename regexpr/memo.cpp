@@ -71,15 +71,6 @@ void FailureMemo::MarkRange(size_t row, size_t from, size_t to) {
     }
 }
 
-void FailureMemo::UnmarkRange(size_t row, size_t from, size_t to) {
-    while (from < to && IndexOf(row, from) < Bits.size()) {
-        const size_t base = from - from % WordBits;
-        const size_t end = std::min(to, base + WordBits);
-        Bits[IndexOf(row, from)] &= ~BitRange(from - base, end - base);
-        from = end;
-    }
-}
-
 // A loop that commits or matches tags one position per pass, all alike: a range that
 // meets one of the same tag joins it, so that the map holds a few ranges, not a node per
 // position.

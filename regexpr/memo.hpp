@@ -56,8 +56,6 @@ class FailureMemo {
 
     // Marks the positions [from, to) of a row.
     void MarkRange(size_t row, size_t from, size_t to);
-    // Clears them: a mark that no longer holds.
-    void UnmarkRange(size_t row, size_t from, size_t to);
 
     // A mark inside the body of a look-around or atomic group can stand for more than a
     // failure of the path that meets it: a tag on the marked positions [from, to) of a
