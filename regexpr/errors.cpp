@@ -61,6 +61,8 @@ constexpr ErrorEntry ErrorTable[] = {
     {219, "regex(comp): missing terminator of a name or a number in braces"},
     {220, "regex(comp): look-behind is not of a fixed length"},
     {221, "regex(comp): look-behind is too long"},
+    {222, "regex(comp): invalid UTF-8 in the expression"},
+    {223, "regex(comp): unknown Unicode property name after \\p or \\P"},
     {1000, "regex(exec): RegRepeat Called Inappropriately"},
     {1001, "regex(exec): MatchPrim Memory Corruption"},
     {1002, "regex(exec): MatchPrim Corrupted Pointers"},

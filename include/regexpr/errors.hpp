@@ -58,6 +58,8 @@ enum class ErrorCode : int32_t {
     MissingTerminator = 219,
     LookBehindNotFixedLength = 220,
     LookBehindTooLong = 221,
+    InvalidUtf8 = 222,
+    UnknownProperty = 223,
     RepeatMisused = 1000,
     MemoryCorruption = 1001,
     CorruptedPointers = 1002,

@@ -35,8 +35,8 @@ struct PatternData;
 
 // The dialect an expression is written in.
 enum class Dialect : uint8_t {
-    // PCRE2's syntax and meanings (bytes, no UTF-8 yet): what users of PCRE2, RE2,
-    // Python, Rust and std::regex write. The default of Pattern.
+    // PCRE2's syntax and meanings, over UTF-8 text unless Utf8 is turned off: what
+    // users of PCRE2, RE2, Python, Rust and std::regex write. The default of Pattern.
     Extended,
     // The compatible object's dialect: exactly what Regex compiles, byte for byte.
     Classic,
@@ -59,6 +59,13 @@ struct PatternOptions {
     std::optional<bool> DotMatchesNewline{};  // modifier s
     bool Multiline = false;                   // modifier m: ^ and $ at line ends (extended)
     bool FreeSpacing = false;                 // modifier x: blanks, # comments (extended)
+    // UTF-8 mode (modifier u, "(?u)" and "(?-u)" inline): the expression and the subject
+    // are UTF-8, and every item takes whole code points. Unset: on in the extended
+    // dialect; the classic dialect sees bytes whatever this says.
+    std::optional<bool> Utf8{};
+    // \d \s \w \b and the POSIX classes take their Unicode meanings, as PCRE2's UCP
+    // (also "(*UCP)" at the start); in UTF-8 mode only.
+    bool UnicodeClasses = false;
     std::optional<std::string> SpaceChars{};  // the members of \s
     std::optional<std::string> WordChars{};   // the members of \w
     CaseFlipFunction CaseFlip = nullptr;      // null: the dialect's

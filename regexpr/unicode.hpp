@@ -1,0 +1,50 @@
+// regexpr/unicode.hpp: the Unicode data the UTF-8 mode reads: the code points of each
+// property \p{...} can name, simple case folding, and the word characters of \b under
+// Unicode classes. The tables behind it are generated from the Unicode Character
+// Database (scripts/gen-unicode-tables) and committed; nothing is read at run time.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace regexpr::detail::unicode {
+
+inline constexpr char32_t CodePointMax = 0x10FFFF;
+inline constexpr char32_t SurrogateFirst = 0xD800;
+inline constexpr char32_t SurrogateLast = 0xDFFF;
+
+// Code points First to Last, both included.
+struct Range {
+    char32_t First;
+    char32_t Last;
+    bool operator==(const Range&) const = default;
+};
+
+// The Unicode version the tables follow, as "15.0.0".
+std::string_view Version();
+
+// The code points of the property `name` as PCRE2 spells it after \p: a general
+// category (L, Lu, L&, ...), a script (Greek, Grek; by its Script_Extensions, as PCRE2,
+// or by Script alone after "sc:" or "script:"; "scx:" says extensions), a binary
+// property (Alphabetic, White_Space, ...), or one of PCRE2's own (Any, Xan, Xps, Xsp,
+// Xwd, Xuc). Names match loosely, as in PCRE2: case, spaces, '-' and '_' are ignored.
+// Sorted, disjoint and not adjacent; nothing when no property has the name.
+std::optional<std::vector<Range>> PropertyRanges(std::string_view name);
+
+// The members of c's simple case folding orbit other than c (k: K and U+212A), from the
+// C and S entries of CaseFolding.txt; empty when c folds with nothing. At most three.
+std::span<const char32_t> OtherCases(char32_t c);
+
+// Every code point that has other cases, sorted: what a set closes over under modifier i.
+std::span<const char32_t> CodePointsWithOtherCases();
+
+// \w under Unicode classes (PCRE2 10.42's: L, N and '_'), which \b reads at run time.
+bool IsUnicodeWord(char32_t c);
+
+// Whether c lies in the sorted ranges.
+bool Contains(std::span<const Range> ranges, char32_t c);
+
+}  // namespace regexpr::detail::unicode
