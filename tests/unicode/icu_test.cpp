@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,14 +45,14 @@ testing::AssertionResult AgreesEverywhere(std::span<const Range> ranges,
         }
     }
     if (differences.empty()) return testing::AssertionSuccess();
-    auto failure = testing::AssertionFailure();
-    failure << differences.size() << " stretches differ:" << std::hex;
+    std::ostringstream message;
+    message << differences.size() << " stretches differ:" << std::hex << std::uppercase;
     for (std::size_t i = 0; i < std::min(differences.size(), ReportedStretches); ++i) {
         const Range d = differences[i];
-        failure << " U+" << unsigned{d.First} << "..U+" << unsigned{d.Last} << " ("
+        message << " U+" << unsigned{d.First} << "..U+" << unsigned{d.Last} << " ("
                 << (ours[d.First] ? "ours only" : "ICU only") << ")";
     }
-    return failure;
+    return testing::AssertionFailure() << message.str();
 }
 
 // Adds c, which is above every code point added so far, to sorted, merged ranges.
@@ -78,7 +79,9 @@ class IcuTables {
             Append(scripts_[uscript_getScript(u, &error)], c);
             const int32_t count = uscript_getScriptExtensions(u, list.data(), ListCapacity, &error);
             if (U_FAILURE(error)) {
-                failure_ = std::string("U+") + std::to_string(c) + ": " + u_errorName(error);
+                std::ostringstream message;
+                message << std::hex << "U+" << unsigned{c} << ": " << u_errorName(error);
+                failure_ = message.str();
                 return;
             }
             for (int32_t i = 0; i < count; ++i) Append(extensions_[list[i]], c);
