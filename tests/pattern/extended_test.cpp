@@ -268,7 +268,7 @@ const ErrorRow ErrorRows[] = {
     {"(?|a)", ErrorCode::BranchResetUnsupported, 0},
     {"ab\\K", ErrorCode::EscapeUnsupported, 2},
     {"(?-u)\\p{L}", ErrorCode::EscapeUnsupported, 5},
-    {"[\\p{L}]", ErrorCode::EscapeUnsupported, 1},
+    {"(?-u)[\\p{L}]", ErrorCode::EscapeUnsupported, 6},
     {"a\\y", ErrorCode::UnknownEscape, 1},
     {"(a)\\2", ErrorCode::MissingGroup, 3},
     {"\\k<n>(?<m>a)", ErrorCode::MissingGroup, 0},
