@@ -141,6 +141,7 @@ class Parser {
     int CodePointLengthAt(const uint8_t* p);
     char32_t ReadCodePoint();
     void CheckUtf8();
+    bool QuantifierFollows();
     Node EmitCodePoint(char32_t c, int& flags);
     Node EmitSet(CodePointSet& set);
     Node ParseUtf8LiteralRun(int& flags);

@@ -28,8 +28,9 @@ bool Matcher::Search(const char* start) {
     for (const char* p = start; p < InputEnd; ++p) {
         p = candidates.Next(p);
         if (p == nullptr) break;
-        // No match begins inside a UTF-8 character.
-        if (utf8 && utf8::IsInside(p, InputBegin, InputEnd)) continue;
+        // No match begins on a byte that cannot start a UTF-8 character, as in PCRE2:
+        // inside a character, or inside an invalid sequence that looks like one.
+        if (utf8 && utf8::IsContinuation(static_cast<uint8_t>(*p))) continue;
         if (TryMatchAt(p)) return true;
         tried = true;
         if (leadingRun != nullptr) {

@@ -64,20 +64,6 @@ inline int DecodeBefore(const char* p, const char* begin, char32_t& c) {
                         reinterpret_cast<const uint8_t*>(begin), c);
 }
 
-// Whether p lies inside a valid sequence that starts before it: no match may begin or
-// end there.
-inline bool IsInside(const char* p, const char* begin, const char* end) {
-    const auto* q = reinterpret_cast<const uint8_t*>(p);
-    if (p >= end || !IsContinuation(*q)) return false;
-    for (int n = 1; n <= 3 && p - n >= begin; ++n) {
-        const auto b = static_cast<uint8_t>(p[-n]);
-        if (IsContinuation(b)) continue;
-        char32_t c = 0;
-        return Decode(p - n, end, c) > n;
-    }
-    return false;
-}
-
 // The bytes of c, a code point that is not a surrogate, appended to `out`.
 inline void Append(std::string& out, char32_t c) {
     if (c < 0x80) {

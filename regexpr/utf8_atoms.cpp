@@ -109,9 +109,32 @@ void Parser::CheckUtf8() {
     Pos = resume;
 }
 
+// A quantifier stands after Pos, beyond modifier x's blanks and comments.
+bool Parser::QuantifierFollows() {
+    const uint8_t* resume = Pos;
+    Pos = AfterFreeSpace(Pos);
+    int32_t min = 0;
+    int32_t max = 0;
+    const bool quantified = ReadQuantifier(min, max);
+    Pos = resume;
+    return quantified;
+}
+
+// One character: a literal of its bytes, unless folding makes it a set or a quantifier
+// follows that the simple repeats count by whole characters (inside \Q...\E a set too,
+// which is never wrong).
 Node Parser::EmitCodePoint(char32_t c, int& flags) {
     flags = NONEMPTY | SINGLECHAR;
     if (c < 0x80 && !NeedsCaseSet(c)) return EmitCharLiteral(static_cast<uint8_t>(c));
+    if (!NeedsCaseSet(c) && !Quoting && !QuantifierFollows()) {
+        std::string bytes;
+        utf8::Append(bytes, c);
+        flags = NONEMPTY;
+        const Node node = Emit.AppendNode(LITERAL);
+        Emit.AppendBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        Emit.AppendByte(0);
+        return node;
+    }
     CodePointSet set;
     set.Add(c);
     if (Caseless()) set.CloseUnderCase();
@@ -149,12 +172,9 @@ Node Parser::ParseUtf8LiteralRun(int& flags) {
         lastStart = n;
         n += static_cast<size_t>(CodePointLengthAt(Pos + n));
     }
-    const uint8_t* after = AfterFreeSpace(Pos + n);
-    int32_t min = 0;
-    int32_t max = 0;
     const uint8_t* resume = Pos;
-    Pos = after;
-    const bool quantified = ReadQuantifier(min, max);
+    Pos += n;
+    const bool quantified = QuantifierFollows();
     Pos = resume;
     if (quantified && lastStart > 0) n = lastStart;
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "pattern/walk.hpp"
 #include "regexpr/pattern.hpp"
 
 namespace regexpr {
@@ -207,24 +208,6 @@ const MatchRow MatchRows[] = {
 };
 
 // The walk over every match, as the rows write it.
-std::string Walk(const Pattern& pattern, std::string_view subject) {
-    std::string out;
-    for (const Match& match : pattern.FindAll(subject)) {
-        out += out.empty() ? "[" : " [";
-        for (int n = 0; n <= match.GroupCount(); ++n) {
-            if (n > 0) out += ' ';
-            out += std::to_string(n) + ':';
-            if (const auto span = match.GroupSpan(n)) {
-                out += std::to_string(span->Start) + '-' + std::to_string(span->End);
-            } else {
-                out += '-';
-            }
-        }
-        out += ']';
-    }
-    return out;
-}
-
 // Each row also runs without the failure memo and with it from the first step: no
 // result may depend on it.
 TEST(ExtendedSyntax, MatchesAndGroupsAsPcre2) {
