@@ -135,7 +135,6 @@ void Parser::Note(NoteKind kind, const uint8_t* at, std::string_view text) {
 
 int Parser::ParseExpression() {
     Emit.AppendByte(ProgramMagic);
-    if (Utf8()) CheckUtf8();
     int flags = 0;
     ParseReg(GroupKind::Top, flags);
     if (Extended()) CheckReferences();

@@ -194,10 +194,7 @@ Node Parser::ParseExtendedGroup(int& flags) {
             Pos += 5;
             LeadEnd = Pos;
             Modifiers |= utf ? ModifierBitU : ModifierBitUcp;
-            if (utf) {
-                WalkUtf8 = true;
-                CheckUtf8();
-            }
+            if (utf) WalkUtf8 = true;
             flags = UNREPEATABLE;
             return Emit.AppendNode(REMARK);
         }
@@ -363,7 +360,6 @@ Node Parser::ParseFlagGroup(int& flags) {
             LeadEnd = Pos;
             WalkUtf8 = (modifiers & ModifierBitU) != 0;
         }
-        if ((modifiers & ModifierBitU) && !Utf8()) CheckUtf8();
         Modifiers = modifiers;
         flags = UNREPEATABLE;
         return Emit.AppendNode(REMARK);
@@ -630,6 +626,10 @@ char32_t Parser::DecodeExtendedCodePoint() {
             return static_cast<uint8_t>(code);
         }
         default:
+            if (e >= 0x80 && Utf8()) {  // an escaped UTF-8 character is itself
+                --Pos;
+                return ReadCodePoint();
+            }
             if (IsDigit(e) || ((e | 0x20) >= 'a' && (e | 0x20) <= 'z')) {
                 Pos -= 2;  // at the backslash
                 Fail(ErrorCode::UnknownEscape);

@@ -914,24 +914,24 @@ int32_t Matcher::CountRepeat(const uint8_t* operand, int32_t max, const char*& a
 int32_t Matcher::CountCodePoints(const uint8_t* operand, int32_t max, const char*& at,
                                  const char* stop) {
     const char* const end = std::min(stop, InputEnd);
-    const char* p = at;
+    const auto* p = reinterpret_cast<const uint8_t*>(at);
+    const auto* const last = reinterpret_cast<const uint8_t*>(end);
+    const bool any = OpOf(operand) == UTFANY;
+    const uint8_t* ascii = AsciiMapOf(operand);
     int32_t count = 0;
-    if (OpOf(operand) == UTFSET) {
-        const uint8_t* ascii = AsciiMapOf(operand);
-        while (count < max && p < end) {
-            const auto b = static_cast<uint8_t>(*p);
-            if (b < 0x80) {
-                if (!BitmapHas(ascii, b)) break;
-                ++p;
-            } else if (!TakeCodePoint(operand, p, end)) {
-                break;
-            }
-            ++count;
-        }
-    } else {
-        while (count < max && TakeCodePoint(operand, p, end)) ++count;
+    while (count < max && p < last) {
+        // Runs of ASCII, the common text, a byte per test.
+        const uint8_t* run = p;
+        const uint8_t* runEnd = last - p > max - count ? p + (max - count) : last;
+        while (p < runEnd && *p < 0x80 && (any || BitmapHas(ascii, *p))) ++p;
+        count += static_cast<int32_t>(p - run);
+        if (count >= max || p == last || *p < 0x80) break;
+        const char* cursor = reinterpret_cast<const char*>(p);
+        if (!TakeCodePoint(operand, cursor, end)) break;
+        p = reinterpret_cast<const uint8_t*>(cursor);
+        ++count;
     }
-    at = p;
+    at = reinterpret_cast<const char*>(p);
     return count;
 }
 

@@ -140,7 +140,6 @@ class Parser {
     bool NeedsCaseSet(char32_t c) const;
     int CodePointLengthAt(const uint8_t* p);
     char32_t ReadCodePoint();
-    void CheckUtf8();
     bool QuantifierFollows();
     Node EmitCodePoint(char32_t c, int& flags);
     Node EmitSet(CodePointSet& set);

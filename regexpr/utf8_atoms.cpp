@@ -101,14 +101,6 @@ char32_t Parser::ReadCodePoint() {
     return c;
 }
 
-// Every byte of the text from Pos on is part of a valid UTF-8 character: PCRE2 checks
-// a whole UTF expression before it reads it, comments included.
-void Parser::CheckUtf8() {
-    const uint8_t* resume = Pos;
-    for (const uint8_t* p = Pos; *p != 0;) p += CodePointLengthAt(p);
-    Pos = resume;
-}
-
 // A quantifier stands after Pos, beyond modifier x's blanks and comments.
 bool Parser::QuantifierFollows() {
     const uint8_t* resume = Pos;

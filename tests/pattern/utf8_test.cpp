@@ -142,6 +142,8 @@ TEST(Utf8Mode, MatchesAndGroupsAsPcre2) {
 const Utf8Row ModeRows[] = {
     {"Inline", R"((?-u).)", "é", {}, "[0:0-1] [0:1-2]"},
     {"Inline", R"((?-u)\xC3)", "é", {}, "[0:0-1]"},
+    {"Inline", "(?-u)\xC3", "\u00E9", {}, "[0:0-1]"},
+    {"Inline", "\\\u00E9+", "\u00E9\u00E9", {}, "[0:0-4]"},
     {"Inline", R"((?-u:.)(?u:.))", "aéb", {}, "[0:0-3]"},
     {"Inline", R"((?u).)", "é", {.Utf8 = false}, "[0:0-2]"},
     {"Inline", R"((?-u)[\x80-\xFF]+)", "a\u00E9", {}, "[0:1-3]"},
@@ -182,7 +184,7 @@ const Utf8ErrorRow Utf8ErrorRows[] = {
      2},
     {"a\xC3", {}, ErrorCode::InvalidUtf8, 1},
     {"[\xE0-\xFF]", {}, ErrorCode::InvalidUtf8, 1},
-    {"(?#\xC0\x80)", {}, ErrorCode::InvalidUtf8, 3},
+    {"(?-u)\xC3(?u)\xC3", {}, ErrorCode::InvalidUtf8, 10},
     {"\xED\xA0\x80", {}, ErrorCode::InvalidUtf8, 0},
     {"x(?u)\xE0", {.Utf8 = false}, ErrorCode::InvalidUtf8, 5},
     {"(*UTF)\xE0", {.Utf8 = false}, ErrorCode::InvalidUtf8, 6},
