@@ -61,6 +61,12 @@ void AddEngineOptions(CLI::App& command, EngineSettings& settings) {
                      "Turn modifier r off (Cyrillic ranges in bracket expressions)");
     command.add_flag("--no-s", settings.NoDotMatchesLineFeed,
                      "Turn modifier s off (the dot then does not match line feed)");
+    command.add_flag("--no-utf8", settings.NoUtf8,
+                     "Read the expression and the input as bytes, as (?-u) does: for "
+                     "Windows-1251 or Latin-1 text (the classic dialect always does)");
+    command.add_flag("--ucp", settings.UnicodeClasses,
+                     "Give \\d, \\s, \\w, \\b and the POSIX classes their Unicode meanings, as "
+                     "PCRE2's UCP or (*UCP) does (in UTF-8 mode)");
     command.add_flag("--no-notes", settings.NoNotes,
                      "No warnings on constructs that mean something else here than in other "
                      "dialects (\\w, \\b, ...), nor on sed's -i and \\1 in replace");
