@@ -111,6 +111,12 @@ const ModeCase ModeCases[] = {
      "a\xC3\xA9\n",
      "-a-\xC3-\xA9-\n",
      0},
+    // -w looks again from the next character after a match inside a word.
+    {"WholeWordsStepCharacters",
+     {"match", "-w", "-o", "\\p{L}"},
+     "\xC3\xA9\xC3\xA9 \xC3\xA9\n",
+     "\xC3\xA9\n",
+     0},
     // Positions stay byte offsets.
     {"JsonPositionsCountBytes",
      {"match", "--json", "v(e)"},
