@@ -210,6 +210,17 @@ const ReportCase ReportCases[] = {
      "     ^\n" +
          std::string(PropertyForms),
      2},
+    // The last of -E and -G wins, as with grep: the warning is worded for the dialect.
+    {"ClassicAfterExtended",
+     {"dump", "-E", "-G", "\\w"},
+     "regexpr: warning: \\w has no digits here: it is a-z, A-Z and _; write [\\w\\d] to take "
+     "digits too\n",
+     0},
+    {"ExtendedAfterClassic",
+     {"dump", "-G", "-E", "\\w"},
+     "regexpr: warning: \\w has no digits in the classic dialect (-G, and mirev-local): it is "
+     "a-z, A-Z and _; write [\\w\\d] to take digits too\n",
+     0},
     {"UcpInTheClassicDialect",
      {"dump", "-G", "--ucp", "a"},
      "regexpr: warning: --ucp changes nothing in the classic dialect (-G), which reads bytes\n",
