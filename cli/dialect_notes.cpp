@@ -169,7 +169,8 @@ constexpr std::array ExtendedNotes{
 
 // Error 222 comes from text in another encoding more often than from a typing
 // error: mirev-local's users write Windows-1251, whose letters are single bytes
-// above 127. Both ways to search such text are named.
+// above 127. Both ways to search such text are named. The expression must be UTF-8
+// even after an inline (?-u), so that one names the escapes and not the raw bytes.
 std::string InvalidUtf8Note(std::string_view expression, int position) {
     std::string text = "the expression is not UTF-8 at byte " + std::to_string(position);
     if (position >= 0 && static_cast<size_t>(position) < expression.size()) {
@@ -178,9 +179,9 @@ std::string InvalidUtf8Note(std::string_view expression, int position) {
         text += ')';
     }
     return text +
-           "; to search for bytes, as in the Windows-1251 text of mirev-local's users, begin it "
-           "with (?-u) or give --no-utf8; to read it as mirev-local does, give -G for the "
-           "classic dialect";
+           "; to search for bytes, as in the Windows-1251 text of mirev-local's users, give "
+           "--no-utf8, or write them as \\xHH after (?-u); to read it as mirev-local does, "
+           "give -G for the classic dialect";
 }
 
 std::optional<std::string> ExtendedNoteText(ErrorCode code) {

@@ -105,7 +105,7 @@ const ModeCase ModeCases[] = {
      std::string(Privet1251) + "\n",
      0},
     // After an empty match the walk steps a whole code point, never into one.
-    {"EmptyMatchesBetweenCodePoints", {"replace", "x*", "-"}, "a\xC3\xA9", "-a-\xC3\xA9-\n", 0},
+    {"EmptyMatchesBetweenCodePoints", {"replace", "x*", "-"}, "a\xC3\xA9\n", "-a-\xC3\xA9-\n", 0},
     {"EmptyMatchesBetweenBytesWithNoUtf8",
      {"replace", "--no-utf8", "x*", "-"},
      "a\xC3\xA9\n",
@@ -157,9 +157,9 @@ void PrintTo(const ReportCase& c, std::ostream* os) {
 }
 
 constexpr const char* Utf8WaysOut =
-    "; to search for bytes, as in the Windows-1251 text of mirev-local's users, begin it "
-    "with (?-u) or give --no-utf8; to read it as mirev-local does, give -G for the "
-    "classic dialect\n";
+    "; to search for bytes, as in the Windows-1251 text of mirev-local's users, give "
+    "--no-utf8, or write them as \\xHH after (?-u); to read it as mirev-local does, "
+    "give -G for the classic dialect\n";
 
 constexpr const char* PropertyForms =
     "  note: \\p and \\P take a general category (\\p{L}, \\p{Lu}), a script (\\p{Greek}, "
@@ -194,20 +194,20 @@ const ReportCase ReportCases[] = {
          std::string(Utf8WaysOut),
      2},
     {"NoUtf8TakesTheBytes", {"dump", "--no-utf8", std::string("ab") + Privet1251}, "", 0},
-    {"InlineOffTakesTheBytes", {"dump", std::string("(?-u)ab") + Privet1251}, "", 0},
+    {"InlineOffTakesTheEscapedBytes", {"dump", "(?-u)ab\\xCF\\xF0"}, "", 0},
     {"ClassicTakesTheBytes", {"dump", "-G", std::string("ab") + Privet1251}, "", 0},
     {"UnknownProperty",
      {"dump", "a\\p{Gruk}"},
-     "regexpr: regex(comp): unknown Unicode property name after \\p or \\P (pos 4)\n"
+     "regexpr: regex(comp): unknown Unicode property name after \\p or \\P (pos 1)\n"
      "  a\\p{Gruk}\n"
-     "      ^\n" +
+     "   ^\n" +
          std::string(PropertyForms),
      2},
     {"UnknownPropertyUnderNoNotes",
      {"match", "--no-notes", "\\P{Letter_Or_Not}"},
-     "regexpr: regex(comp): unknown Unicode property name after \\p or \\P (pos 3)\n"
+     "regexpr: regex(comp): unknown Unicode property name after \\p or \\P (pos 0)\n"
      "  \\P{Letter_Or_Not}\n"
-     "     ^\n" +
+     "  ^\n" +
          std::string(PropertyForms),
      2},
     // The last of -E and -G wins, as with grep: the warning is worded for the dialect.
@@ -244,6 +244,50 @@ TEST_P(Utf8Reports, OnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(Cli, Utf8Reports, testing::ValuesIn(ReportCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+struct NodeCase {
+    std::string Expression;
+    std::string Node;  // as --json gives it, up to its children
+    std::string Edge;  // as --dot gives the node's link
+};
+
+void PrintTo(const NodeCase& c, std::ostream* os) {
+    *os << Printable({c.Expression});
+}
+
+// The nodes of UTF-8 mode are ordinary nodes with a link, read from the listing as
+// any other: the opcode, the operand as listed (code points of a set, the count of a
+// step back), the link as next and as a plain edge.
+const NodeCase NodeCases[] = {
+    {"x[\\xE0-\\xFF]", R"({"offset":13,"opcode":"UTFSET","operand":"U+00E0-U+00FF","next":42,)",
+     "  n13 -> n42;\n"},
+    {"x.",
+     R"({"offset":13,"opcode":"UTFSET","operand":"[\\x00-\\t\\x0B-\\x7F] U+0080-U+10FFFF",)"
+     R"("next":42,)",
+     "  n13 -> n42;\n"},
+    {"(?s)x.", R"({"offset":18,"opcode":"UTFANY","operand":"","next":23,)", "  n18 -> n23;\n"},
+    {"(?<=\\xE9)x", R"({"offset":16,"opcode":"UTFSTEPBACK","operand":"1","next":23,)",
+     "  n16 -> n23;\n"},
+    {"(?i)(a)\\1", R"({"offset":37,"opcode":"BACKREFFOLD","operand":"\\1","next":44,)",
+     "  n37 -> n44;\n"},
+    {"(*UCP)\\bx", R"({"offset":11,"opcode":"UTFWORDBOUNDARY","operand":"","next":16,)",
+     "  n11 -> n16;\n"},
+    {"(*UCP)x\\B", R"({"offset":18,"opcode":"UTFNOTWORDBOUNDARY","operand":"","next":23,)",
+     "  n18 -> n23;\n"},
+};
+
+class Utf8Nodes : public testing::TestWithParam<NodeCase> {};
+
+TEST_P(Utf8Nodes, InJsonAndDot) {
+    const NodeCase& c = GetParam();
+    const Outcome json = RunCli({"dump", "--json", c.Expression});
+    EXPECT_EQ(json.ExitCode, 0) << json.Err;
+    EXPECT_NE(json.Out.find(c.Node), std::string::npos) << json.Out;
+    const Outcome dot = RunCli({"dump", "--dot", c.Expression});
+    EXPECT_NE(dot.Out.find(c.Edge), std::string::npos) << dot.Out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cli, Utf8Nodes, testing::ValuesIn(NodeCases));
 
 // The new flags are on every subcommand, as the other engine flags are.
 TEST(Utf8Flags, OnEverySubcommand) {
