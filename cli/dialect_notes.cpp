@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "byte_text.hpp"
 #include "regexpr/pattern.hpp"
 
 namespace regexpr::cli {
@@ -161,7 +162,27 @@ constexpr std::array ExtendedNotes{
              "(?<=ab(c|de)) into (?<=abc|abde)"},
     CodeNote{ErrorCode::LookBehindTooLong,
              "an alternative of a look-behind reaches at most 65535 characters back"},
+    CodeNote{ErrorCode::UnknownProperty,
+             "\\p and \\P take a general category (\\p{L}, \\p{Lu}), a script (\\p{Greek}, "
+             "\\p{sc:Cyrillic}) or a binary property (\\p{Alphabetic})"},
 };
+
+// Error 222 comes from text in another encoding more often than from a typing
+// error: mirev-local's users write Windows-1251, whose letters are single bytes
+// above 127. Both ways to search such text are named. The expression must be UTF-8
+// even after an inline (?-u), so that one names the escapes and not the raw bytes.
+std::string InvalidUtf8Note(std::string_view expression, int position) {
+    std::string text = "the expression is not UTF-8 at byte " + std::to_string(position);
+    if (position >= 0 && static_cast<size_t>(position) < expression.size()) {
+        text += " (";
+        AppendHexEscape(text, static_cast<unsigned char>(expression[position]));
+        text += ')';
+    }
+    return text +
+           "; to search for bytes, as in the Windows-1251 text of mirev-local's users, give "
+           "--no-utf8, or write them as \\xHH after (?-u); to read it as mirev-local does, "
+           "give -G for the classic dialect";
+}
 
 std::optional<std::string> ExtendedNoteText(ErrorCode code) {
     const auto* found = std::find_if(ExtendedNotes.begin(), ExtendedNotes.end(),
@@ -184,11 +205,13 @@ std::vector<std::string> DialectWarnings(std::string_view expression, Dialect sy
     return warnings;
 }
 
-std::optional<std::string> DialectNote(std::string_view expression, ErrorCode code,
+std::optional<std::string> DialectNote(std::string_view expression, const RegexError& error,
                                        Dialect syntax) {
     if (expression.empty()) {
         return std::string("empty expression: write at least one character; ^ matches every line");
     }
+    const ErrorCode code = error.Code();
+    if (code == ErrorCode::InvalidUtf8) return InvalidUtf8Note(expression, error.ErrorPos);
     if (syntax == Dialect::Extended) return ExtendedNoteText(code);
     if (code != ErrorCode::UnknownModifier && code != ErrorCode::NestedQuantifier) {
         return std::nullopt;

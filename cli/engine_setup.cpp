@@ -12,6 +12,10 @@ PatternOptions PatternOptionsOf(const EngineSettings& settings) {
     options.IgnoreCase = settings.IgnoreCase;
     if (settings.NoCyrillicRanges) options.CyrillicRanges = false;
     if (settings.NoDotMatchesLineFeed) options.DotMatchesNewline = false;
+    // Left unset otherwise: UTF-8 mode is the engine's default of the dialect, on in
+    // the extended one, and the classic one never has it.
+    if (settings.NoUtf8) options.Utf8 = false;
+    options.UnicodeClasses = settings.UnicodeClasses;
     if (settings.BacktrackLimit) options.BacktrackLimit = *settings.BacktrackLimit;
     if (settings.StepLimit) options.MatchStepLimit = *settings.StepLimit;
     return options;
@@ -44,6 +48,13 @@ bool CompileReporting(const EngineSettings& settings, std::ostream& err,
         return false;
     }
     if (settings.NoNotes) return true;
+    // The engine gives the classes their Unicode meanings in UTF-8 mode only; without
+    // it the flag would change nothing, silently.
+    if (settings.UnicodeClasses && !StartsInUtf8(settings)) {
+        err << "regexpr: warning: --ucp changes nothing "
+            << (settings.Classic ? "in the classic dialect (-G)" : "with --no-utf8")
+            << ", which reads bytes\n";
+    }
     for (const std::string& warning : DialectWarnings(settings.Expression, SyntaxOf(settings))) {
         err << "regexpr: warning: " << warning << '\n';
     }

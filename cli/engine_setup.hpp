@@ -15,13 +15,15 @@
 namespace regexpr::cli {
 
 // What the command line can change on the engine. The modifiers start from the
-// dialect's defaults (classic: i off, r on, s on; extended: all off); the flags only
-// move them away from it.
+// dialect's defaults (classic: i off, r on, s on, bytes; extended: i, r and s off,
+// UTF-8 on); the flags only move them away from it.
 struct EngineSettings {
     bool Classic = false;               // -G, --classic: the classic dialect, mirev-local's
     bool IgnoreCase = false;            // -i: modifier i on
     bool NoCyrillicRanges = false;      // --no-r: modifier r off
     bool NoDotMatchesLineFeed = false;  // --no-s: modifier s off
+    bool NoUtf8 = false;                // --no-utf8: bytes, as (?-u)
+    bool UnicodeClasses = false;        // --ucp: \d \s \w \b in their Unicode meanings
     std::optional<int64_t> BacktrackLimit;
     std::optional<int64_t> StepLimit;
     std::string Expression;
@@ -38,6 +40,10 @@ struct EngineSettings {
 PatternOptions PatternOptionsOf(const EngineSettings& settings);
 inline Dialect SyntaxOf(const EngineSettings& settings) {
     return settings.Classic ? Dialect::Classic : Dialect::Extended;
+}
+// Whether the expression starts out in UTF-8 mode; an inline (?-u) may still leave it.
+inline bool StartsInUtf8(const EngineSettings& settings) {
+    return !settings.Classic && !settings.NoUtf8;
 }
 
 // Runs `compile`. A RegexError it throws is written to `err` as a report (see

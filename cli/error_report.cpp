@@ -114,7 +114,7 @@ std::string Render(std::string_view text, const RegexError& error, bool hasPosit
 
 std::string RenderRegexError(std::string_view expression, const RegexError& error, Dialect syntax) {
     std::string out = Render(expression, error, error.ErrorId < FirstSearchErrorCode);
-    if (const auto note = DialectNote(expression, error.Code(), syntax)) {
+    if (const auto note = DialectNote(expression, error, syntax)) {
         AppendLine(out, "note: ", *note);
     }
     return out;

@@ -16,7 +16,8 @@ namespace regexpr::cli {
 // backslash of \xHH; one past the text for an error at its end), or, for an
 // unclosed group, under the '(' that opens it (see UnclosedGroupOpening). Under them, "help: " and
 // one line of plain words for the codes people meet, and "note: " where the expression holds
-// another dialect's construct that explains the error (see DialectNote).
+// another dialect's construct that explains the error, or is not UTF-8 in UTF-8 mode
+// (see DialectNote).
 std::string RenderRegexError(std::string_view expression, const RegexError& error, Dialect syntax);
 
 // The same for an error in the references of a replacement text: the message, the

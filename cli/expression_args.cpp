@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 #include "byte_text.hpp"
 
@@ -32,13 +33,15 @@ bool ReadPatternFile(const std::string& path, std::vector<std::string>& patterns
     return true;
 }
 
+constexpr std::string_view UnicodeClassesVerb = "(*UCP)";
+
 }  // namespace
 
-std::string EscapeFixed(std::string_view text) {
+std::string EscapeFixed(std::string_view text, bool utf8) {
     std::string out;
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
-        if (IsAsciiAlphanumeric(byte)) {
+        if (IsAsciiAlphanumeric(byte) || (utf8 && byte >= 0x80)) {
             out += c;
         } else if (byte > 0x20 && byte < 0x7F) {
             // A backslash makes any special character ordinary; letters are left
@@ -68,10 +71,16 @@ bool ResolveExpression(const ExpressionArgs& args, EngineSettings& settings,
         patterns.push_back(files.front());
         files.erase(files.begin());
     }
+    const bool moved = patterns.size() > 1 || args.WholeLine;
     std::string expression;
     for (size_t k = 0; k < patterns.size(); ++k) {
         if (k > 0) expression += '|';
-        expression += args.Fixed ? EscapeFixed(patterns[k]) : patterns[k];
+        std::string_view pattern = patterns[k];
+        if (moved && !args.Fixed && !settings.Classic && pattern.starts_with(UnicodeClassesVerb)) {
+            pattern.remove_prefix(UnicodeClassesVerb.size());
+            settings.UnicodeClasses = true;
+        }
+        expression += args.Fixed ? EscapeFixed(pattern, StartsInUtf8(settings)) : pattern;
     }
     if (args.WholeLine) {
         expression = "^(" + expression + ")$";

@@ -23,12 +23,16 @@ struct ExpressionArgs {
 
 // Sets settings.Expression (and HiddenGroups) and `files` from the arguments:
 // several expressions become alternatives, -F escapes every special character and
-// -x anchors the whole at both ends in a group of its own. Reports on `err` and
+// -x anchors the whole at both ends in a group of its own. A leading (*UCP), which
+// holds only at the very start, is taken off an expression that would move from
+// there, and turns on UnicodeClasses instead. Reports on `err` and
 // gives false when there is no expression or a pattern file cannot be read.
 bool ResolveExpression(const ExpressionArgs& args, EngineSettings& settings,
                        std::vector<std::string>& files, std::ostream& err);
 
-// The text as an expression that matches exactly it.
-std::string EscapeFixed(std::string_view text);
+// The text as an expression that matches exactly it. In UTF-8 mode (`utf8`) the
+// bytes above 127 stand as they are, since \xHH there is the code point U+00HH and
+// not the byte; a byte of no valid sequence then draws error 222 at its place.
+std::string EscapeFixed(std::string_view text, bool utf8);
 
 }  // namespace regexpr::cli

@@ -51,16 +51,28 @@ std::vector<std::string> WithColourDefault(int argc, char** argv) {
 
 void AddEngineOptions(CLI::App& command, EngineSettings& settings) {
     command.add_flag("-i,--ignore-case", settings.IgnoreCase, "Turn modifier i on");
-    command.add_flag("-G,--basic-regexp,--classic", settings.Classic,
-                     "Read the expression in the classic dialect, as mirev-local does "
-                     "(docs/syntax.md)");
-    command.add_flag_callback(
-        "-E,--extended-regexp,-P,--perl-regexp", [&settings] { settings.Classic = false; },
-        "Read the expression in the extended dialect, PCRE2's (the default)");
+    // As with grep, the last of -G and -E wins.
+    command
+        .add_flag_callback(
+            "-G,--basic-regexp,--classic", [&settings] { settings.Classic = true; },
+            "Read the expression in the classic dialect, as mirev-local does, over bytes "
+            "(docs/syntax.md)")
+        ->trigger_on_parse();
+    command
+        .add_flag_callback(
+            "-E,--extended-regexp,-P,--perl-regexp", [&settings] { settings.Classic = false; },
+            "Read the expression in the extended dialect, PCRE2's, over UTF-8 (the default)")
+        ->trigger_on_parse();
     command.add_flag("--no-r", settings.NoCyrillicRanges,
                      "Turn modifier r off (Cyrillic ranges in bracket expressions)");
     command.add_flag("--no-s", settings.NoDotMatchesLineFeed,
                      "Turn modifier s off (the dot then does not match line feed)");
+    command.add_flag("--no-utf8", settings.NoUtf8,
+                     "Read the expression and the input as bytes, as (?-u) does: for "
+                     "Windows-1251 or Latin-1 text (the classic dialect always does)");
+    command.add_flag("--ucp", settings.UnicodeClasses,
+                     "Give \\d, \\s, \\w, \\b and the POSIX classes their Unicode meanings, as "
+                     "PCRE2's UCP or (*UCP) does (in UTF-8 mode)");
     command.add_flag("--no-notes", settings.NoNotes,
                      "No warnings on constructs that mean something else here than in other "
                      "dialects (\\w, \\b, ...), nor on sed's -i and \\1 in replace");

@@ -13,6 +13,10 @@ bool IsWordByte(char c) {
            (byte >= '0' && byte <= '9') || byte == '_' || byte >= 0x80;
 }
 
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // -w: no word constituent touches the match on either side.
 bool StandsAsWord(std::string_view subject, const Match& match) {
     const bool before = match.Start() > 0 && IsWordByte(subject[match.Start() - 1]);
@@ -32,8 +36,14 @@ std::optional<Match> Searcher::Next(std::string_view subject, size_t from) {
     while (from <= subject.size()) {
         std::optional<Match> match = Engine.Search(subject, from, Cache);
         if (!match || !WholeWords || StandsAsWord(subject, *match)) return match;
-        // A match that is part of a longer word: look again from the next byte.
+        // A match that is part of a longer word: look again from the next character.
+        // A byte 0x80-0xBF after another above 127 is inside a UTF-8 character, and
+        // in byte mode no match -w takes starts there either: a word byte precedes it.
         from = match->Start() + 1;
+        while (from < subject.size() && IsContinuationByte(subject[from]) &&
+               static_cast<unsigned char>(subject[from - 1]) >= 0x80) {
+            ++from;
+        }
     }
     return std::nullopt;
 }

@@ -24,19 +24,21 @@ TEST(Colour, NoneInAPipeByDefault) {
 }
 
 // Each form highlights what it shows of a match: the raw bytes, each -o text, or
-// the escaped form of --details; an empty match has nothing to wrap.
+// the escaped form of --details; an empty match has nothing to wrap. The byte E9 is
+// searched as a byte (--no-utf8): in UTF-8 mode \xE9 is the character é.
 TEST(Colour, EveryFormHighlightsWhatItShows) {
     EXPECT_EQ(RunCli({"match", "-o", "--colour=always", "b+"}, "abbcb").Out,
               "\x1b[01;31m\x1b[Kbb\x1b[m\x1b[K\n\x1b[01;31m\x1b[Kb\x1b[m\x1b[K\n");
     EXPECT_EQ(
-        RunCli({"match", "-n", "--colour=always", "\\xE9"}, "\xE9x").Out,
+        RunCli({"match", "--no-utf8", "-n", "--colour=always", "\\xE9"}, "\xE9x").Out,
         "\x1b[32m\x1b[K1\x1b[m\x1b[K\x1b[36m\x1b[K:\x1b[m\x1b[K\x1b[01;31m\x1b[K\xE9\x1b[m\x1b["
         "Kx\n");
-    EXPECT_EQ(RunCli({"match", "--details", "--colour=always", "\\xE9|^"}, "\xE9x\xE9").Out,
-              "\x1b[32m\x1b[K1\x1b[m\x1b[K\x1b[36m\x1b[K:\x1b[m\x1b[K "
-              "\x1b[01;31m\x1b[K\\xE9\x1b[m\x1b[Kx\x1b[01;31m\x1b[K\\xE9\x1b[m\x1b[K\n"
-              "  match at 0, length 1: \"\\xE9\"\n"
-              "  match at 2, length 1: \"\\xE9\"\n");
+    EXPECT_EQ(
+        RunCli({"match", "--no-utf8", "--details", "--colour=always", "\\xE9|^"}, "\xE9x\xE9").Out,
+        "\x1b[32m\x1b[K1\x1b[m\x1b[K\x1b[36m\x1b[K:\x1b[m\x1b[K "
+        "\x1b[01;31m\x1b[K\\xE9\x1b[m\x1b[Kx\x1b[01;31m\x1b[K\\xE9\x1b[m\x1b[K\n"
+        "  match at 0, length 1: \"\\xE9\"\n"
+        "  match at 2, length 1: \"\\xE9\"\n");
     EXPECT_EQ(RunCli({"match", "--color=always", "^"}, "ab").Out, "ab\n");
 }
 

@@ -165,9 +165,10 @@ struct GraphCase {
 // The nodes of a look-around or an atomic group: the body follows its node, which
 // links to the SUBMATCHEND that ends the body; each look-behind alternative starts
 // with a STEPBACK of its length, and a possessive repeat is an atomic group.
+// In UTF-8 mode the step back is UTFSTEPBACK, which counts characters.
 TEST(Dump, LookAroundBodiesAndTheirEnds) {
-    const std::vector<std::pair<const char*, const char*>> cases{
-        {"(?<=ab|c)d",
+    const std::vector<std::pair<std::vector<std::string>, const char*>> cases{
+        {{"--no-utf8", "(?<=ab|c)d"},
          "   0: MAGIC 216\n"
          "   1: ALTERNATIVE -> 62\n"
          "   6: ASSERTBEHIND -> 50\n"
@@ -180,7 +181,20 @@ TEST(Dump, LookAroundBodiesAndTheirEnds) {
          "  50: SUBMATCHEND -> 55\n"
          "  55: LITERAL \"d\" -> 62\n"
          "  62: PROGEND\n"},
-        {"a*+b",
+        {{"(?<=ab|c)d"},
+         "   0: MAGIC 216\n"
+         "   1: ALTERNATIVE -> 62\n"
+         "   6: ASSERTBEHIND -> 50\n"
+         "  11: ALTERNATIVE -> 31\n"
+         "  16: UTFSTEPBACK 2 -> 23\n"
+         "  23: LITERAL \"ab\" -> 50\n"
+         "  31: ALTERNATIVE -> 50\n"
+         "  36: UTFSTEPBACK 1 -> 43\n"
+         "  43: LITERAL \"c\" -> 50\n"
+         "  50: SUBMATCHEND -> 55\n"
+         "  55: LITERAL \"d\" -> 62\n"
+         "  62: PROGEND\n"},
+        {{"a*+b"},
          "   0: MAGIC 216\n"
          "   1: ALTERNATIVE -> 35\n"
          "   6: ATOMIC -> 23\n"
@@ -190,9 +204,11 @@ TEST(Dump, LookAroundBodiesAndTheirEnds) {
          "  28: LITERAL \"b\" -> 35\n"
          "  35: PROGEND\n"},
     };
-    for (const auto& [expression, listing] : cases) {
-        SCOPED_TRACE(expression);
-        const Outcome result = RunCli({"dump", expression});
+    for (const auto& [args, listing] : cases) {
+        SCOPED_TRACE(Printable(args));
+        std::vector<std::string> command{"dump"};
+        command.insert(command.end(), args.begin(), args.end());
+        const Outcome result = RunCli(command);
         EXPECT_EQ(result.ExitCode, 0);
         EXPECT_EQ(result.Out.substr(0, result.Out.find("FirstChars: ")), listing);
     }

@@ -118,7 +118,8 @@ void PrintTo(const JsonTextCase& c, std::ostream* os) {
 }
 
 // Valid UTF-8 stands as it is; anything else shows U+FFFD in "text" and every byte
-// in "text_bytes". Positions and lengths count bytes.
+// in "text_bytes". Positions and lengths count bytes. The expressions are read as
+// bytes (--no-utf8), so that the dot takes the bytes of no valid sequence too.
 const JsonTextCase JsonTextCases[] = {
     {"Ascii", "o+", "foo", R"("position":1,"length":2,"text":"oo")"},
     {"TwoByteUtf8", "caf.+", "caf\xC3\xA9!", R"("position":0,"length":6,"text":"café!")"},
@@ -147,7 +148,7 @@ class JsonText : public testing::TestWithParam<JsonTextCase> {};
 
 TEST_P(JsonText, Utf8AsTextOtherBytesInHex) {
     const JsonTextCase& c = GetParam();
-    const Outcome result = RunCli({"match", "--json", c.Expression}, c.Input);
+    const Outcome result = RunCli({"match", "--no-utf8", "--json", c.Expression}, c.Input);
     EXPECT_EQ(result.ExitCode, 0);
     EXPECT_EQ(result.Out,
               StdinLine1 + WithReplacementCharacter(c.Fields) + R"(,"groups":[]})" + "\n");
@@ -171,7 +172,7 @@ constexpr const char* Fffd = "\xEF\xBF\xBD";
 TEST(MatchJson, GroupsAndFileNamesFollowTheSameRule) {
     const ScratchDir dir;
     const std::string file = dir.Write("caf\xE9.txt", "\xE9t\xC3\xA9");
-    const Outcome result = RunCli({"match", "--json", "(.)t(..)", file});
+    const Outcome result = RunCli({"match", "--no-utf8", "--json", "(.)t(..)", file});
     EXPECT_EQ(result.ExitCode, 0);
     const std::string folder = dir.Path().string();
     EXPECT_EQ(result.Out, R"({"file":")" + folder + "/caf" + Fffd + R"(.txt","file_bytes":")" +
