@@ -169,8 +169,7 @@ constexpr std::array ExtendedNotes{
 
 // Error 222 comes from text in another encoding more often than from a typing
 // error: mirev-local's users write Windows-1251, whose letters are single bytes
-// above 127. Both ways to search such text are named. The expression must be UTF-8
-// even after an inline (?-u), so that one names the escapes and not the raw bytes.
+// above 127. Both ways to search such text are named.
 std::string InvalidUtf8Note(std::string_view expression, int position) {
     std::string text = "the expression is not UTF-8 at byte " + std::to_string(position);
     if (position >= 0 && static_cast<size_t>(position) < expression.size()) {
@@ -180,7 +179,7 @@ std::string InvalidUtf8Note(std::string_view expression, int position) {
     }
     return text +
            "; to search for bytes, as in the Windows-1251 text of mirev-local's users, give "
-           "--no-utf8, or write them as \\xHH after (?-u); to read it as mirev-local does, "
+           "--no-utf8 or begin the expression with (?-u); to read it as mirev-local does, "
            "give -G for the classic dialect";
 }
 

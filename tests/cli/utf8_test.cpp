@@ -158,7 +158,7 @@ void PrintTo(const ReportCase& c, std::ostream* os) {
 
 constexpr const char* Utf8WaysOut =
     "; to search for bytes, as in the Windows-1251 text of mirev-local's users, give "
-    "--no-utf8, or write them as \\xHH after (?-u); to read it as mirev-local does, "
+    "--no-utf8 or begin the expression with (?-u); to read it as mirev-local does, "
     "give -G for the classic dialect\n";
 
 constexpr const char* PropertyForms =
@@ -195,6 +195,7 @@ const ReportCase ReportCases[] = {
      2},
     {"NoUtf8TakesTheBytes", {"dump", "--no-utf8", std::string("ab") + Privet1251}, "", 0},
     {"InlineOffTakesTheEscapedBytes", {"dump", "(?-u)ab\\xCF\\xF0"}, "", 0},
+    {"InlineOffTakesTheRawBytes", {"dump", std::string("(?-u)ab") + Privet1251}, "", 0},
     {"ClassicTakesTheBytes", {"dump", "-G", std::string("ab") + Privet1251}, "", 0},
     {"UnknownProperty",
      {"dump", "a\\p{Gruk}"},
