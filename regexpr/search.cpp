@@ -18,19 +18,22 @@ bool Matcher::Search(const char* start) {
 
     // In the classic dialect the end itself is tried only by an anchored program or
     // search: an empty match at the very end of the subject is found by no other.
+    // No match begins on a byte that cannot start a UTF-8 character, as in PCRE2:
+    // inside a character, or inside an invalid sequence that looks like one.
+    const bool utf8 = Pattern.Utf8;
+    const auto startsNone = [utf8, this](const char* p) {
+        return utf8 && p < InputEnd && utf8::IsContinuation(static_cast<uint8_t>(*p));
+    };
     if (Anchor != Anchoring::None || Pattern.Plan.Kind == StartKind::Anchored) {
-        return TryMatchAt(start);
+        return !startsNone(start) && TryMatchAt(start);
     }
     const uint32_t run = Pattern.Plan.LeadingRun;
     const uint8_t* const leadingRun = run != 0 ? Pattern.At(run) : nullptr;
     bool tried = false;
-    const bool utf8 = Pattern.Utf8;
     for (const char* p = start; p < InputEnd; ++p) {
         p = candidates.Next(p);
         if (p == nullptr) break;
-        // No match begins on a byte that cannot start a UTF-8 character, as in PCRE2:
-        // inside a character, or inside an invalid sequence that looks like one.
-        if (utf8 && utf8::IsContinuation(static_cast<uint8_t>(*p))) continue;
+        if (startsNone(p)) continue;
         if (TryMatchAt(p)) return true;
         tried = true;
         if (leadingRun != nullptr) {
