@@ -916,14 +916,26 @@ int32_t Matcher::CountCodePoints(const uint8_t* operand, int32_t max, const char
     const char* const end = std::min(stop, InputEnd);
     const auto* p = reinterpret_cast<const uint8_t*>(at);
     const auto* const last = reinterpret_cast<const uint8_t*>(end);
-    const bool any = OpOf(operand) == UTFANY;
-    const uint8_t* ascii = AsciiMapOf(operand);
+    // The ASCII members as two words held in registers: runs of ASCII, the common text,
+    // then cost a shift and a test a byte.
+    uint64_t low = ~uint64_t{0};
+    uint64_t high = ~uint64_t{0};
+    if (OpOf(operand) == UTFSET) {
+        const uint8_t* map = AsciiMapOf(operand);
+        low = 0;
+        high = 0;
+        for (int i = 0; i < 8; ++i) {
+            low |= uint64_t{map[i]} << (8 * i);
+            high |= uint64_t{map[8 + i]} << (8 * i);
+        }
+    }
     int32_t count = 0;
     while (count < max && p < last) {
-        // Runs of ASCII, the common text, a byte per test.
         const uint8_t* run = p;
         const uint8_t* runEnd = last - p > max - count ? p + (max - count) : last;
-        while (p < runEnd && *p < 0x80 && (any || BitmapHas(ascii, *p))) ++p;
+        for (; p < runEnd && *p < 0x80; ++p) {
+            if ((((*p < 64 ? low : high) >> (*p & 63)) & 1) == 0) break;
+        }
         count += static_cast<int32_t>(p - run);
         if (count >= max || p == last || *p < 0x80) break;
         const char* cursor = reinterpret_cast<const char*>(p);
