@@ -97,6 +97,24 @@ std::vector<NodeInfo> WalkNodes(const uint8_t* bytes, size_t size, Dialect diale
                 Require(next + NumberSize <= size, "a group number runs past the program");
                 next += NumberSize;
                 break;
+            case Operand::Ranges: {
+                Require(next + AsciiMapSize + RangeCountSize <= size,
+                        "a code-point set runs past the program");
+                const auto count = static_cast<size_t>(RangeCount(node));
+                Require(next + AsciiMapSize + RangeCountSize + count * RangeSize <= size,
+                        "code-point ranges run past the program");
+                char32_t after = 0x80;
+                for (size_t i = 0; i < count; ++i) {
+                    const uint8_t* range = RangesOf(node) + i * RangeSize;
+                    const char32_t first = ReadCodePoint(range);
+                    const char32_t last = ReadCodePoint(range + CodePointSize);
+                    Require(first >= after && first <= last && last <= 0x10FFFF,
+                            "code-point ranges out of order, touching or out of range");
+                    after = last + 2;
+                }
+                next += static_cast<size_t>(NodeSpan(node)) - NodeHeaderSize;
+                break;
+            }
             case Operand::Node:
                 nextIsOperand = true;
                 break;
@@ -126,6 +144,10 @@ std::vector<NodeInfo> WalkNodes(const uint8_t* bytes, size_t size, Dialect diale
 class PathReader {
   public:
     PathReader(const uint8_t* bytes, size_t nodeCount) : Bytes(bytes), StepsLeft(4 * nodeCount) {}
+
+    // Lengths count UTF-8 characters rather than bytes: a literal's are its bytes that
+    // start one.
+    void CountCodePoints(bool codePoints) { CodePoints = codePoints; }
 
     // Where the alternatives of the chain that starts at `first` meet: the last one's
     // link.
@@ -181,8 +203,15 @@ class PathReader {
         const uint8_t op = OpOf(node);
         switch (op) {
             case LITERAL:
-            case LITERALCI:
-                return static_cast<int64_t>(TextView(node).size());
+            case LITERALCI: {
+                const std::string_view text = TextView(node);
+                if (!CodePoints) return static_cast<int64_t>(text.size());
+                return std::count_if(text.begin(), text.end(), [](char c) {
+                    return (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+                });
+            }
+            case UTFANY:
+            case UTFSET:
             case ANYCHAR:
             case DIGIT:
             case NONDIGIT:
@@ -221,6 +250,7 @@ class PathReader {
             case BACKREFCI:
             case BACKREFWIDE:
             case BACKREFWIDECI:
+            case BACKREFFOLD:
                 return std::nullopt;
             default:
                 // Assertions, nested look-arounds, group marks, EMPTY, REMARK,
@@ -238,6 +268,7 @@ class PathReader {
 
     const uint8_t* Bytes;
     size_t StepsLeft;
+    bool CodePoints = false;
 };
 
 // Each look-around's and atomic group's link lands on a SUBMATCHEND, its own and no
@@ -250,7 +281,7 @@ void CheckBodies(const uint8_t* bytes, const std::vector<NodeInfo>& nodes) {
         const uint8_t* node = bytes + info.Offset;
         const uint8_t op = OpOf(node);
         if (op == SUBMATCHEND) ends.push_back(info.Offset);
-        if (op == STEPBACK) stepBacks.push_back(info.Offset);
+        if (IsStepBack(op)) stepBacks.push_back(info.Offset);
     }
     std::vector<size_t> endsReached;
     std::vector<size_t> stepBacksExpected;
@@ -271,9 +302,10 @@ void CheckBodies(const uint8_t* bytes, const std::vector<NodeInfo>& nodes) {
         for (const uint8_t* alternative = bytes + body; alternative != nullptr;
              alternative = NextInChain(alternative)) {
             const size_t first = static_cast<size_t>(alternative - bytes) + NodeHeaderSize;
-            Require(OpOf(bytes + first) == STEPBACK,
+            Require(IsStepBack(OpOf(bytes + first)),
                     "a look-behind alternative that does not start with STEPBACK");
             stepBacksExpected.push_back(first);
+            paths.CountCodePoints(OpOf(bytes + first) == UTFSTEPBACK);
             const std::optional<int64_t> length = paths.FixedLength(first, end);
             Require(length.has_value(), "a look-behind alternative without one fixed length");
             Require(*length == StepBackLength(bytes + first),

@@ -135,12 +135,16 @@ void FindStartOfOnlyAlternative(const CompiledPattern& pattern, const uint8_t* f
     if (topFlags & STARSTART) facts.MustLiteral = RequiredLiteral(first);
 }
 
-// The sum of every look-behind alternative's width.
+// The longest UTF-8 character, in bytes.
+constexpr int64_t Utf8CharBytesMax = 4;
+
+// The sum of every look-behind alternative's width in bytes.
 int64_t FindLookBehindReach(const CompiledPattern& pattern) {
     int64_t reach = 0;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
         if (OpOf(node) == STEPBACK) reach += StepBackLength(node);
+        if (OpOf(node) == UTFSTEPBACK) reach += Utf8CharBytesMax * StepBackLength(node);
         at += NodeSpan(node);
     }
     return reach;

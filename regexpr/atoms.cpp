@@ -178,8 +178,12 @@ Node Parser::ParseLiteralRun(int& flags) {
 
 // The `n` characters at Pos as one LITERAL (or LITERALCI) node.
 Node Parser::EmitLiteralRun(size_t n, int& flags) {
+    return EmitLiteralRun(n, flags, Caseless() ? LITERALCI : LITERAL);
+}
+
+Node Parser::EmitLiteralRun(size_t n, int& flags, uint8_t op) {
     flags = NONEMPTY | (n == 1 ? SINGLECHAR : 0);
-    const Node node = Emit.AppendNode(Caseless() ? LITERALCI : LITERAL);
+    const Node node = Emit.AppendNode(op);
     Emit.AppendBytes({Pos, n});
     Emit.AppendByte(0);
     Pos += n;

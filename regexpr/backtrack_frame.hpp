@@ -11,7 +11,8 @@ enum class FrameKind : uint8_t {
     // try there. The frame stays while a later alternative remains.
     TryAlternative,
     // A simple repeat (the node at Repeat()) began at Start() and last went on after
-    // Count() repetitions of Unit() characters each; fewer counts remain to try.
+    // Count() repetitions of Unit() characters each, or, when its operand takes UTF-8
+    // characters, of Span() bytes in all; fewer counts remain to try.
     TryFewer,
     // Capture slot Slot() (numbered by the matcher: one for each start and end) held
     // Saved() before a group node set it.
@@ -65,7 +66,9 @@ class Frame {
     const char* Start() const { return Position; }
     int32_t Count() const { return Number; }
     int32_t Unit() const { return Length; }
+    int32_t Span() const { return Length; }
     void SetCount(int32_t count) { Number = count; }
+    void SetSpan(int32_t span) { Length = span; }
 
     // RestoreSlot and RestoreLoopMark: which slot or loop, and the value to put back.
     int32_t Slot() const { return static_cast<int32_t>(Ref); }
@@ -79,7 +82,7 @@ class Frame {
     const char* Position;  // At, Start or Saved, by kind
     uint32_t Ref;          // Alternative, Repeat, Slot or Loop, by kind
     int32_t Number;        // Count (TryFewer only)
-    int32_t Length;        // Unit (TryFewer only)
+    int32_t Length;        // Unit or Span (TryFewer only)
     FrameKind Tag;
 };
 

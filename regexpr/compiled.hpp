@@ -52,6 +52,7 @@ struct CompiledPattern {
     int32_t Size = 0;
     int32_t Groups = 0;            // capture groups in the program
     bool EmptyLoopPasses = false;  // a loop body can match the empty string (extended)
+    bool Utf8 = false;             // searches step over UTF-8 characters, never into one
     std::vector<std::string>
         GroupNames;  // GroupNames[n] names group n; empty when unnamed (or the whole vector empty)
     program::CharSet WordSet{};  // the members of \w, which \b and \B read

@@ -76,6 +76,7 @@ EngineError RunPass(const std::string& text, CompiledPattern& out, Emitter& emit
     out.Groups = parser.Groups();
     out.GroupNames = std::move(parser.GroupNames());
     out.EmptyLoopPasses = parser.EmptyLoopPasses();
+    out.Utf8 = parser.WalksUtf8();
     return {};
 }
 
@@ -119,7 +120,9 @@ Parser::Parser(std::string_view text, const CompiledPattern& compiled, Emitter& 
       Notes(notes),
       Begin(reinterpret_cast<const uint8_t*>(text.data())),
       Pos(Begin),
-      Modifiers(compiled.Settings.Modifiers) {}
+      Modifiers(compiled.Settings.Modifiers),
+      WalkUtf8((Modifiers & ModifierBitU) != 0),
+      LeadEnd(Begin) {}
 
 void Parser::Note(NoteKind kind, const uint8_t* at, size_t length) {
     Note(kind, at, std::string_view(reinterpret_cast<const char*>(at), length));
@@ -132,6 +135,7 @@ void Parser::Note(NoteKind kind, const uint8_t* at, std::string_view text) {
 
 int Parser::ParseExpression() {
     Emit.AppendByte(ProgramMagic);
+    if (Utf8()) CheckUtf8();
     int flags = 0;
     ParseReg(GroupKind::Top, flags);
     if (Extended()) CheckReferences();
@@ -212,7 +216,7 @@ Node Parser::ParseReg(GroupKind kind, int& flags) {
 Node Parser::ParseBranch(int& flags, bool lookBehind) {
     flags = 0;
     const Node alternative = Emit.AppendNode(ALTERNATIVE);
-    Node previous = lookBehind ? Emit.AppendNumberNode(STEPBACK, 0) : NoNode;
+    Node previous = lookBehind ? Emit.AppendNumberNode(Utf8() ? UTFSTEPBACK : STEPBACK, 0) : NoNode;
     for (SkipIgnored(); !AtBranchEnd(); SkipIgnored()) {
         int pieceFlags = 0;
         const Node piece = Extended() ? ParseExtendedPiece(pieceFlags) : ParsePiece(pieceFlags);

@@ -121,6 +121,8 @@ class Lister {
                 return AppendWideNumber(text, at, op);
             case Operand::Braces:
                 return AppendBraces(text, at);
+            case Operand::Ranges:
+                return AppendRanges(text, at);
             default:
                 AppendGroupNumber(text, op);
                 return operand;
@@ -160,6 +162,44 @@ class Lister {
         text += ' ';
         text += SetText(member);
         return operand + BitmapSize;
+    }
+
+    // A UTFSET: its ASCII members as a byte set would list them, then its ranges of
+    // code points, the first RangesListedMax of them.
+    size_t AppendRanges(std::string& text, size_t at) {
+        Need(at + NodeHeaderSize, AsciiMapSize + RangeCountSize);
+        const uint8_t* node = Bytes + at;
+        const auto count = static_cast<size_t>(RangeCount(node));
+        Need(at + NodeHeaderSize + AsciiMapSize + RangeCountSize, count * RangeSize);
+        std::vector<bool> member(256, false);
+        bool ascii = false;
+        for (int c = 0; c < 0x80; ++c) {
+            member[c] = BitmapHas(AsciiMapOf(node), static_cast<uint8_t>(c));
+            ascii = ascii || member[c];
+        }
+        if (ascii) {
+            text += ' ';
+            text += SetText(member);
+        }
+        for (size_t i = 0; i < count && i < RangesListedMax; ++i) {
+            const uint8_t* range = RangesOf(node) + i * RangeSize;
+            const char32_t first = ReadCodePoint(range);
+            const char32_t last = ReadCodePoint(range + CodePointSize);
+            text += ' ';
+            AppendCodePoint(text, first);
+            if (last != first) {
+                text += '-';
+                AppendCodePoint(text, last);
+            }
+        }
+        if (count > RangesListedMax) text += " (" + std::to_string(count) + " ranges)";
+        return at + static_cast<size_t>(NodeSpan(node));
+    }
+
+    static void AppendCodePoint(std::string& text, char32_t c) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+        text += name;
     }
 
     size_t AppendBackReference(std::string& text, size_t operand) {
@@ -223,6 +263,9 @@ class Lister {
     void Need(size_t at, size_t bytes) {
         if (at + bytes > Size) Corrupted();
     }
+
+    // A listing names this many ranges of a UTFSET: a property has hundreds.
+    static constexpr size_t RangesListedMax = 8;
 
     const uint8_t* Bytes;
     size_t Size;

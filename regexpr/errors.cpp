@@ -55,7 +55,7 @@ constexpr ErrorEntry ErrorTable[] = {
     {213, "regex(comp): unrecognized character after (? or (?-"},
     {214, "regex(comp): number too big in {} quantifier"},
     {215, "regex(comp): unknown POSIX class name"},
-    {216, "regex(comp): character code above 255 in \\x{} or \\o{}"},
+    {216, "regex(comp): character code out of range in \\x{} or \\o{}"},
     {217, "regex(comp): parentheses are nested too deeply"},
     {218, "regex(comp): branch reset groups are not supported"},
     {219, "regex(comp): missing terminator of a name or a number in braces"},

@@ -50,6 +50,8 @@ int32_t ExtendedFlagBit(uint8_t c) {
             return ModifierBitS;
         case 'x':
             return ModifierBitX;
+        case 'u':
+            return ModifierBitU;
         default:
             return 0;
     }
@@ -118,6 +120,7 @@ Node Parser::ParseExtendedAtom(int& flags) {
     flags = 0;
     if (Quoting) {
         flags = NONEMPTY | SINGLECHAR;
+        if (Utf8()) return EmitCodePoint(ReadCodePoint(), flags);
         return EmitCharLiteral(*Pos++);
     }
     const uint8_t c = *Pos++;
@@ -139,12 +142,15 @@ Node Parser::ParseExtendedAtom(int& flags) {
             Fail(ErrorCode::QuantifierFollowsNothing);
         case '.':
             flags = NONEMPTY | SINGLECHAR;
+            if (Utf8())
+                return (Modifiers & ModifierBitS) ? Emit.AppendNode(UTFANY)
+                                                  : EmitUtf8ClassEscape('N');
             return EmitClassEscape((Modifiers & ModifierBitS) ? 'C' : 'N');
         case '(':
             return ParseExtendedGroup(flags);
         case '[':
             flags = NONEMPTY | SINGLECHAR;
-            return ParseExtendedBrackets();
+            return Utf8() ? ParseUtf8Brackets() : ParseExtendedBrackets();
         case '\\':
             return ParseExtendedEscape(flags);
         case '{': {
@@ -157,11 +163,11 @@ Node Parser::ParseExtendedAtom(int& flags) {
                 Pos = brace;
                 Fail(ErrorCode::QuantifierFollowsNothing);
             }
-            return ParseExtendedLiteralRun(flags);
+            return Utf8() ? ParseUtf8LiteralRun(flags) : ParseExtendedLiteralRun(flags);
         }
         default:
             --Pos;
-            return ParseExtendedLiteralRun(flags);
+            return Utf8() ? ParseUtf8LiteralRun(flags) : ParseExtendedLiteralRun(flags);
     }
 }
 
@@ -182,6 +188,19 @@ Node Parser::ParseExtendedGroup(int& flags) {
             {"atomic:", GroupKind::Atomic},
         };
         const std::string_view rest(reinterpret_cast<const char*>(Pos + 1));
+        // PCRE2's start verbs: (*UTF) turns UTF-8 mode on, (*UCP) Unicode classes.
+        if (open == LeadEnd && (rest.starts_with("UTF)") || rest.starts_with("UCP)"))) {
+            const bool utf = rest.starts_with("UTF)");
+            Pos += 5;
+            LeadEnd = Pos;
+            Modifiers |= utf ? ModifierBitU : ModifierBitUcp;
+            if (utf) {
+                WalkUtf8 = true;
+                CheckUtf8();
+            }
+            flags = UNREPEATABLE;
+            return Emit.AppendNode(REMARK);
+        }
         for (const Spelling& spelling : Spellings) {
             if (rest.starts_with(spelling.Name)) {
                 Pos += 1 + spelling.Name.size();
@@ -233,7 +252,7 @@ Node Parser::ParseExtendedGroup(int& flags) {
                 Pos += 2;
                 const uint8_t* at = Pos;
                 std::string name = ReadGroupName(')');
-                flags = SINGLECHAR;
+                flags = BackReferenceFlags();
                 return EmitBackReference(0, std::move(name), at);
             }
             break;
@@ -306,7 +325,7 @@ void Parser::MeasureLookBehind(Node assertion, const uint8_t* open) {
     for (const uint8_t* alternative = OperandOf(node); alternative != nullptr;
          alternative = NextInChain(alternative)) {
         const uint8_t* stepBack = OperandOf(alternative);
-        const int64_t width = FixedWidth(Successor(stepBack), end);
+        const int64_t width = FixedWidth(Successor(stepBack), end, OpOf(stepBack) == UTFSTEPBACK);
         if (width < 0 || width > LookBehindWidthMax) {
             Pos = open;
             Fail(width < 0 ? ErrorCode::LookBehindNotFixedLength : ErrorCode::LookBehindTooLong);
@@ -318,6 +337,7 @@ void Parser::MeasureLookBehind(Node assertion, const uint8_t* open) {
 // (?flags), (?flags:...) or (?-flags...), Pos on the first flag. A bare flag group
 // holds to the end of the group that encloses it, a scoped one to its own end.
 Node Parser::ParseFlagGroup(int& flags) {
+    const uint8_t* open = Pos - 2;
     int32_t modifiers = Modifiers;
     bool setting = true;
     for (; *Pos != ')' && *Pos != ':'; ++Pos) {
@@ -338,6 +358,12 @@ Node Parser::ParseFlagGroup(int& flags) {
         modifiers = setting ? (modifiers | bit) : (modifiers & ~bit);
     }
     if (*Pos++ == ')') {
+        // Flags that open the expression set how its searches step.
+        if (Depth == 0 && open == LeadEnd) {
+            LeadEnd = Pos;
+            WalkUtf8 = (modifiers & ModifierBitU) != 0;
+        }
+        if ((modifiers & ModifierBitU) && !Utf8()) CheckUtf8();
         Modifiers = modifiers;
         flags = UNREPEATABLE;
         return Emit.AppendNode(REMARK);
@@ -377,6 +403,8 @@ Node Parser::ParseExtendedEscape(int& flags) {
         case 'Z': {
             ++Pos;
             flags = UNREPEATABLE;
+            if (UnicodeClasses() && (e == 'b' || e == 'B'))
+                return Emit.AppendNode(e == 'b' ? UTFWORDBOUNDARY : UTFNOTWORDBOUNDARY);
             constexpr std::array<std::pair<uint8_t, uint8_t>, 5> Anchors{{
                 {'b', WORDBOUNDARY},
                 {'B', NOTWORDBOUNDARY},
@@ -400,6 +428,7 @@ Node Parser::ParseExtendedEscape(int& flags) {
         case 'V':
         case 'N':
             ++Pos;
+            if (Utf8() && !(e == 'd' && !UnicodeClasses())) return EmitUtf8ClassEscape(e);
             return EmitClassEscape(e);
         case 'C':  // one code unit: any byte
             ++Pos;
@@ -407,18 +436,22 @@ Node Parser::ParseExtendedEscape(int& flags) {
         case 'k':
         case 'g':
             return ParseBackReferenceEscape(flags);
+        case 'p':
+        case 'P':
+            if (Utf8()) return EmitUtf8ClassEscape(e);
+            --Pos;  // at the backslash
+            Fail(ErrorCode::EscapeUnsupported);
         case 'G':
         case 'K':
         case 'R':
         case 'X':
-        case 'p':
-        case 'P':
             --Pos;  // at the backslash
             Fail(ErrorCode::EscapeUnsupported);
         default:
             break;
     }
     if (IsDigit(e) && e != '0') return ParseBackReferenceEscape(flags);
+    if (Utf8()) return EmitCodePoint(DecodeExtendedCodePoint(), flags);
     const Node node = EmitCharLiteral(DecodeExtendedChar());
     return node;
 }
@@ -427,7 +460,7 @@ Node Parser::ParseExtendedEscape(int& flags) {
 // digit, g or k.
 Node Parser::ParseBackReferenceEscape(int& flags) {
     const uint8_t* at = Pos - 1;
-    flags = SINGLECHAR;  // a back-reference may match the empty string
+    flags = BackReferenceFlags();
     auto readNumber = [this] {
         int32_t n = 0;
         if (!IsDigit(*Pos)) Fail(ErrorCode::UnknownEscape);
@@ -447,6 +480,7 @@ Node Parser::ParseBackReferenceEscape(int& flags) {
         for (int count = 0; count < 3 && *Pos >= '0' && *Pos <= '7'; ++count) {
             code = code * 8 + static_cast<uint32_t>(*Pos++ - '0');
         }
+        if (Utf8()) return EmitCodePoint(code, flags);
         if (code > 0xFF) Fail(ErrorCode::CodePointTooBig);
         flags = NONEMPTY | SINGLECHAR;
         return EmitCharLiteral(static_cast<uint8_t>(code));
@@ -494,7 +528,14 @@ Node Parser::EmitBackReference(int32_t group, std::string name, const uint8_t* a
         if (found != known.end()) group = static_cast<int32_t>(found - known.begin());
     }
     References.push_back({group, std::move(name), static_cast<int32_t>(at - Begin)});
-    return Emit.AppendNumberNode(Caseless() ? BACKREFWIDECI : BACKREFWIDE, group);
+    const uint8_t op = !Caseless() ? BACKREFWIDE : Utf8() ? BACKREFFOLD : BACKREFWIDECI;
+    return Emit.AppendNumberNode(op, group);
+}
+
+// A back-reference may match the empty string; one that folds by Unicode may match
+// texts of other lengths than the group's, which the simple repeats cannot count.
+int Parser::BackReferenceFlags() const {
+    return Caseless() && Utf8() ? 0 : SINGLECHAR;
 }
 
 // Every back-reference names a group the expression has; names are resolved by the
@@ -554,6 +595,12 @@ Node Parser::ParseExtendedLiteralRun(int& flags) {
 // backslash; Pos ends after the escape. A letter or digit without a meaning is an
 // error, any other character is itself.
 uint8_t Parser::DecodeExtendedChar() {
+    return static_cast<uint8_t>(DecodeExtendedCodePoint());
+}
+
+// The same, in UTF-8 mode up to U+10FFFF (no surrogate), otherwise up to 0xFF.
+char32_t Parser::DecodeExtendedCodePoint() {
+    const uint32_t limit = Utf8() ? unicode::CodePointMax : 0xFF;
     const uint8_t e = *Pos++;
     if (const int control = ControlEscape(e); control >= 0) return static_cast<uint8_t>(control);
     switch (e) {
@@ -565,7 +612,7 @@ uint8_t Parser::DecodeExtendedChar() {
             return static_cast<uint8_t>(x ^ 0x40);
         }
         case 'x': {
-            if (*Pos == '{') return static_cast<uint8_t>(ReadNumberInBraces(16, 0xFF));
+            if (*Pos == '{') return ReadNumberInBraces(16, limit);
             uint32_t code = 0;
             for (int digits = 0; digits < 2 && IsHexDigit(*Pos); ++digits) {
                 code = code * 16 + HexDigitValue(*Pos++);
@@ -574,7 +621,7 @@ uint8_t Parser::DecodeExtendedChar() {
         }
         case 'o':
             if (*Pos != '{') Fail(ErrorCode::UnknownEscape);
-            return static_cast<uint8_t>(ReadNumberInBraces(8, 0xFF));
+            return ReadNumberInBraces(8, limit);
         case '0': {  // \0, then up to two more octal digits
             uint32_t code = 0;
             for (int digits = 0; digits < 2 && *Pos >= '0' && *Pos <= '7'; ++digits) {
@@ -607,7 +654,9 @@ uint32_t Parser::ReadNumberInBraces(int base, uint32_t limit) {
             value * static_cast<uint32_t>(base) + static_cast<uint32_t>(digit), limit + 1);
     }
     if (*Pos != '}' || Pos == first) Fail(ErrorCode::MissingTerminator);
-    if (value > limit) Fail(ErrorCode::CodePointTooBig);
+    if (value > limit ||
+        (Utf8() && value >= unicode::SurrogateFirst && value <= unicode::SurrogateLast))
+        Fail(ErrorCode::CodePointTooBig);
     ++Pos;
     return value;
 }

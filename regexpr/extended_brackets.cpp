@@ -45,6 +45,13 @@ bool IsLower(uint8_t c) {
 
 }  // namespace
 
+std::string_view PosixClassRanges(std::string_view name) {
+    for (const PosixClass& entry : PosixClasses) {
+        if (entry.Name == name) return entry.Ranges;
+    }
+    throw CompileStop{ErrorCode::UnknownPosixClass};
+}
+
 // A bracket expression, Pos just after its [.
 Node Parser::ParseExtendedBrackets() {
     uint8_t kind = Caseless() ? SETINCI : SETIN;
@@ -194,15 +201,11 @@ void Parser::AddPosixClass() {
     if (kind != ':') Fail(ErrorCode::UnknownPosixClass);
     const std::string_view text(reinterpret_cast<const char*>(name),
                                 static_cast<size_t>(end - name));
-    const PosixClass* found = nullptr;
-    for (const PosixClass& entry : PosixClasses) {
-        if (entry.Name == text) found = &entry;
-    }
-    if (found == nullptr) Fail(ErrorCode::UnknownPosixClass);
+    const std::string_view ranges = PosixClassRanges(text);
     CharSet in{};
-    for (size_t i = 0; i + 1 < found->Ranges.size(); i += 2) {
-        for (int c = static_cast<uint8_t>(found->Ranges[i]);
-             c <= static_cast<uint8_t>(found->Ranges[i + 1]); ++c) {
+    for (size_t i = 0; i + 1 < ranges.size(); i += 2) {
+        for (int c = static_cast<uint8_t>(ranges[i]); c <= static_cast<uint8_t>(ranges[i + 1]);
+             ++c) {
             BitmapSet(in.data(), static_cast<uint8_t>(c));
         }
     }

@@ -66,6 +66,21 @@ bool NodeMarks::Visit(size_t offset) {
     return true;
 }
 
+namespace {
+
+// The first bytes of the UTF-8 characters from U+0080 on.
+constexpr int LeadByteMin = 0xC2;
+constexpr int LeadByteMax = 0xF4;
+
+int LeadByte(char32_t c) {
+    if (c < 0x80) return static_cast<int>(c);
+    if (c < 0x800) return 0xC0 | static_cast<int>(c >> 6);
+    if (c < 0x10000) return 0xE0 | static_cast<int>(c >> 12);
+    return 0xF0 | static_cast<int>(c >> 18);
+}
+
+}  // namespace
+
 void AddNodeChars(const uint8_t* node, const std::array<uint8_t, 256>& flip, CharSet& set) {
     const uint8_t* operand = OperandOf(node);
     switch (OpOf(node)) {
@@ -96,6 +111,24 @@ void AddNodeChars(const uint8_t* node, const std::array<uint8_t, 256>& flip, Cha
         case BITSET:
             for (int i = 0; i < BitmapSize; ++i) set[i] |= operand[i];
             break;
+        case UTFANY:
+            for (int c = 0; c < 0x80; ++c) BitmapSet(set.data(), static_cast<uint8_t>(c));
+            for (int c = LeadByteMin; c <= LeadByteMax; ++c)
+                BitmapSet(set.data(), static_cast<uint8_t>(c));
+            break;
+        case UTFSET: {
+            for (int i = 0; i < AsciiMapSize; ++i) set[i] |= operand[i];
+            // Lead bytes grow with the code point, so a range's run from its first's to
+            // its last's.
+            const uint8_t* ranges = RangesOf(node);
+            for (int32_t i = 0; i < RangeCount(node); ++i) {
+                const uint8_t* range = ranges + i * RangeSize;
+                const int first = LeadByte(ReadCodePoint(range));
+                const int last = LeadByte(ReadCodePoint(range + CodePointSize));
+                for (int c = first; c <= last; ++c) BitmapSet(set.data(), static_cast<uint8_t>(c));
+            }
+            break;
+        }
         default:  // ANYCHAR, and back-references, which may hold any text
             set.fill(0xFF);
             break;
@@ -154,6 +187,9 @@ class FirstCharWalk {
             case SMALLSETIN:
             case SMALLSETOUT:
             case BITSET:
+            case UTFANY:
+            case UTFSET:
+            case BACKREFFOLD:
                 AddNodeChars(node, Flip, Set);
                 return nullptr;
             case ALTERNATIVE:
@@ -183,6 +219,7 @@ class FirstCharWalk {
                 End = WalkEnd::Anything;
                 return nullptr;
             case STEPBACK:
+            case UTFSTEPBACK:
                 End = WalkEnd::Anything;  // a step back leaves the position
                 return nullptr;
             default:

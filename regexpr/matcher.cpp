@@ -18,6 +18,8 @@
 
 #include "regexpr/matcher.hpp"
 #include "regexpr/program.hpp"
+#include "regexpr/unicode.hpp"
+#include "regexpr/utf8.hpp"
 
 namespace regexpr::detail {
 
@@ -121,6 +123,44 @@ template <typename Test>
     return text[i] == 0;
 }
 
+// UTFANY and UTFSET: the UTF-8 character at `at`, when the bytes there are one and it
+// passes. An invalid sequence passes no test.
+[[gnu::always_inline]] inline bool TakeCodePoint(const uint8_t* node, const char*& at,
+                                                 const char* end) {
+    if (at == end) return false;
+    const auto b = static_cast<uint8_t>(*at);
+    if (b < 0x80) {
+        if (OpOf(node) == UTFSET && !BitmapHas(AsciiMapOf(node), b)) return false;
+        ++at;
+        return true;
+    }
+    char32_t c = 0;
+    const int length = utf8::Decode(at, end, c);
+    if (length == 0 || (OpOf(node) == UTFSET && !UtfSetHas(node, c))) return false;
+    at += length;
+    return true;
+}
+
+// The start of the UTF-8 character that ends at `at`: a repeat steps back over the
+// characters it took, every one of them valid.
+const char* CharacterStart(const char* at) {
+    do {
+        --at;
+    } while (utf8::IsContinuation(static_cast<uint8_t>(*at)));
+    return at;
+}
+
+// Whether the character before or at a position is a Unicode word character; an
+// invalid sequence, or none, is not.
+bool UnicodeWordBefore(const char* at, const char* begin) {
+    char32_t c = 0;
+    return utf8::DecodeBefore(at, begin, c) != 0 && unicode::IsUnicodeWord(c);
+}
+bool UnicodeWordAt(const char* at, const char* end) {
+    char32_t c = 0;
+    return utf8::Decode(at, end, c) != 0 && unicode::IsUnicodeWord(c);
+}
+
 }  // namespace
 
 Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const SearchLimits& limits,
@@ -193,6 +233,8 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         case ENDBEFORENEWLINE:
         case MULTILINEBEGIN:
         case MULTILINEEND:
+        case UTFWORDBOUNDARY:
+        case UTFNOTWORDBOUNDARY:
             return Then(node, TestAssertion(op, at));
         case NOMATCH:
             return nullptr;
@@ -213,6 +255,9 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         case BITSET:
             return Then(node,
                         TakeIf(at, end, [operand](uint8_t c) { return BitmapHas(operand, c); }));
+        case UTFANY:
+        case UTFSET:
+            return Then(node, TakeCodePoint(node, at, end));
         case LITERAL:
             return Then(node, TakeText(TextOf(node), at, end));
         case LITERALCI:
@@ -221,6 +266,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         case BACKREFCI:
         case BACKREFWIDE:
         case BACKREFWIDECI:
+        case BACKREFFOLD:
             return Then(node, MatchBackReference(node, at));
         case EMPTY:
         case REMARK:
@@ -242,6 +288,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         case SUBMATCHEND:
             return EndSubmatch(node, at);
         case STEPBACK:
+        case UTFSTEPBACK:
             return StepBack(node, at);
         default:
             if (IsGroupOpen(op) || IsGroupClose(op)) return Then(node, SetSlot(node, at));
@@ -267,6 +314,12 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
             const bool after = at != InputEnd && BitmapHas(word.data(), static_cast<uint8_t>(*at));
             return (before != after) == (op == WORDBOUNDARY);
         }
+        case UTFWORDBOUNDARY:
+        case UTFNOTWORDBOUNDARY: {
+            const bool before = UnicodeWordBefore(at, InputBegin);
+            const bool after = UnicodeWordAt(at, InputEnd);
+            return (before != after) == (op == UTFWORDBOUNDARY);
+        }
         case ENDBEFORENEWLINE:
             return at == InputEnd || (InputEnd - at == 1 && *at == '\n');
         case MULTILINEBEGIN:
@@ -284,6 +337,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     const char* from = Scratch.Start[n];
     const char* to = Scratch.End[n];
     if (from == nullptr || to == nullptr) return false;
+    if (OpOf(node) == BACKREFFOLD) return MatchFoldedBackReference(from, to, at);
     const ptrdiff_t length = CaptureLength(from, to);
     if (InputEnd - at < length) return false;
     for (ptrdiff_t i = 0; i < length; ++i) {
@@ -292,6 +346,36 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         if (c != t && (!caseless || c != Pattern.FlipTable[t])) return false;
     }
     at += length;
+    return true;
+}
+
+// BACKREFFOLD: the captured text character by character, each either itself or one of
+// its other cases, whose UTF-8 may be of another length. Bytes of the capture that are
+// not UTF-8 must stand as they are.
+[[gnu::always_inline]] inline bool Matcher::MatchFoldedBackReference(const char* from,
+                                                                     const char* to,
+                                                                     const char*& at) const {
+    const char* cursor = at;
+    while (from < to) {
+        char32_t want = 0;
+        const int wanted = utf8::Decode(from, to, want);
+        if (wanted == 0) {
+            if (cursor == InputEnd || *cursor != *from) return false;
+            ++cursor;
+            ++from;
+            continue;
+        }
+        char32_t got = 0;
+        const int taken = utf8::Decode(cursor, InputEnd, got);
+        if (taken == 0) return false;
+        if (got != want) {
+            const std::span<const char32_t> others = unicode::OtherCases(want);
+            if (std::find(others.begin(), others.end(), got) == others.end()) return false;
+        }
+        from += wanted;
+        cursor += taken;
+    }
+    at = cursor;
     return true;
 }
 
@@ -399,9 +483,9 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     // bounds time and the memo starts where counts repeat.
     State.Steps += (counted - start) / RepeatCharsPerStep;
     if (count < min) return nullptr;
-    if (!noteEnds) return EndRepeat(node, next, start, count, at);
+    if (!noteEnds) return EndRepeat(node, next, start, count, counted, at);
     const size_t frames = Scratch.Stack.Size();
-    const uint8_t* after = EndRepeat(node, next, start, count, at);
+    const uint8_t* after = EndRepeat(node, next, start, count, counted, at);
     SubmatchMark& mark = Scratch.SubmatchMarks.back();
     mark.Framed = Scratch.Stack.Size() > frames;
     mark.Path = static_cast<size_t>(at - State.MemoBase);
@@ -413,9 +497,12 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 [[gnu::always_inline]] inline const uint8_t* Matcher::EndRepeat(const uint8_t* node,
                                                                 const uint8_t* next,
                                                                 const char* start, int32_t count,
+                                                                const char* counted,
                                                                 const char*& at) {
     const int32_t min = RepeatMin(node);
     const uint8_t* operand = RepeatOperand(node);
+    if (IsCodePointItem(OpOf(operand)))
+        return EndCodePointRepeat(node, next, start, count, counted, at);
     ptrdiff_t unit = 1;
     if (IsBackReference(OpOf(operand))) {
         const auto n = static_cast<size_t>(BackReferenceGroup(operand));
@@ -443,6 +530,29 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     return next;
 }
 
+// EndRepeat for an operand of UTF-8 characters, whose counts end a character apart
+// rather than a fixed number of bytes: `counted` is where the greatest count ends.
+inline const uint8_t* Matcher::EndCodePointRepeat(const uint8_t* node, const uint8_t* next,
+                                                  const char* start, int32_t count,
+                                                  const char* counted, const char*& at) {
+    const int32_t min = RepeatMin(node);
+    const int32_t followIndex = Pattern.FindFollow(node);
+    const RepeatEnd ends = EndsOf(Pattern, next, followIndex);
+    const bool possessive =
+        followIndex >= 0 && Pattern.Follows[static_cast<size_t>(followIndex)].Possessive;
+    at = counted;
+    while (!ends.Accepts(at, InputEnd)) {
+        if (possessive || --count < min) return nullptr;
+        at = CharacterStart(at);
+    }
+    if (count > min && !possessive &&
+        !PushFrame(
+            Frame::Fewer(Pattern.OffsetOf(node), start, count, static_cast<int32_t>(at - start)))) {
+        return nullptr;
+    }
+    return next;
+}
+
 // MemoHit through a copy of the cursor: the loop's own, whose address would otherwise
 // pass to a call that is not inlined, then stays in a register.
 [[gnu::always_inline]] inline const uint8_t* Matcher::HitAt(size_t row, size_t column,
@@ -465,10 +575,22 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 }
 
 // STEPBACK n: a look-behind alternative starts n characters back, never before the
-// subject.
+// subject. UTFSTEPBACK steps over UTF-8 characters, and fails at an invalid sequence,
+// which no item of the body could take.
 [[gnu::always_inline]] inline const uint8_t* Matcher::StepBack(const uint8_t* node,
                                                                const char*& at) {
     const int n = StepBackLength(node);
+    if (OpOf(node) == UTFSTEPBACK) {
+        const char* back = at;
+        for (int i = 0; i < n; ++i) {
+            char32_t c = 0;
+            const int length = utf8::DecodeBefore(back, InputBegin, c);
+            if (length == 0) return nullptr;
+            back -= length;
+        }
+        at = back;
+        return Then(node, true);
+    }
     if (at - InputBegin < n) return nullptr;
     at -= n;
     return Then(node, true);
@@ -529,14 +651,17 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     const int32_t min = RepeatMin(repeat);
     const uint8_t* next = Successor(repeat);
     const RepeatEnd ends = EndsOf(Pattern, next, Pattern.FindFollow(repeat));
+    const bool codePoints = IsCodePointItem(OpOf(RepeatOperand(repeat)));
     int32_t count = frame.Count() - 1;
-    const char* end = nullptr;
+    const char* end = codePoints ? frame.Start() + frame.Span() : nullptr;
     for (; count >= min; --count) {
-        end = frame.Start() + static_cast<ptrdiff_t>(count) * frame.Unit();
+        end = codePoints ? CharacterStart(end)
+                         : frame.Start() + static_cast<ptrdiff_t>(count) * frame.Unit();
         if (ends.Accepts(end, InputEnd)) break;
     }
     if (count > min) {
         frame.SetCount(count);
+        if (codePoints) frame.SetSpan(static_cast<int32_t>(end - frame.Start()));
     } else {
         Scratch.Stack.Pop();
     }
@@ -688,6 +813,7 @@ bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t 
         count = CountRepeat(operand, max, at);
         return count >= 0;
     }
+    // Positions and counts differ for UTF-8 characters: the count is summed apart.
 
     const int32_t needed = CountRepeat(operand, min, at);
     if (needed < min) {
@@ -697,13 +823,15 @@ bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t 
     const auto from = static_cast<size_t>(at - base);
     const auto last = static_cast<size_t>(InputEnd - base);
     size_t end = from;
+    int32_t counted = needed;
     for (;;) {
         const size_t wordEnd = std::min(last + 1, (end | (FailureMemo::WordBits - 1)) + 1);
         const size_t marked = memo.FirstMarkedInWord(row, end, wordEnd);
         at = base + end;
-        const int32_t run = CountRepeat(operand, static_cast<int32_t>(marked - end), at);
+        const int32_t run = CountRepeat(operand, RepeatMax, at, base + std::min(marked, last));
         if (run < 0) return false;
-        end += static_cast<size_t>(run);
+        counted += run;
+        end = static_cast<size_t>(at - base);
         if (end < marked) break;  // the run ends on an end not tried yet
         if (marked < wordEnd) {   // the run reaches ends another visit has taken
             // Inside a submatch body the lowest of those ends may stand for the whole
@@ -718,22 +846,27 @@ bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t 
                 count = min - 1;
                 return true;
             }
-            --end;
+            end = IsCodePointItem(OpOf(operand))
+                      ? static_cast<size_t>(CharacterStart(base + end) - base)
+                      : end - 1;
+            --counted;
             break;
         }
     }
     memo.MarkRange(row, from, end + 1);
-    NoteMark(row, from, end + 1, Pattern.OffsetOf(repeat));
+    NoteMark(row, from, end + 1, Pattern.OffsetOf(repeat), static_cast<size_t>(start - base));
     at = base + end;
-    count = static_cast<int32_t>(at - start);
+    count = counted;
     return true;
 }
 
-int32_t Matcher::CountRepeat(const uint8_t* operand, int32_t max, const char*& at) {
+int32_t Matcher::CountRepeat(const uint8_t* operand, int32_t max, const char*& at,
+                             const char* stop) {
     const uint8_t op = OpOf(operand);
     if (IsBackReference(op)) return CountBackReference(operand, max, at);
+    if (IsCodePointItem(op)) return CountCodePoints(operand, max, at, stop);
     const auto* s = reinterpret_cast<const uint8_t*>(at);
-    const ptrdiff_t limit = std::min<ptrdiff_t>(InputEnd - at, max);
+    const ptrdiff_t limit = std::min<ptrdiff_t>(std::min(stop, InputEnd) - at, max);
     ptrdiff_t count = 0;
     const uint8_t* set = OperandOf(operand);
     switch (op) {
@@ -775,6 +908,31 @@ int32_t Matcher::CountRepeat(const uint8_t* operand, int32_t max, const char*& a
     }
     at += count;
     return static_cast<int32_t>(count);
+}
+
+// UTF-8 characters that UTFANY or UTFSET takes, side by side at `at`, none passing `stop`.
+int32_t Matcher::CountCodePoints(const uint8_t* operand, int32_t max, const char*& at,
+                                 const char* stop) {
+    const char* const end = std::min(stop, InputEnd);
+    const char* p = at;
+    int32_t count = 0;
+    if (OpOf(operand) == UTFSET) {
+        const uint8_t* ascii = AsciiMapOf(operand);
+        while (count < max && p < end) {
+            const auto b = static_cast<uint8_t>(*p);
+            if (b < 0x80) {
+                if (!BitmapHas(ascii, b)) break;
+                ++p;
+            } else if (!TakeCodePoint(operand, p, end)) {
+                break;
+            }
+            ++count;
+        }
+    } else {
+        while (count < max && TakeCodePoint(operand, p, end)) ++count;
+    }
+    at = p;
+    return count;
 }
 
 // Copies of the text group n last captured, side by side at `at`.

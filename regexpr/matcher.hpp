@@ -44,11 +44,12 @@ struct SubmatchMark {
     size_t From;
     size_t To;
     size_t Height;
-    int32_t Depth;          // submatches running when it was made
-    int32_t Committed = 0;  // atomic groups around it that have committed since
-    uint32_t Repeat = 0;    // a range: the repeat's offset; 0 once it stands for one pair
-    bool Framed = false;    // a range: the repeat's TryFewer frame lies at Height
-    size_t Path = 0;        // a range without a frame: the end its path took
+    int32_t Depth;           // submatches running when it was made
+    int32_t Committed = 0;   // atomic groups around it that have committed since
+    uint32_t Repeat = 0;     // a range: the repeat's offset; 0 once it stands for one pair
+    bool Framed = false;     // a range: the repeat's TryFewer frame lies at Height
+    size_t Path = 0;         // a range without a frame: the end its path took
+    size_t RepeatStart = 0;  // a range: where the repeat's visit began
 };
 
 // The capture slots a look-around's body set on the path by which it matched: each with
@@ -161,7 +162,11 @@ class Matcher {
     inline const uint8_t* EnterChain(const uint8_t* node, const char*& at);
     inline const uint8_t* EnterRepeat(const uint8_t* node, const char*& at);
     inline const uint8_t* EndRepeat(const uint8_t* node, const uint8_t* next, const char* start,
-                                    int32_t count, const char*& at);
+                                    int32_t count, const char* counted, const char*& at);
+    inline const uint8_t* EndCodePointRepeat(const uint8_t* node, const uint8_t* next,
+                                             const char* start, int32_t count, const char* counted,
+                                             const char*& at);
+    inline bool MatchFoldedBackReference(const char* from, const char* to, const char*& at) const;
     // Look-arounds and atomic groups: entering a body and stepping back are steps of
     // the loop; submatch.cpp ends a body, whether it matched or not.
     inline const uint8_t* EnterSubmatch(const uint8_t* node, const char* at);
@@ -180,11 +185,11 @@ class Matcher {
     bool ReplayCaptures(const MemoTag& tag);
     inline const char*& SlotAt(int32_t slot);
     void SettleSubmatchMarks();
-    void NoteMark(size_t row, size_t from, size_t to, uint32_t repeat = 0) {
+    void NoteMark(size_t row, size_t from, size_t to, uint32_t repeat = 0, size_t start = 0) {
         if (Scratch.Submatches.empty()) return;
         Scratch.SubmatchMarks.push_back({row, from, to, Scratch.Stack.Size(),
-                                         static_cast<int32_t>(Scratch.Submatches.size()), 0,
-                                         repeat});
+                                         static_cast<int32_t>(Scratch.Submatches.size()), 0, repeat,
+                                         false, 0, start});
         MarksLogged = true;
     }
     // Undoes frames until one offers another path: its first node, or null.
@@ -196,7 +201,12 @@ class Matcher {
 
     // How often a single-character item repeats at `at`, at most max, moving `at` past
     // the repetitions; -1 after an error.
-    int32_t CountRepeat(const uint8_t* operand, int32_t max, const char*& at);
+    int32_t CountRepeat(const uint8_t* operand, int32_t max, const char*& at) {
+        return CountRepeat(operand, max, at, InputEnd);
+    }
+    // The same, taking no character that would pass `stop`.
+    int32_t CountRepeat(const uint8_t* operand, int32_t max, const char*& at, const char* stop);
+    int32_t CountCodePoints(const uint8_t* operand, int32_t max, const char*& at, const char* stop);
     int32_t CountBackReference(const uint8_t* operand, int32_t max, const char*& at);
     bool MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t min, int32_t max,
                     const char*& at, int32_t& count, size_t& hit);

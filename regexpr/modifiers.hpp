@@ -35,9 +35,11 @@ inline constexpr int32_t ModifierBitR = ModifierBit(ModifierR);  // Cyrillic ran
 inline constexpr int32_t ModifierBitS = ModifierBit(ModifierS);  // the dot matches line feed
 
 // Modifiers of the extended dialect alone, which Regex has no index for.
-inline constexpr int32_t ModifierBitM = int32_t{1} << 8;    // ^ and $ at line ends
-inline constexpr int32_t ModifierBitX = int32_t{1} << 9;    // blanks and # comments ignored
-inline constexpr int32_t ModifierBitXX = int32_t{1} << 10;  // blanks inside brackets too
+inline constexpr int32_t ModifierBitM = int32_t{1} << 8;     // ^ and $ at line ends
+inline constexpr int32_t ModifierBitX = int32_t{1} << 9;     // blanks and # comments ignored
+inline constexpr int32_t ModifierBitXX = int32_t{1} << 10;   // blanks inside brackets too
+inline constexpr int32_t ModifierBitU = int32_t{1} << 11;    // UTF-8 mode
+inline constexpr int32_t ModifierBitUcp = int32_t{1} << 12;  // Unicode \d \s \w \b (with u)
 
 // The bit of a modifier group's letter, in either case; 0 for any other character.
 constexpr int32_t ModifierBitOfLetter(char c) {
@@ -58,6 +60,8 @@ inline int32_t ModifierBits(const PatternOptions& options) {
     if (options.DotMatchesNewline.value_or(classic && DefaultModifierS)) bits |= ModifierBitS;
     if (!classic && options.Multiline) bits |= ModifierBitM;
     if (!classic && options.FreeSpacing) bits |= ModifierBitX;
+    if (!classic && options.Utf8.value_or(true)) bits |= ModifierBitU;
+    if (!classic && options.UnicodeClasses) bits |= ModifierBitUcp;
     return bits;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "regexpr/code_point_set.hpp"
 #include "regexpr/compiled.hpp"
 #include "regexpr/emitter.hpp"
 #include "regexpr/pattern.hpp"
@@ -30,6 +31,10 @@ constexpr int ControlEscape(uint8_t letter) {
     return at == std::string_view::npos ? -1 : static_cast<uint8_t>(Codes[at]);
 }
 
+// The ranges of the POSIX class `name` without Unicode, pairs of first and last
+// character; 215 when no class has the name.
+std::string_view PosixClassRanges(std::string_view name);
+
 class Parser {
   public:
     // `text` ends with a NUL the parse stops at. Notes, when asked for, are collected
@@ -46,6 +51,9 @@ class Parser {
     std::vector<std::string>& GroupNames() { return Names; }
     // Whether a loop body can match the empty string (extended dialect).
     bool EmptyLoopPasses() const { return LoopBodyMayBeEmpty; }
+    // Whether the search steps over UTF-8 characters: UTF-8 mode as it stands after the
+    // flags that open the expression.
+    bool WalksUtf8() const { return WalkUtf8; }
     // Where the parse stands: an error is reported here.
     int32_t Position() const { return static_cast<int32_t>(Pos - Begin); }
 
@@ -109,6 +117,8 @@ class Parser {
     Node EmitClassEscape(uint8_t letter);
     Node ParseExtendedLiteralRun(int& flags);
     uint8_t DecodeExtendedChar();
+    char32_t DecodeExtendedCodePoint();
+    int BackReferenceFlags() const;
     uint32_t ReadNumberInBraces(int base, uint32_t limit);
     void SkipIgnored();
     const uint8_t* AfterFreeSpace(const uint8_t* p) const;
@@ -122,6 +132,25 @@ class Parser {
     void AddComplement(program::CharSet in);
     uint8_t ReadBracketChar(bool& isClass);
 
+    // utf8_atoms.cpp: the items of UTF-8 mode.
+    bool Utf8() const { return (Modifiers & ModifierBitU) != 0; }
+    bool UnicodeClasses() const {
+        return (Modifiers & (ModifierBitU | ModifierBitUcp)) == (ModifierBitU | ModifierBitUcp);
+    }
+    bool NeedsCaseSet(char32_t c) const;
+    int CodePointLengthAt(const uint8_t* p);
+    char32_t ReadCodePoint();
+    void CheckUtf8();
+    Node EmitCodePoint(char32_t c, int& flags);
+    Node EmitSet(CodePointSet& set);
+    Node ParseUtf8LiteralRun(int& flags);
+    bool AddClassEscape(CodePointSet& set, uint8_t letter);
+    void AddProperty(CodePointSet& set);
+    Node EmitUtf8ClassEscape(uint8_t letter);
+    Node ParseUtf8Brackets();
+    char32_t ReadUtf8BracketChar(bool& isClass, CodePointSet& plain);
+    void AddUtf8PosixClass(CodePointSet& folded, CodePointSet& plain);
+
     // atoms.cpp: atoms and escapes.
     Node ParseAtom(int& flags);
     Node ParseSpecialGroup();
@@ -132,6 +161,7 @@ class Parser {
     static uint8_t HexDigitValue(uint8_t c);
     Node EmitCharLiteral(uint8_t c);
     Node EmitLiteralRun(size_t n, int& flags);
+    Node EmitLiteralRun(size_t n, int& flags, uint8_t op);
 
     // brackets.cpp: bracket expressions.
     Node ParseBracketExpression();
@@ -158,6 +188,9 @@ class Parser {
     bool LoopBodyMayBeEmpty = false;
     int32_t Depth = 0;  // groups open around the parse position
     std::vector<std::string> Names;
+    bool WalkUtf8 = false;
+    // The end of the flag groups and start verbs that open the expression.
+    const uint8_t* LeadEnd = nullptr;
     // Back-references to check once every group is known: by number or by name.
     struct Reference {
         int32_t Group;

@@ -12,6 +12,7 @@
 #include "regexpr/limit_rules.hpp"
 #include "regexpr/matcher.hpp"
 #include "regexpr/substitution.hpp"
+#include "regexpr/utf8.hpp"
 
 namespace regexpr {
 
@@ -203,6 +204,7 @@ Match::Match(detail::MatchKey, std::string_view subject, const detail::MatchScra
       Spans(detail::PatternData::CapturedSpans({scratch, subject.data(), pattern.Compiled->Groups},
                                                std::make_index_sequence<NSUBEXP>{})),
       Groups(pattern.Compiled->Groups),
+      StepsUtf8(pattern.Compiled->Utf8),
       Names(pattern.Names) {
     if (Groups >= NSUBEXP) [[unlikely]]
         FillExtraSpans(scratch);
@@ -212,6 +214,7 @@ void Match::Assign(std::string_view subject, const detail::MatchScratch& scratch
                    const detail::PatternData& pattern) {
     Subject = subject;
     Groups = pattern.Compiled->Groups;
+    StepsUtf8 = pattern.Compiled->Utf8;
     // Slots beyond Groups are never read, so only the pattern's own are written.
     const detail::PatternData::Slots slots(scratch, subject.data(), Groups);
     const size_t used = std::min(static_cast<size_t>(Groups) + 1, Spans.size());
@@ -224,6 +227,14 @@ void Match::Assign(std::string_view subject, const detail::MatchScratch& scratch
     // A walk keeps one pattern: its names are already here, and copying the pointer
     // anew would cost two atomic operations per match.
     if (Names != pattern.Names) Names = pattern.Names;
+}
+
+size_t Match::EmptyMatchStep() const {
+    if (!StepsUtf8 || End() >= Subject.size()) return 1;
+    char32_t c = 0;
+    const char* at = Subject.data() + End();
+    return static_cast<size_t>(
+        std::max(1, detail::utf8::Decode(at, Subject.data() + Subject.size(), c)));
 }
 
 void Match::FillExtraSpans(const detail::MatchScratch& scratch) {

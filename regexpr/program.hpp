@@ -48,6 +48,7 @@ enum class Operand : uint8_t {
     Group,    // one byte: a back-reference's group number
     Number,   // two bytes, little-endian: a group number of the extended dialect
     Kind,     // a set kind of the set builder; never stored in a program
+    Ranges,   // code points: a 16-byte map of ASCII, a 2-byte count, 6-byte ranges
     Invalid,  // never emitted
 };
 
@@ -96,7 +97,13 @@ enum class Operand : uint8_t {
     X(ASSERTNOTBEHIND, 67, Branch, "(?<!...): the body must not match, ending here")     \
     X(ATOMIC, 68, Branch, "(?>...): the body's first match, never revisited")            \
     X(SUBMATCHEND, 69, None, "end of a look-around's or atomic group's body")            \
-    X(STEPBACK, 70, Number, "look-behind: n characters back, before an alternative")
+    X(STEPBACK, 70, Number, "look-behind: n characters back, before an alternative")     \
+    X(UTFANY, 71, None, "one whole UTF-8 character, whichever (UTF-8 mode)")             \
+    X(UTFSET, 72, Ranges, "one UTF-8 character out of ranges of code points")            \
+    X(UTFSTEPBACK, 73, Number, "look-behind: n UTF-8 characters back")                   \
+    X(UTFWORDBOUNDARY, 74, None, "\\b over Unicode word characters")                     \
+    X(UTFNOTWORDBOUNDARY, 75, None, "\\B over Unicode word characters")                  \
+    X(BACKREFFOLD, 76, Number, "group n's text again, by Unicode simple case folding")
 
 enum Opcode : uint8_t {
 #define REGEXPR_OPCODE_ENUM(name, number, operand, meaning) name = number,
@@ -158,6 +165,8 @@ constexpr bool IsRepeatOperand(uint8_t op) {
         case SMALLSETIN:
         case SMALLSETOUT:
         case BITSET:
+        case UTFANY:
+        case UTFSET:
         case BACKREF:
         case BACKREFCI:
         case BACKREFWIDE:
@@ -167,8 +176,13 @@ constexpr bool IsRepeatOperand(uint8_t op) {
             return false;
     }
 }
+// The one-character items whose character may take more than one byte.
+constexpr bool IsCodePointItem(uint8_t op) {
+    return op == UTFANY || op == UTFSET;
+}
 constexpr bool IsBackReference(uint8_t op) {
-    return op == BACKREF || op == BACKREFCI || op == BACKREFWIDE || op == BACKREFWIDECI;
+    return op == BACKREF || op == BACKREFCI || op == BACKREFWIDE || op == BACKREFWIDECI ||
+           op == BACKREFFOLD;
 }
 constexpr bool IsCaselessBackReference(uint8_t op) {
     return op == BACKREFCI || op == BACKREFWIDECI;
@@ -183,10 +197,15 @@ constexpr bool IsAssertion(uint8_t op) {
         case ENDBEFORENEWLINE:
         case MULTILINEBEGIN:
         case MULTILINEEND:
+        case UTFWORDBOUNDARY:
+        case UTFNOTWORDBOUNDARY:
             return true;
         default:
             return false;
     }
+}
+constexpr bool IsStepBack(uint8_t op) {
+    return op == STEPBACK || op == UTFSTEPBACK;
 }
 // Nodes whose body runs as a match of its own, ended by the body's SUBMATCHEND: the
 // look-arounds and the atomic group.
@@ -226,6 +245,17 @@ using CharSet = std::array<uint8_t, 32>;
 // Set operand sizes.
 inline constexpr int32_t SmallSetSize = 3;
 inline constexpr int32_t BitmapSize = 32;
+
+// A UTFSET operand: a map of the ASCII members (bit c % 8 of byte c / 8), the number of
+// ranges of members from U+0080 on, then each range as two 3-byte little-endian code
+// points, first and last.
+inline constexpr int32_t AsciiMapSize = 16;
+inline constexpr int32_t RangeCountSize = 2;
+inline constexpr int32_t CodePointSize = 3;
+inline constexpr int32_t RangeSize = 2 * CodePointSize;
+// The ranges one UTFSET holds: the count has two bytes. The largest property needs
+// fewer than 1,000; a union of many may be cut into a chain of sets.
+inline constexpr int32_t UtfSetRangesMax = 65535;
 
 // Offsets inside a BRACES node.
 inline constexpr int32_t BracesMinOffset = 5;
@@ -314,9 +344,50 @@ inline int32_t NodeSpan(const uint8_t* node) {
             return NodeHeaderSize + 1;
         case Operand::Number:
             return NodeHeaderSize + NumberSize;
+        case Operand::Ranges:
+            return NodeHeaderSize + AsciiMapSize + RangeCountSize +
+                   RangeSize *
+                       (OperandOf(node)[AsciiMapSize] | OperandOf(node)[AsciiMapSize + 1] << 8);
         default:
             return NodeHeaderSize;
     }
+}
+// A UTFSET's ASCII map, its count of ranges, and range i's ends.
+inline const uint8_t* AsciiMapOf(const uint8_t* node) {
+    return OperandOf(node);
+}
+inline int32_t RangeCount(const uint8_t* node) {
+    return OperandOf(node)[AsciiMapSize] | OperandOf(node)[AsciiMapSize + 1] << 8;
+}
+inline const uint8_t* RangesOf(const uint8_t* node) {
+    return OperandOf(node) + AsciiMapSize + RangeCountSize;
+}
+inline char32_t ReadCodePoint(const uint8_t* p) {
+    return char32_t{p[0]} | char32_t{p[1]} << 8 | char32_t{p[2]} << 16;
+}
+inline void WriteCodePoint(uint8_t* p, char32_t c) {
+    p[0] = static_cast<uint8_t>(c);
+    p[1] = static_cast<uint8_t>(c >> 8);
+    p[2] = static_cast<uint8_t>(c >> 16);
+}
+// Whether the UTFSET `node` holds the code point c (from U+0080 on): a binary search
+// of its ranges.
+inline bool UtfSetHas(const uint8_t* node, char32_t c) {
+    const uint8_t* ranges = RangesOf(node);
+    int32_t low = 0;
+    int32_t high = RangeCount(node);
+    while (low < high) {
+        const int32_t middle = (low + high) / 2;
+        const uint8_t* range = ranges + middle * RangeSize;
+        if (c < ReadCodePoint(range)) {
+            high = middle;
+        } else if (c > ReadCodePoint(range + CodePointSize)) {
+            low = middle + 1;
+        } else {
+            return true;
+        }
+    }
+    return false;
 }
 // The two-byte operand of the extended dialect's group nodes and back-references.
 inline int NumberOf(const uint8_t* node) {

@@ -3,6 +3,7 @@
 #include "regexpr/matcher.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/search_plan.hpp"
+#include "regexpr/utf8.hpp"
 
 namespace regexpr::detail {
 
@@ -23,17 +24,19 @@ bool Matcher::Search(const char* start) {
     const uint32_t run = Pattern.Plan.LeadingRun;
     const uint8_t* const leadingRun = run != 0 ? Pattern.At(run) : nullptr;
     bool tried = false;
+    const bool utf8 = Pattern.Utf8;
     for (const char* p = start; p < InputEnd; ++p) {
         p = candidates.Next(p);
         if (p == nullptr) break;
+        // No match begins inside a UTF-8 character.
+        if (utf8 && utf8::IsInside(p, InputBegin, InputEnd)) continue;
         if (TryMatchAt(p)) return true;
         tried = true;
         if (leadingRun != nullptr) {
             // Starts inside the leading run that failed at p cannot succeed either.
             const char* at = p;
-            const int32_t length = CountRepeat(leadingRun, RepeatMax, at);
-            if (length < 0) return false;  // an error, which Failure holds
-            p += length;
+            if (CountRepeat(leadingRun, RepeatMax, at) < 0) return false;  // Failure holds why
+            p = at;
         }
     }
     // The extended dialect tries the end as well, as its peers do: a program that can

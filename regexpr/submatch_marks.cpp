@@ -65,12 +65,14 @@ void Matcher::NarrowToPath(SubmatchMark& mark) {
         path = mark.From;
         if (stack.Size() > mark.Height) {
             const Frame& frame = stack.At(mark.Height);
-            const size_t start =
-                mark.From - static_cast<size_t>(RepeatMin(Pattern.At(mark.Repeat)));
             if (frame.Kind() == FrameKind::TryFewer && frame.Repeat() == mark.Repeat &&
-                static_cast<size_t>(frame.Start() - State.MemoBase) == start) {
-                path = static_cast<size_t>(frame.Start() - State.MemoBase) +
-                       static_cast<size_t>(frame.Count());
+                static_cast<size_t>(frame.Start() - State.MemoBase) == mark.RepeatStart) {
+                // A repeat of UTF-8 characters keeps the bytes it took, any other the
+                // count of its one-byte units.
+                const bool codePoints =
+                    IsCodePointItem(OpOf(RepeatOperand(Pattern.At(mark.Repeat))));
+                path = mark.RepeatStart +
+                       static_cast<size_t>(codePoints ? frame.Span() : frame.Count());
             }
         }
     }

@@ -47,4 +47,24 @@ bool IsUnicodeWord(char32_t c);
 // Whether c lies in the sorted ranges.
 bool Contains(std::span<const Range> ranges, char32_t c);
 
+// The generated tables (unicode_tables.cpp) that the lookups above read and the tests walk.
+enum class PropertyKind : std::uint8_t { GeneralCategory, Script, ScriptExtensions, Binary };
+struct NamedProperty {
+    std::string_view Name;  // loose: lower case, no ' ', '-' or '_'
+    PropertyKind Kind;
+    std::span<const Range> Ranges;
+};
+// Every name of a two-letter category, a script or a binary property, sorted by name; a
+// script's names come once as Script and once as ScriptExtensions.
+std::span<const NamedProperty> NamedProperties();
+// L, N and '_'.
+std::span<const Range> UnicodeWordRanges();
+// The other cases of CodePoints[i] are Others[Starts[i]] up to Others[Starts[i + 1]].
+struct CaseOrbitTables {
+    std::span<const char32_t> CodePoints;
+    std::span<const std::uint16_t> Starts;
+    std::span<const char32_t> Others;
+};
+CaseOrbitTables CaseOrbits();
+
 }  // namespace regexpr::detail::unicode

@@ -147,9 +147,10 @@ class Match {
     size_t End() const { return Spans[0].End; }
     size_t Length() const { return Spans[0].Length(); }
     std::string_view Text() const { return Subject.substr(Start(), Length()); }
-    // Where a walk over every match searches next: the end, or one byte further after
-    // an empty match, so that the walk moves on (as FindAll and Regex::ExecNext do).
-    size_t NextSearchStart() const { return End() + (Length() == 0 ? 1 : 0); }
+    // Where a walk over every match searches next: the end, or one character further
+    // after an empty match, so that the walk moves on (as FindAll and Regex::ExecNext
+    // do). In UTF-8 mode the character is a UTF-8 one, or a byte that starts none.
+    size_t NextSearchStart() const { return End() + (Length() == 0 ? EmptyMatchStep() : 0); }
 
     // Groups 1 to GroupCount(); 0 is the whole match. A group that took no part in
     // the match, or a number the pattern has no group for, gives nothing.
@@ -169,6 +170,7 @@ class Match {
                 const detail::PatternData& pattern);
     void FillExtraSpans(const detail::MatchScratch& scratch);
     const Span& SpanOf(size_t n) const { return n < NSUBEXP ? Spans[n] : Extra[n - NSUBEXP]; }
+    size_t EmptyMatchStep() const;
 
     std::string_view Subject;
     // Groups below NSUBEXP in place, the rest (the extended dialect allows many more)
@@ -176,6 +178,7 @@ class Match {
     std::array<Span, NSUBEXP> Spans{};
     std::vector<Span> Extra;
     int Groups = 0;
+    bool StepsUtf8 = false;  // the pattern's searches step over UTF-8 characters
     // The pattern's names, shared with it; null when it names no group.
     std::shared_ptr<const std::vector<GroupName>> Names;
 };

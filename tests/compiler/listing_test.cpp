@@ -179,7 +179,7 @@ TEST_P(CorruptProgram, RaisesCorruptedOpcode) {
 
 const CorruptCase CorruptCases[] = {
     {"WrongMagic", "D7 | 00 00000000"},
-    {"NodeNumberSeventyOne", "D8 | 47 00000000 | 00 00000000"},
+    {"NodeNumberSeventySeven", "D8 | 4D 00000000 | 00 00000000"},
     {"SetKindIsNoNode", "D8 | 04 00000000 | 00 00000000"},
     {"CaselessSetKindIsNoNode", "D8 | 15 00000000 | 00 00000000"},
     {"GroupOpenZero", "D8 | 1E 00000000 | 00 00000000"},

@@ -50,7 +50,15 @@ void PrintTo(const Breakage& b, std::ostream* os) {
 }
 
 const Breakage Breakages[] = {
-    {"StepBackOfAnotherLength", "(?<=ab|c)d", "STEPBACK",
+    {"StepBackOfAnotherLength", "(?-u)(?<=ab|c)d", "STEPBACK",
+     [](std::string& p, size_t node) { p[node + NodeHeaderSize] = 3; },
+     "a STEPBACK that steps back other than its alternative's length"},
+    {"CodePointRangeUpsideDown", "[\u00E0-\u00E9]", "UTFSET",
+     [](std::string& p, size_t node) {
+         p[node + NodeHeaderSize + AsciiMapSize + RangeCountSize] = '\xFF';
+     },
+     "code-point ranges out of order, touching or out of range"},
+    {"Utf8StepBackOfAnotherLength", "(?<=\u00E9b|c)d", "UTFSTEPBACK",
      [](std::string& p, size_t node) { p[node + NodeHeaderSize] = 3; },
      "a STEPBACK that steps back other than its alternative's length"},
     {"LookBehindLinkedPastItsEnd", "(?<=ab|c)d", "ASSERTBEHIND",

@@ -15,7 +15,8 @@ set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp
   extended_atoms.cpp extended_brackets.cpp extended_repeats.cpp emitter.hpp
     fixed_width.hpp fixed_width.cpp
     emitter.cpp set_builder.hpp set_builder.cpp analysis.hpp analysis.cpp
-    first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp)
+    first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp
+    utf8_atoms.cpp code_point_set.hpp code_point_set.cpp)
 set(compiler_may compiler compiled format public)
 set(matcher_files matcher.hpp matcher.cpp match_scratch.cpp search.cpp search_budget.cpp
     submatch_marks.cpp

@@ -69,9 +69,11 @@ constexpr Dialect Dialects[] = {Dialect::Extended, Dialect::Classic};
 // Every byte but NUL, alone: its escape matches it and no other byte, in either
 // dialect and under free spacing, which drops blanks and # comments.
 TEST(Escape, EachByteMatchesItselfOnly) {
-    const PatternOptions optionSets[] = {{.Syntax = Dialect::Extended},
-                                         {.Syntax = Dialect::Extended, .FreeSpacing = true},
-                                         {.Syntax = Dialect::Classic}};
+    // A byte from 0x80 on is no UTF-8 character: bytes are matched with UTF-8 mode off.
+    const PatternOptions optionSets[] = {
+        {.Syntax = Dialect::Extended, .Utf8 = false},
+        {.Syntax = Dialect::Extended, .FreeSpacing = true, .Utf8 = false},
+        {.Syntax = Dialect::Classic}};
     for (const PatternOptions& options : optionSets) {
         for (int c = 1; c < 256; ++c) {
             const std::string text(1, static_cast<char>(c));
@@ -93,7 +95,7 @@ TEST(Escape, RandomTextsMatchThemselvesExactly) {
         for (int trial = 0; trial < 500; ++trial) {
             std::string text(static_cast<size_t>(length(random)), ' ');
             for (char& c : text) c = static_cast<char>(byte(random));
-            const Pattern pattern(Escape(text), {.Syntax = dialect});
+            const Pattern pattern(Escape(text), {.Syntax = dialect, .Utf8 = false});
             EXPECT_TRUE(pattern.FullMatch(text)) << Escape(text);
             if (text.empty()) continue;
             // Found where it stands inside a longer text, and nowhere in a text that
@@ -107,6 +109,21 @@ TEST(Escape, RandomTextsMatchThemselvesExactly) {
             changed[changed.size() / 2] ^= 0x01;
             EXPECT_FALSE(pattern.FullMatch(changed)) << Escape(text);
         }
+    }
+}
+
+// In UTF-8 mode an escaped UTF-8 text matches itself, its characters whole.
+TEST(Escape, Utf8TextsMatchThemselvesInUtf8Mode) {
+    const std::string texts[] = {"naïve café", "Москва (столица)", "a+b=c? 中文 \\ $x",
+                                 "😀 [emoji] {1,2}", "ẞß κόσμε"};
+    for (const std::string& text : texts) {
+        const Pattern pattern(Escape(text));
+        EXPECT_TRUE(pattern.FullMatch(text)) << Escape(text);
+        const std::string around = "x" + text + "y";
+        const std::optional<Match> found = pattern.Search(around);
+        ASSERT_TRUE(found) << Escape(text);
+        EXPECT_EQ(found->Start(), 1u);
+        EXPECT_EQ(found->Length(), text.size());
     }
 }
 

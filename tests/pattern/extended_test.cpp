@@ -267,8 +267,8 @@ const ErrorRow ErrorRows[] = {
     {"a(*FAIL)", ErrorCode::VerbUnsupported, 1},
     {"(?|a)", ErrorCode::BranchResetUnsupported, 0},
     {"ab\\K", ErrorCode::EscapeUnsupported, 2},
-    {"\\p{L}", ErrorCode::EscapeUnsupported, 0},
-    {"[\\p{L}]", ErrorCode::EscapeUnsupported, 1},
+    {"(?-u)\\p{L}", ErrorCode::EscapeUnsupported, 5},
+    {"(?-u)[\\p{L}]", ErrorCode::EscapeUnsupported, 6},
     {"a\\y", ErrorCode::UnknownEscape, 1},
     {"(a)\\2", ErrorCode::MissingGroup, 3},
     {"\\k<n>(?<m>a)", ErrorCode::MissingGroup, 0},
@@ -281,7 +281,7 @@ const ErrorRow ErrorRows[] = {
     {"a{70000}", ErrorCode::QuantifierTooBig, 6},
     {"a{3,2}", ErrorCode::BracesMinAboveMax, 5},
     {"[[:foo:]]", ErrorCode::UnknownPosixClass, 1},
-    {"\\x{100}", ErrorCode::CodePointTooBig, 6},
+    {"(?-u)\\x{100}", ErrorCode::CodePointTooBig, 11},
     {"[\\d-z]", ErrorCode::InvalidRange, 3},
     {"a**", ErrorCode::QuantifierFollowsNothing, 2},
     {"\\b+", ErrorCode::QuantifierFollowsNothing, 2},
@@ -413,7 +413,7 @@ TEST(ExtendedSyntax, LookAroundsAtTheSearchStart) {
 }
 
 TEST(ExtendedSyntax, ListsTheSubmatchNodes) {
-    EXPECT_EQ(Pattern(R"((?<=ab|c)d(?>e)*+(?!g))").Dump(),
+    EXPECT_EQ(Pattern(R"((?<=ab|c)d(?>e)*+(?!g))", {.Utf8 = false}).Dump(),
               "   0: MAGIC 216\n"
               "   1: ALTERNATIVE -> 136\n"
               "   6: ASSERTBEHIND -> 50\n"

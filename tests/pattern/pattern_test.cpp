@@ -167,13 +167,21 @@ TEST(PatternOptions, EachClassicOptionTakesEffect) {
 TEST(PatternOptions, EachExtendedDefaultAndOptionTakesEffect) {
     EXPECT_FALSE(Pattern("a.b").Search("a\nb").has_value());
     EXPECT_TRUE(Pattern("a.b", {.DotMatchesNewline = true}).Search("a\nb").has_value());
-    EXPECT_FALSE(Pattern("[\xE0-\xFF]").Search("\xB8").has_value());
     EXPECT_EQ(Pattern("\\w+").Search("ab_12-")->Length(), 5u);
     EXPECT_EQ(Pattern("\\s+").Search("a\t\v\f\r\n b")->Length(), 6u);
-    // Only ASCII letters fold: the Windows-1251 pair \xE0/\xC0 does not.
     EXPECT_TRUE(Pattern("abc", {.IgnoreCase = true}).Search("xABC").has_value());
-    EXPECT_FALSE(Pattern("\xE0", {.IgnoreCase = true}).Search("\xC0").has_value());
-    EXPECT_TRUE(Pattern("\xE0", {.IgnoreCase = true, .CaseFlip = FlipCase}).Search("\xC0"));
+    // UTF-8 mode: the dot takes a whole character, and letters fold by Unicode.
+    EXPECT_EQ(Pattern("a.b").Search("xa\u00E9b")->Length(), 4u);
+    EXPECT_TRUE(Pattern("\u0436", {.IgnoreCase = true}).Search("\u0416").has_value());
+    EXPECT_THROW(Pattern("\xE0"), RegexError) << "not UTF-8";
+    // Bytes with UTF-8 mode off: only ASCII letters fold, the Windows-1251 pair \xE0/\xC0
+    // does not unless the case flip says so.
+    const PatternOptions bytes{.Utf8 = false};
+    EXPECT_FALSE(Pattern("[\xE0-\xFF]", bytes).Search("\xB8").has_value());
+    EXPECT_EQ(Pattern("a.b", bytes).Search("xa\u00E9b").has_value(), false);
+    EXPECT_FALSE(Pattern("\xE0", {.IgnoreCase = true, .Utf8 = false}).Search("\xC0").has_value());
+    EXPECT_TRUE(
+        Pattern("\xE0", {.IgnoreCase = true, .Utf8 = false, .CaseFlip = FlipCase}).Search("\xC0"));
 }
 
 TEST(PatternValue, CopiesShareTheCompiledData) {

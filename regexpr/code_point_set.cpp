@@ -1,0 +1,96 @@
+// regexpr/code_point_set.cpp: building code-point sets and writing them as UTFSET nodes.
+#include "regexpr/code_point_set.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "regexpr/program.hpp"
+
+namespace regexpr::detail {
+
+using namespace program;
+
+void CodePointSet::Add(char32_t first, char32_t last) {
+    if (first > last) return;
+    Ranges.push_back({first, std::min(last, unicode::CodePointMax)});
+    Normal = false;
+}
+
+void CodePointSet::Add(std::span<const Range> ranges) {
+    for (const Range& range : ranges) Add(range.First, range.Last);
+}
+
+void CodePointSet::Normalize() {
+    if (Normal) return;
+    std::sort(Ranges.begin(), Ranges.end(),
+              [](const Range& a, const Range& b) { return a.First < b.First; });
+    std::vector<Range> merged;
+    for (const Range& range : Ranges) {
+        if (!merged.empty() && range.First <= merged.back().Last + 1) {
+            merged.back().Last = std::max(merged.back().Last, range.Last);
+        } else {
+            merged.push_back(range);
+        }
+    }
+    Ranges = std::move(merged);
+    Normal = true;
+}
+
+std::span<const CodePointSet::Range> CodePointSet::Members() {
+    Normalize();
+    return Ranges;
+}
+
+void CodePointSet::Negate() {
+    Normalize();
+    std::vector<Range> outside;
+    char32_t next = 0;
+    for (const Range& range : Ranges) {
+        if (range.First > next) outside.push_back({next, range.First - 1});
+        next = range.Last + 1;
+    }
+    if (next <= unicode::CodePointMax) outside.push_back({next, unicode::CodePointMax});
+    Ranges = std::move(outside);
+}
+
+void CodePointSet::CloseUnderCase() {
+    Normalize();
+    std::vector<Range> added;
+    for (const char32_t c : unicode::CodePointsWithOtherCases()) {
+        if (!unicode::Contains(Ranges, c)) continue;
+        for (const char32_t other : unicode::OtherCases(c)) added.push_back({other, other});
+    }
+    Add(added);
+}
+
+bool CodePointSet::IsAscii() {
+    Normalize();
+    return Ranges.empty() || Ranges.back().Last < 0x80;
+}
+
+Node CodePointSet::EmitUtfSet(Emitter& emitter) {
+    Normalize();
+    std::array<uint8_t, AsciiMapSize> ascii{};
+    std::vector<Range> high;
+    for (const Range& range : Ranges) {
+        for (char32_t c = range.First; c <= std::min<char32_t>(range.Last, 0x7F); ++c) {
+            BitmapSet(ascii.data(), static_cast<uint8_t>(c));
+        }
+        if (range.Last >= 0x80) high.push_back({std::max<char32_t>(range.First, 0x80), range.Last});
+    }
+    if (high.size() > static_cast<size_t>(UtfSetRangesMax))
+        throw CompileStop{ErrorCode::ProgramTooBig};
+    const Node node = emitter.AppendNode(UTFSET);
+    emitter.AppendBytes(ascii);
+    emitter.AppendByte(static_cast<uint8_t>(high.size() & 0xFF));
+    emitter.AppendByte(static_cast<uint8_t>(high.size() >> 8));
+    for (const Range& range : high) {
+        std::array<uint8_t, RangeSize> bytes{};
+        WriteCodePoint(bytes.data(), range.First);
+        WriteCodePoint(bytes.data() + CodePointSize, range.Last);
+        emitter.AppendBytes(bytes);
+    }
+    return node;
+}
+
+}  // namespace regexpr::detail

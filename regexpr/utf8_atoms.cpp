@@ -1,0 +1,437 @@
+// regexpr/utf8_atoms.cpp: the items of the extended dialect in UTF-8 mode: characters
+// read as code points, literal runs cut where case folding needs a set, class escapes
+// and POSIX classes over code points, \p{...}, and bracket expressions built as
+// code-point sets. An ASCII set still becomes a byte set, so ASCII expressions compile
+// to what byte mode makes of them.
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "regexpr/parser.hpp"
+#include "regexpr/program.hpp"
+#include "regexpr/utf8.hpp"
+
+namespace regexpr::detail {
+
+using namespace program;
+using unicode::Range;
+
+namespace {
+
+// \h and \v in UTF-8 mode, as PCRE2 has them.
+constexpr std::array<Range, 7> HorizontalSpaceRanges{{
+    {0x09, 0x09},
+    {0x20, 0x20},
+    {0xA0, 0xA0},
+    {0x1680, 0x1680},
+    {0x180E, 0x180E},
+    {0x2000, 0x200A},
+    {0x202F, 0x202F},
+}};
+constexpr std::array<Range, 2> MoreHorizontalSpaceRanges{{{0x205F, 0x205F}, {0x3000, 0x3000}}};
+constexpr std::array<Range, 3> VerticalSpaceRanges{{{0x0A, 0x0D}, {0x85, 0x85}, {0x2028, 0x2029}}};
+
+// The longest name \p{...} may hold: longer than any property's, short enough to copy.
+constexpr size_t PropertyNameMax = 64;
+
+// A property the tables know: the names below are PCRE2's own and always there.
+std::vector<Range> KnownProperty(std::string_view name) {
+    std::optional<std::vector<Range>> ranges = unicode::PropertyRanges(name);
+    return ranges ? std::move(*ranges) : std::vector<Range>{};
+}
+
+void AddHorizontalSpace(CodePointSet& set) {
+    set.Add(HorizontalSpaceRanges);
+    set.Add(MoreHorizontalSpaceRanges);
+}
+
+struct UnicodePosixClass {
+    std::string_view Name;
+    std::string_view Property;  // what the class stands for under Unicode classes
+};
+
+// POSIX classes under Unicode classes, as PCRE2 maps them; graph, print and punct are
+// built by hand, and the rest keep their ASCII members.
+constexpr std::array<UnicodePosixClass, 7> UnicodePosixClasses{{
+    {"alpha", "L"},
+    {"digit", "Nd"},
+    {"alnum", "Xan"},
+    {"lower", "Ll"},
+    {"upper", "Lu"},
+    {"space", "Xps"},
+    {"word", "Xwd"},
+}};
+
+}  // namespace
+
+bool Parser::NeedsCaseSet(char32_t c) const {
+    if (!Caseless()) return false;
+    const std::span<const char32_t> others = unicode::OtherCases(c);
+    if (others.empty()) return false;
+    if (c >= 0x80) return true;
+    for (const char32_t other : others) {
+        if (other >= 0x80) return true;
+    }
+    return false;
+}
+
+// The length of the UTF-8 character at p; 222 there when the bytes are not one.
+int Parser::CodePointLengthAt(const uint8_t* p) {
+    char32_t c = 0;
+    const uint8_t* end = p + 4;
+    for (const uint8_t* q = p; q < p + 4; ++q) {
+        if (*q == 0) {
+            end = q;
+            break;
+        }
+    }
+    const int length = utf8::Decode(p, end, c);
+    if (length == 0) {
+        Pos = p;
+        Fail(ErrorCode::InvalidUtf8);
+    }
+    return length;
+}
+
+char32_t Parser::ReadCodePoint() {
+    const int length = CodePointLengthAt(Pos);
+    char32_t c = 0;
+    utf8::Decode(Pos, Pos + length, c);
+    Pos += length;
+    return c;
+}
+
+// Every byte of the text from Pos on is part of a valid UTF-8 character: PCRE2 checks
+// a whole UTF expression before it reads it, comments included.
+void Parser::CheckUtf8() {
+    const uint8_t* resume = Pos;
+    for (const uint8_t* p = Pos; *p != 0;) p += CodePointLengthAt(p);
+    Pos = resume;
+}
+
+Node Parser::EmitCodePoint(char32_t c, int& flags) {
+    flags = NONEMPTY | SINGLECHAR;
+    if (c < 0x80 && !NeedsCaseSet(c)) return EmitCharLiteral(static_cast<uint8_t>(c));
+    CodePointSet set;
+    set.Add(c);
+    if (Caseless()) set.CloseUnderCase();
+    return EmitSet(set);
+}
+
+Node Parser::EmitSet(CodePointSet& set) {
+    if (!set.IsAscii()) return set.EmitUtfSet(Emit);
+    const Node node = Set.Begin(Emit, SETIN);
+    for (const Range& range : set.Members()) {
+        Set.AddRange(static_cast<uint8_t>(range.First), static_cast<uint8_t>(range.Last));
+    }
+    Set.Finish(Emit);
+    return node;
+}
+
+// A literal run in UTF-8 mode. The character before a quantifier is left for the next
+// atom whole; a multi-byte character alone under a quantifier is a one-member set, so
+// that the simple repeats count it. Under modifier i the run is cut where the kind of
+// folding changes: ASCII letters fold by the case table (LITERALCI), characters without
+// other cases are compared exactly (LITERAL), and a character with a non-ASCII other
+// case is a set of its own.
+Node Parser::ParseUtf8LiteralRun(int& flags) {
+    const bool freeSpacing = (Modifiers & ModifierBitX) != 0;
+    auto ends = [freeSpacing](const uint8_t* p) {
+        const uint8_t c = *p;
+        if (c == 0 || (freeSpacing && (c == ' ' || (c >= '\t' && c <= '\r') || c == '#')))
+            return true;
+        return std::string_view("^$.[()|?+*\\{").find(static_cast<char>(c)) !=
+               std::string_view::npos;
+    };
+    size_t n = 0;
+    size_t lastStart = 0;
+    while (n == 0 || !ends(Pos + n)) {
+        lastStart = n;
+        n += static_cast<size_t>(CodePointLengthAt(Pos + n));
+    }
+    const uint8_t* after = AfterFreeSpace(Pos + n);
+    int32_t min = 0;
+    int32_t max = 0;
+    const uint8_t* resume = Pos;
+    Pos = after;
+    const bool quantified = ReadQuantifier(min, max);
+    Pos = resume;
+    if (quantified && lastStart > 0) n = lastStart;
+
+    char32_t c = 0;
+    const auto first = static_cast<size_t>(utf8::Decode(Pos, Pos + n, c));
+    if (first == n && (NeedsCaseSet(c) || (n > 1 && quantified))) {
+        Pos += n;
+        return EmitCodePoint(c, flags);
+    }
+    if (!Caseless()) return EmitLiteralRun(n, flags, LITERAL);
+    if (NeedsCaseSet(c)) {
+        Pos += first;
+        return EmitCodePoint(c, flags);
+    }
+    // The longest stretch of characters that fold alike.
+    const bool ascii = c < 0x80;
+    size_t length = first;
+    while (length < n) {
+        char32_t next = 0;
+        const auto size = static_cast<size_t>(utf8::Decode(Pos + length, Pos + n, next));
+        if ((next < 0x80) != ascii || NeedsCaseSet(next)) break;
+        length += size;
+    }
+    return EmitLiteralRun(length, flags, ascii ? LITERALCI : LITERAL);
+}
+
+// The members of the class escape `letter` (\d \w \s \h \v, their negations) in UTF-8
+// mode; false for any other letter. Case folding never widens a class, as in PCRE2.
+bool Parser::AddClassEscape(CodePointSet& set, uint8_t letter) {
+    const bool unicode = UnicodeClasses();
+    CodePointSet members;
+    auto addBytes = [&members](std::string_view bytes) {
+        for (const char b : bytes) members.Add(static_cast<uint8_t>(b));
+    };
+    switch (letter | 0x20) {
+        case 'd':
+            if (unicode) {
+                members.Add(KnownProperty("Nd"));
+            } else {
+                members.Add('0', '9');
+            }
+            break;
+        case 'w':
+            if (unicode) {
+                members.Add(KnownProperty("Xwd"));
+            } else {
+                addBytes(Settings.WordChars);
+            }
+            break;
+        case 's':
+            if (unicode) {
+                members.Add(KnownProperty("Z"));
+                AddHorizontalSpace(members);
+                members.Add(VerticalSpaceRanges);
+            } else {
+                addBytes(Settings.SpaceChars);
+            }
+            break;
+        case 'h':
+            AddHorizontalSpace(members);
+            break;
+        case 'v':
+            members.Add(VerticalSpaceRanges);
+            break;
+        default:
+            return false;
+    }
+    if (letter >= 'A' && letter <= 'Z') members.Negate();
+    set.Add(members);
+    return true;
+}
+
+// \p{name}, \P{name}, \p{^name} or \pL, Pos on the p or P; 223 for a name no property
+// has, at the backslash.
+void Parser::AddProperty(CodePointSet& set) {
+    const uint8_t* escape = Pos - 1;
+    bool negated = *Pos++ == 'P';
+    std::string name;
+    if (*Pos == '{') {
+        ++Pos;
+        if (*Pos == '^') {
+            negated = !negated;
+            ++Pos;
+        }
+        while (*Pos != '}' && *Pos != 0 && name.size() <= PropertyNameMax)
+            name += static_cast<char>(*Pos++);
+        if (*Pos != '}') Fail(ErrorCode::MissingTerminator);
+        ++Pos;
+    } else {
+        if (*Pos == 0) Fail(ErrorCode::MissingTerminator);
+        name = static_cast<char>(*Pos++);
+    }
+    std::optional<std::vector<Range>> ranges = unicode::PropertyRanges(name);
+    if (!ranges) {
+        Pos = escape;
+        Fail(ErrorCode::UnknownProperty);
+    }
+    CodePointSet members;
+    members.Add(*ranges);
+    if (negated) members.Negate();
+    set.Add(members);
+}
+
+// A class escape, \N or the dot (N), or \p outside brackets, in UTF-8 mode.
+Node Parser::EmitUtf8ClassEscape(uint8_t letter) {
+    CodePointSet set;
+    if (letter == 'N') {
+        set.Add('\n');
+        set.Negate();
+    } else if (letter == 'p' || letter == 'P') {
+        AddProperty(set);
+    } else {
+        AddClassEscape(set, letter);
+    }
+    return EmitSet(set);
+}
+
+// A bracket expression in UTF-8 mode, Pos just after its [. Members and ranges fold
+// under modifier i; class escapes and properties do not, as in PCRE2.
+Node Parser::ParseUtf8Brackets() {
+    const bool negated = *Pos == '^';
+    if (negated) ++Pos;
+    CodePointSet folded;
+    CodePointSet plain;
+    for (bool first = true;; first = false) {
+        while ((Modifiers & ModifierBitXX) && (*Pos == ' ' || *Pos == '\t')) ++Pos;
+        if (*Pos == 0) Fail(ErrorCode::UnmatchedBracket);
+        if (*Pos == ']' && !first) break;
+        if (Pos[0] == '\\' && (Pos[1] == 'Q' || Pos[1] == 'E')) {
+            const bool opens = Pos[1] == 'Q';
+            Pos += 2;
+            while (opens && *Pos != 0 && !(Pos[0] == '\\' && Pos[1] == 'E'))
+                folded.Add(ReadCodePoint());
+            if (opens && *Pos != 0) Pos += 2;
+            first = false;
+            continue;
+        }
+        if (Pos[0] == '[' && (Pos[1] == ':' || Pos[1] == '.' || Pos[1] == '=')) {
+            AddUtf8PosixClass(folded, plain);
+            continue;
+        }
+        bool isClass = false;
+        const char32_t c = ReadUtf8BracketChar(isClass, plain);
+        const bool range = *Pos == '-' && Pos[1] != ']' && Pos[1] != 0;
+        if (isClass) {
+            if (range) Fail(ErrorCode::InvalidRange);
+            continue;
+        }
+        if (!range) {
+            folded.Add(c);
+            continue;
+        }
+        ++Pos;
+        if (Pos[0] == '[' && Pos[1] == ':') Fail(ErrorCode::InvalidRange);
+        bool lastIsClass = false;
+        const char32_t last = ReadUtf8BracketChar(lastIsClass, plain);
+        if (lastIsClass || c > last) Fail(ErrorCode::InvalidRange);
+        folded.Add(c, last);
+    }
+    ++Pos;
+    if (Caseless()) folded.CloseUnderCase();
+    folded.Add(plain);
+    if (negated) folded.Negate();
+    return EmitSet(folded);
+}
+
+// One member at Pos in UTF-8 mode: a character or an escape. A class escape or a
+// property adds its members to `plain` itself and sets `isClass`.
+char32_t Parser::ReadUtf8BracketChar(bool& isClass, CodePointSet& plain) {
+    if (*Pos != '\\') return ReadCodePoint();
+    const uint8_t e = *++Pos;
+    if (e == 0) Fail(ErrorCode::TrailingBackslashInBrackets);
+    if (AddClassEscape(plain, e)) {
+        ++Pos;
+        isClass = true;
+        return 0;
+    }
+    if (e == 'p' || e == 'P') {
+        AddProperty(plain);
+        isClass = true;
+        return 0;
+    }
+    if (e == 'b') {
+        ++Pos;
+        return 0x08;
+    }
+    if (e >= '1' && e <= '7') {
+        char32_t code = 0;
+        for (int digits = 0; digits < 3 && *Pos >= '0' && *Pos <= '7'; ++digits) {
+            code = code * 8 + (*Pos++ - '0');
+        }
+        return code;
+    }
+    if (e == 'N' || e == 'X') {
+        --Pos;
+        Fail(ErrorCode::EscapeUnsupported);
+    }
+    return DecodeExtendedCodePoint();
+}
+
+// [:name:] or [:^name:] at Pos in UTF-8 mode. Without Unicode classes the members are
+// ASCII and fold as members do; with them a class stands for its property, as PCRE2's
+// UCP has it.
+void Parser::AddUtf8PosixClass(CodePointSet& folded, CodePointSet& plain) {
+    const uint8_t kind = Pos[1];
+    const uint8_t* name = Pos + 2;
+    const bool negated = kind == ':' && *name == '^';
+    if (negated) ++name;
+    const uint8_t* end = name;
+    while (*end >= 'a' && *end <= 'z') ++end;
+    if (end[0] != kind || end[1] != ']') {
+        folded.Add(*Pos++);  // not a class: the [ is a member
+        return;
+    }
+    if (kind != ':') Fail(ErrorCode::UnknownPosixClass);
+    const std::string_view text(reinterpret_cast<const char*>(name),
+                                static_cast<size_t>(end - name));
+    CodePointSet members;
+    const std::string_view ascii = PosixClassRanges(text);  // 215 when unknown
+    for (size_t i = 0; i + 1 < ascii.size(); i += 2)
+        members.Add(static_cast<uint8_t>(ascii[i]), static_cast<uint8_t>(ascii[i + 1]));
+    bool byProperty = false;
+    if (UnicodeClasses()) {
+        byProperty = true;
+        members = {};
+        if (text == "graph" || text == "print") {
+            for (const std::string_view property : {"L", "M", "N", "P", "S", "Cf"})
+                members.Add(KnownProperty(property));
+            CodePointSet excluded;
+            excluded.Add(0x061C);
+            excluded.Add(0x180E);
+            excluded.Add(0x2066, 0x2069);
+            excluded.Negate();
+            CodePointSet kept;
+            for (const Range& range : members.Members()) {
+                for (const Range& outside : excluded.Members()) {
+                    const char32_t from = std::max(range.First, outside.First);
+                    const char32_t to = std::min(range.Last, outside.Last);
+                    if (from <= to) kept.Add(from, to);
+                }
+            }
+            members = std::move(kept);
+            if (text == "print") members.Add(KnownProperty("Zs"));
+        } else if (text == "punct") {
+            members.Add(KnownProperty("P"));
+            for (const Range& range : KnownProperty("S")) {
+                if (range.First <= 0xFF)
+                    members.Add(range.First, std::min<char32_t>(range.Last, 0xFF));
+            }
+        } else if (text == "blank") {
+            AddHorizontalSpace(members);
+        } else if (text == "cntrl") {
+            members.Add(KnownProperty("Cc"));
+        } else {
+            byProperty = false;
+            for (const UnicodePosixClass& entry : UnicodePosixClasses) {
+                if (entry.Name == text) {
+                    members.Add(KnownProperty(entry.Property));
+                    byProperty = true;
+                }
+            }
+            if (!byProperty) {
+                for (size_t i = 0; i + 1 < ascii.size(); i += 2)
+                    members.Add(static_cast<uint8_t>(ascii[i]), static_cast<uint8_t>(ascii[i + 1]));
+            }
+        }
+    }
+    if (negated) {
+        if (Caseless() && !byProperty) members.CloseUnderCase();
+        members.Negate();
+        plain.Add(members);
+    } else if (byProperty) {
+        plain.Add(members);
+    } else {
+        folded.Add(members);
+    }
+    Pos = end + 2;
+}
+
+}  // namespace regexpr::detail
