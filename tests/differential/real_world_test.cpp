@@ -155,7 +155,7 @@ const RealWorld Utf8Rows[] = {
     {"LatinOneRangeCaseless", R"re((?i)[à-ÿ]+)re"},
     {"Letters", R"re(\p{L}+)re"},
     {"CyrillicRuns", R"re(\p{Cyrillic}+)re"},
-    {"GreekWordsByScript", R"re(\b\p{sc:Greek}+)re"},
+    {"GreekWordsByScript", R"re((*UCP)\b\p{sc:Greek}+\b)re"},
     {"HanAndKana", R"re([\p{Han}\p{Katakana}\p{Hiragana}]+)re"},
     {"CaselessMoscow", R"re((?i)москва)re"},
     {"CaselessSophos", R"re((?i)σοφος)re"},

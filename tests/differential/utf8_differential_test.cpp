@@ -26,6 +26,33 @@ constexpr int SubjectsPerExpression = 8;
 // Keeps this series apart from the byte-mode one with the same seed.
 constexpr uint64_t SeriesOffset = 0x07F8'0000'0000ULL;
 
+// PCRE2 10.42 never starts a match at a continuation byte that belongs to no valid
+// sequence (^ finds nothing in "\x80"), where ours finds empty matches there; until the
+// rule is settled (utf8_findings.md, and the known-differences row), ours' empty matches
+// at such bytes are left out of the comparison. No other match can start there: no item
+// matches a byte of an invalid sequence.
+constexpr bool SkipEmptyMatchesAtStrayContinuationBytes = true;
+
+bool IsStrayContinuation(std::string_view subject, size_t at) {
+    if (at >= subject.size() || (static_cast<unsigned char>(subject[at]) & 0xC0) != 0x80) {
+        return false;
+    }
+    // Inside a valid sequence if one that starts up to three bytes before covers it.
+    for (size_t back = 1; back <= 3 && back <= at; ++back) {
+        if (Utf8Step(subject, at - back) > back) return false;
+    }
+    return true;
+}
+
+WalkResult Comparable(WalkResult walk, std::string_view subject) {
+    if (!SkipEmptyMatchesAtStrayContinuationBytes || !walk) return walk;
+    std::erase_if(*walk, [&](const GroupSpans& match) {
+        const auto [start, end] = match.front();
+        return start == end && IsStrayContinuation(subject, static_cast<size_t>(start));
+    });
+    return walk;
+}
+
 bool HasByteAboveAscii(std::string_view text) {
     return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
@@ -53,7 +80,7 @@ TEST(Utf8Differential, CompileOutcomesAndWalksAgree) {
         for (int s = 0; s < SubjectsPerExpression; ++s) {
             const std::string subject = GenerateUtf8Subject(rng, generated);
             const WalkResult peerWalk = peer.WalkAll(subject);
-            const WalkResult ourWalk = WalkAll(*ours, subject);
+            const WalkResult ourWalk = Comparable(WalkAll(*ours, subject), subject);
             if (!peerWalk || !ourWalk) continue;
             ++tally.Compared;
             if (generated.LookBehind) ++tally.ComparedBehind;
