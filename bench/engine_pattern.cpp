@@ -42,7 +42,9 @@ class PatternSearcher : public Searcher {
             } else if (c == ']' && inBrackets) {
                 inBrackets = false;
             } else if (c == '(' && !inBrackets &&
-                       (i + 1 == pattern.Text.size() || pattern.Text[i + 1] != '?')) {
+                       // (?...) is no capture, and (*UCP) or (*atomic: no group to change.
+                       (i + 1 == pattern.Text.size() ||
+                        (pattern.Text[i + 1] != '?' && pattern.Text[i + 1] != '*'))) {
                 out += "?:";
             }
         }
