@@ -42,7 +42,9 @@ class PatternSearcher : public Searcher {
             } else if (c == ']' && inBrackets) {
                 inBrackets = false;
             } else if (c == '(' && !inBrackets &&
-                       (i + 1 == pattern.Text.size() || pattern.Text[i + 1] != '?')) {
+                       // (?...) is no capture, and (*UCP) or (*atomic: no group to change.
+                       (i + 1 == pattern.Text.size() ||
+                        (pattern.Text[i + 1] != '?' && pattern.Text[i + 1] != '*'))) {
                 out += "?:";
             }
         }
@@ -52,10 +54,17 @@ class PatternSearcher : public Searcher {
     // The Perl translation is compiled with the dot taking line feed, as PCRE2 is.
     static regexpr::PatternOptions OptionsOf(const PeerPattern& pattern, regexpr::Dialect syntax) {
         regexpr::PatternOptions options{.Syntax = syntax, .IgnoreCase = pattern.Caseless};
-        if (syntax == regexpr::Dialect::Extended) options.DotMatchesNewline = true;
+        if (syntax == regexpr::Dialect::Extended) {
+            options.DotMatchesNewline = pattern.DotAll;
+            // Said in full either way: the translated rows are compared with PCRE2
+            // without UTF, while the extended dialect's own default is UTF-8 mode.
+            options.Utf8 = pattern.Utf8;
+        }
         return options;
     }
 
+    // NextSearchStart steps one byte after an empty match, as FindAll does (which in
+    // UTF-8 mode steps a code point); no UTF-8 row matches the empty string.
     size_t CountMatches(std::string_view subject) override {
         size_t count = 0;
         for (auto match = Engine.Search(subject, 0, Cache); match;

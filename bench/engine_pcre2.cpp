@@ -1,6 +1,7 @@
 // bench/engine_pcre2.cpp: PCRE2 (8-bit) as a peer, interpreted and JIT-compiled.
 // Registers "pcre2" and "pcre2-jit"; nothing is exported. Patterns are compiled with
-// PCRE2_DOTALL (our dot matches a line feed) and PCRE2_CASELESS under modifier i.
+// PCRE2_DOTALL (our dot matches a line feed) and PCRE2_CASELESS under modifier i; the
+// UTF-8 rows with PCRE2_UTF and without PCRE2_DOTALL.
 // CMake defines PCRE2_CODE_UNIT_WIDTH=8 for this file, as pcre2.h requires.
 #include <pcre2.h>
 
@@ -47,7 +48,9 @@ struct JitStackFree {
 std::unique_ptr<pcre2_code, CodeFree> CompilePattern(const PeerPattern& pattern, bool jit) {
     int error = 0;
     PCRE2_SIZE offset = 0;
-    const uint32_t options = PCRE2_DOTALL | (pattern.Caseless ? PCRE2_CASELESS : 0);
+    const uint32_t options = (pattern.DotAll ? PCRE2_DOTALL : 0) |
+                             (pattern.Caseless ? PCRE2_CASELESS : 0) |
+                             (pattern.Utf8 ? PCRE2_UTF : 0);
     std::unique_ptr<pcre2_code, CodeFree> code(
         pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.Text.data()), pattern.Text.size(),
                       options, &error, &offset, nullptr));
@@ -67,6 +70,7 @@ class Pcre2Searcher : public ScanSearcher<Pcre2Searcher<Jit>> {
   public:
     explicit Pcre2Searcher(const PeerPattern& pattern)
         : Code(CompilePattern(pattern, Jit)),
+          Utf8(pattern.Utf8),
           Data(pcre2_match_data_create_from_pattern(Code.get(), nullptr)),
           Context(pcre2_match_context_create(nullptr)) {
         if (!Data || !Context) throw std::bad_alloc();
@@ -81,18 +85,34 @@ class Pcre2Searcher : public ScanSearcher<Pcre2Searcher<Jit>> {
 
     std::optional<Span> Next(std::string_view subject, size_t from) {
         const auto text = reinterpret_cast<PCRE2_SPTR>(subject.data());
-        const int rc =
-            Jit ? pcre2_jit_match(Code.get(), text, subject.size(), from, 0, Data.get(),
-                                  Context.get())
-                : pcre2_match(Code.get(), text, subject.size(), from, 0, Data.get(), Context.get());
+        // In UTF mode the first search of a walk checks the whole subject; the rest skip
+        // the check, which would otherwise read the subject again on every call.
+        const uint32_t check = Utf8 && from > 0 ? PCRE2_NO_UTF_CHECK : 0;
+        const int rc = Jit ? pcre2_jit_match(Code.get(), text, subject.size(), from, check,
+                                             Data.get(), Context.get())
+                           : pcre2_match(Code.get(), text, subject.size(), from, check, Data.get(),
+                                         Context.get());
         if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
         if (rc < 0) throw std::runtime_error("pcre2 match: " + ErrorMessage(rc));
         const PCRE2_SIZE* ovector = pcre2_get_ovector_pointer(Data.get());
         return Span{ovector[0], ovector[1] - ovector[0]};
     }
 
+    // One code point after an empty match in UTF mode, where PCRE2 may not be started
+    // inside a character; the subject is valid UTF-8, as the first search checked.
+    size_t StepAfterEmpty(std::string_view subject, size_t at) const {
+        if (!Utf8 || at >= subject.size()) return 1;
+        size_t step = 1;
+        while (at + step < subject.size() &&
+               (static_cast<unsigned char>(subject[at + step]) & 0xC0) == 0x80) {
+            ++step;
+        }
+        return step;
+    }
+
   private:
     std::unique_ptr<pcre2_code, CodeFree> Code;
+    bool Utf8;
     std::unique_ptr<pcre2_match_data, MatchDataFree> Data;
     std::unique_ptr<pcre2_match_context, MatchContextFree> Context;
     std::unique_ptr<pcre2_jit_stack, JitStackFree> Stack;

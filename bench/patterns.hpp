@@ -1,10 +1,12 @@
 // bench/patterns.hpp: the expressions the project measures itself against.
-// Exports Pattern, SearchPatterns (run on the corpus) and the deep-subject case; all
-// written in this engine's own syntax, which translate.hpp turns into each peer's.
+// Exports Pattern, SearchPatterns (run on the corpus) and the deep-subject case, all
+// written in this engine's own syntax, which translate.hpp turns into each peer's; and
+// Utf8Pattern, Utf8Patterns (run on the mixed UTF-8 corpus), written in PCRE2's syntax.
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace bench {
@@ -47,5 +49,44 @@ inline constexpr Pattern DeepPattern{"deep-subject", "(ab|cd)*x"};
 
 // 1 MiB of "ab" then one "x": half a million passes through the loop in one match.
 inline constexpr size_t DeepSubjectRepeats = 512 * 1024;
+
+// A row of the UTF-8 table: an expression of the extended dialect, given as it stands to
+// Pattern and to PCRE2 (interpreter and JIT), in UTF-8 mode (PCRE2_UTF) or not. The dot
+// stops at a line feed, as in both engines' defaults.
+struct Utf8Pattern {
+    std::string_view Name;        // "<row>-bytes" and "<row>-utf8" pair a row in both modes
+    std::string_view Expression;  // PCRE2's syntax; none matches the empty string
+    bool Utf8 = true;
+    bool Caseless = false;
+};
+
+// What UTF-8 mode is for: caseless Cyrillic, properties, dots and ranges that take whole
+// characters; then ASCII rows in both modes, whose ratio is the cost of the mode itself
+// on text that is mostly not ASCII.
+inline constexpr std::array Utf8Patterns{
+    Utf8Pattern{"cyrillic-word-ci", "москва", true, true},
+    Utf8Pattern{"letters", "\\p{L}+"},
+    Utf8Pattern{"cyrillic-run", "\\p{Cyrillic}+"},
+    Utf8Pattern{"greek-ci", "σοφος", true, true},
+    Utf8Pattern{"dot-between-words", "\\w+ .{3,8} \\w+"},
+    Utf8Pattern{"dot-pairs", "(?:.{2}){5}!"},
+    Utf8Pattern{"latin1-range", "[à-ÿ]+"},
+    Utf8Pattern{"ucp-words", "(*UCP)\\b\\w+\\b"},
+    Utf8Pattern{"han-kana", "[\\p{Han}\\p{Katakana}\\p{Hiragana}]+"},
+    Utf8Pattern{"literal-bytes", "Kelvin", false},
+    Utf8Pattern{"literal-utf8", "Kelvin", true},
+    Utf8Pattern{"literal-ci-bytes", "timeout", false, true},
+    Utf8Pattern{"literal-ci-utf8", "timeout", true, true},
+    Utf8Pattern{"ascii-words-bytes", "\\b\\w+\\b", false},
+    Utf8Pattern{"ascii-words-utf8", "\\b\\w+\\b", true},
+    Utf8Pattern{"suffix-bytes", "[a-z]+ue\\b", false},
+    Utf8Pattern{"suffix-utf8", "[a-z]+ue\\b", true},
+};
+
+// The mixed UTF-8 corpus, generated in memory (tests/differential/utf8_text.cpp): large
+// enough that a search takes milliseconds, small enough to make in a fraction of a
+// second before the run.
+inline constexpr size_t Utf8CorpusBytes = 8 * 1024 * 1024;
+inline constexpr uint64_t Utf8CorpusSeed = 24;
 
 }  // namespace bench

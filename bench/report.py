@@ -13,6 +13,8 @@ import sys
 from pathlib import Path
 
 REFERENCE = "regexpr"
+# The reference of the UTF-8 rows: Pattern, which reads PCRE2's syntax as it stands.
+UTF8_REFERENCE = "pattern-extended"
 # The modern API over the same engine; its search gets a ratio table of its own.
 MODERN = "pattern"
 
@@ -211,6 +213,53 @@ def plot(search_ratios, compile_ratios, rows, out_png):
     return True
 
 
+def utf8_sections(context, table, failed):
+    """The UTF-8 rows: MB/s and ratios of Pattern to PCRE2 in UTF mode, then the cost of
+    UTF-8 mode on the rows run in both modes (<row>-bytes and <row>-utf8)."""
+    order = [n for n in context.get("utf8_order", "").split(",") if n]
+    key = lambda n: (order.index(n) if n in order else len(order), n)
+    engines = [e for e in (UTF8_REFERENCE, "pcre2", "pcre2-jit")
+               if any(e in recs for recs in table.values())]
+    peers = [e for e in engines if e != UTF8_REFERENCE]
+    mbs = lambda r: r["bytes_per_second"] / 1e6
+    out = [f"\n## UTF-8 rows on {context.get('utf8_corpus_bytes', '?')} bytes of mixed UTF-8 "
+           f"text (PCRE2 with PCRE2_UTF, the dot stopping at a line feed); ratio = "
+           f"{UTF8_REFERENCE} MB/s / peer MB/s\n"]
+    header = ["pattern"] + [f"{e} MB/s" for e in engines] + [f"vs {p}" for p in peers]
+    rows, ratios = [], {p: [] for p in peers}
+    for name in sorted(set(table) | set(failed), key=key):
+        recs, bad = table.get(name, {}), failed.get(name, {})
+        cells = [name]
+        for e in engines:
+            cells.append(fmt(mbs(recs[e])) if e in recs else
+                         ("DISAGREES" if e in bad and "disagree" in bad[e] else
+                          "error" if e in bad else "-"))
+        rows.append(cells + peer_ratio_cells(recs, UTF8_REFERENCE, peers,
+                                             lambda o, p: mbs(o) / mbs(p), ratios))
+    rows.append(["geometric mean"] + [""] * len(engines) + geomean_cells(peers, ratios))
+    out.append(markdown(header, rows))
+    pairs = [n[:-len("-utf8")] for n in sorted(table, key=key)
+             if n.endswith("-utf8") and n[:-len("-utf8")] + "-bytes" in table]
+    if pairs:
+        out.append("\n## The cost of UTF-8 mode: the same ASCII expression on the same text "
+                   "with the mode off and on; cost = MB/s off / MB/s on (1 = free)\n")
+        header = ["pattern"] + [f"{e} {mode}" for e in engines for mode in ("off", "on")] + \
+                 [f"{e} cost" for e in engines]
+        rows = []
+        for base in pairs:
+            off, on = table[base + "-bytes"], table[base + "-utf8"]
+            cells = [base]
+            for e in engines:
+                cells += [fmt(mbs(off[e])) if e in off else "-",
+                          fmt(mbs(on[e])) if e in on else "-"]
+            for e in engines:
+                cost = mbs(off[e]) / mbs(on[e]) if e in off and e in on else None
+                cells.append(fmt(cost) + ("x" if cost is not None else ""))
+            rows.append(cells)
+        out.append(markdown(header, rows))
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description="Summarise regexpr_bench JSON output.")
     ap.add_argument("json", type=Path)
@@ -262,6 +311,9 @@ def main():
             out.append(f"\nCopying the corpus into the engine (SetInputString, part of every "
                        f"Exec): {seconds(rec) * 1e3:.2f} ms, "
                        f"{rec['bytes_per_second'] / 1e9:.1f} GB/s")
+    utf8, utf8_failed = split(results, errors, "utf8")
+    if utf8 or utf8_failed:
+        out.extend(utf8_sections(context, utf8, utf8_failed))
     threads = thread_rows(results)
     if threads:
         out.append("\n## One Pattern shared by threads: MB/s of wall time over all threads; "

@@ -12,7 +12,9 @@ namespace bench {
 // Derived classes provide std::optional<Span> Next(std::string_view subject, size_t from):
 // the leftmost match starting at or after from, searching with the whole subject as
 // context. After an empty match the next search starts one byte further, which is what
-// this engine's ExecNext does.
+// this engine's ExecNext does, or as far as the derived class's
+// size_t StepAfterEmpty(std::string_view subject, size_t at) says where it has one (one
+// code point in UTF-8 mode: a search may not start inside a character).
 template <class Derived>
 class ScanSearcher : public Searcher {
   public:
@@ -36,7 +38,16 @@ class ScanSearcher : public Searcher {
             const std::optional<Span> match = self.Next(subject, from);
             if (!match) break;
             onMatch(*match);
-            from = match->Pos + match->Len + (match->Len == 0 ? 1 : 0);
+            const size_t end = match->Pos + match->Len;
+            size_t step = 0;
+            if (match->Len == 0) {
+                if constexpr (requires { self.StepAfterEmpty(subject, end); }) {
+                    step = self.StepAfterEmpty(subject, end);
+                } else {
+                    step = 1;
+                }
+            }
+            from = end + step;
         }
     }
 };

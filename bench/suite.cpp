@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <iomanip>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine.hpp"
 #include "patterns.hpp"
 #include "regexpr/regex.hpp"
+#include "tests/differential/utf8_text.hpp"
 #include "threads.hpp"
 #include "verify.hpp"
 
@@ -35,18 +37,13 @@ struct Checked {
     std::shared_ptr<Searcher> Subject;  // kept for timing when the pair agrees
 };
 
-// Translates, compiles and runs one engine; the verdict is Agrees until compared.
-Checked RunOne(const EngineInfo& engine, const Pattern& pattern, std::string_view subject,
-               std::vector<Span>& spans) {
+// Compiles and runs one engine on a pattern already in its dialect; the verdict is
+// Agrees until compared.
+Checked RunPrepared(const EngineInfo& engine, PeerPattern text, std::string_view subject,
+                    std::vector<Span>& spans) {
     Checked c;
     c.Engine = engine;
-    try {
-        c.Text = Translate(pattern.Expression, pattern.Caseless, engine.Syntax);
-    } catch (const Unsupported& e) {
-        c.Outcome = Verdict::Unsupported;
-        c.Detail = e.what();
-        return c;
-    }
+    c.Text = std::move(text);
     try {
         c.Subject = engine.Make(c.Text);
     } catch (const Unsupported& e) {
@@ -67,6 +64,22 @@ Checked RunOne(const EngineInfo& engine, const Pattern& pattern, std::string_vie
         c.Subject.reset();
     }
     return c;
+}
+
+// Translates, compiles and runs one engine; the verdict is Agrees until compared.
+Checked RunOne(const EngineInfo& engine, const Pattern& pattern, std::string_view subject,
+               std::vector<Span>& spans) {
+    PeerPattern text;
+    try {
+        text = Translate(pattern.Expression, pattern.Caseless, engine.Syntax);
+    } catch (const Unsupported& e) {
+        Checked c;
+        c.Engine = engine;
+        c.Outcome = Verdict::Unsupported;
+        c.Detail = e.what();
+        return c;
+    }
+    return RunPrepared(engine, std::move(text), subject, spans);
 }
 
 // Runs every engine on the subject and compares each with this engine, which comes
@@ -210,6 +223,74 @@ void RegisterInputCopy(std::string_view corpus) {
     })->Unit(benchmark::kMillisecond);
 }
 
+// The engines of the UTF-8 table: ours through Pattern, which takes PCRE2's syntax as it
+// stands, first as the reference, then PCRE2 interpreted and JIT-compiled.
+constexpr std::string_view Utf8Reference = "pattern-extended";
+constexpr std::array<std::string_view, 3> Utf8Engines = {Utf8Reference, "pcre2", "pcre2-jit"};
+
+// The UTF-8 rows: every engine on the UTF-8 corpus, checked against ours; those that
+// agree are registered as utf8/<row>/<engine>.
+void PrepareUtf8(std::ostream& log, const std::vector<EngineInfo>& all, bool registerThem,
+                 SuiteReport& report) {
+    static const std::string corpus =
+        differential::GenerateUtf8Text(Utf8CorpusBytes, Utf8CorpusSeed);
+    std::vector<EngineInfo> engines;
+    for (std::string_view name : Utf8Engines) {
+        for (const EngineInfo& engine : all) {
+            if (engine.Name == name) engines.push_back(engine);
+        }
+    }
+    log << "\nUTF-8 rows on " << corpus.size() << " bytes of mixed UTF-8 text, against "
+        << Utf8Reference << " (cells: match counts)\n";
+    log << std::left << std::setw(NameColumn) << "pattern";
+    for (const EngineInfo& engine : engines) log << ' ' << std::setw(EngineColumn) << engine.Name;
+    log << '\n';
+    std::string order;
+    for (const Utf8Pattern& pattern : Utf8Patterns) {
+        order.append(order.empty() ? "" : ",").append(pattern.Name);
+        const PeerPattern text{.Text = std::string(pattern.Expression),
+                               .Caseless = pattern.Caseless,
+                               .Utf8 = pattern.Utf8,
+                               .DotAll = false};
+        std::vector<Checked> row;
+        std::vector<Span> reference;
+        for (const EngineInfo& engine : engines) {
+            std::vector<Span> spans;
+            Checked c = RunPrepared(engine, text, corpus, spans);
+            if (engine.Name == Utf8Reference) {
+                reference = spans;
+                if (c.Outcome != Verdict::Agrees) ++report.ReferenceErrors;
+            } else if (c.Outcome == Verdict::Agrees && FirstDifference(reference, spans)) {
+                c.Outcome = Verdict::Disagrees;
+                c.Detail = DescribeDifference(corpus, Utf8Reference, reference, engine.Name, spans);
+                c.Subject.reset();
+                ++report.Disagreements;
+            }
+            row.push_back(std::move(c));
+        }
+        PrintRow(log, pattern.Name, row);
+        PrintNotes(log, pattern.Name, row);
+        if (!registerThem) continue;
+        benchmark::AddCustomContext("utf8:" + std::string(pattern.Name),
+                                    std::string(pattern.Expression) +
+                                        (pattern.Utf8 ? "  (UTF-8)" : "  (bytes)") +
+                                        (pattern.Caseless ? "  (caseless)" : ""));
+        for (const Checked& c : row) {
+            const std::string name = "utf8/" + std::string(pattern.Name) + "/" + c.Engine.Name;
+            if (c.Outcome == Verdict::Agrees) {
+                RegisterSearch(name, c.Subject, corpus);
+            } else if (c.Outcome == Verdict::Disagrees) {
+                RegisterError(name,
+                              "disagrees with " + std::string(Utf8Reference) + ": " + c.Detail);
+            }
+        }
+    }
+    if (registerThem) {
+        benchmark::AddCustomContext("utf8_order", order);
+        benchmark::AddCustomContext("utf8_corpus_bytes", std::to_string(corpus.size()));
+    }
+}
+
 }  // namespace
 
 void ListTranslations(std::ostream& out) {
@@ -258,6 +339,7 @@ SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool regist
         if (registerBenchmarks) RegisterPattern(pattern, row, corpus);
     }
     PrepareDeep(log, engines, registerBenchmarks, report);
+    PrepareUtf8(log, engines, registerBenchmarks, report);
     if (registerBenchmarks) {
         RegisterInputCopy(corpus);
         RegisterThreadBenchmarks(corpus);

@@ -24,6 +24,8 @@ void ListTranslations(std::ostream& out);
 //   deep/<engine>               the deep-subject case, for the engines that survive it
 //   input-copy/regexpr          copying the corpus into the engine: the floor under Exec
 //   threads/<pattern>/pattern   one shared Pattern searched by 1 and 2 threads at once
+//   utf8/<row>/<engine>         the UTF-8 rows on the generated UTF-8 corpus (Pattern
+//                               against PCRE2 in UTF mode), for the pairs that agree
 // Pairs that disagree are registered as errored benchmarks carrying the difference, so
 // that the JSON output records them. corpus must outlive the benchmark run.
 SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool registerBenchmarks);

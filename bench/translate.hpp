@@ -32,6 +32,11 @@ enum class Dialect {
 struct PeerPattern {
     std::string Text;
     bool Caseless = false;  // compile with the engine's case-insensitive flag
+    // The UTF-8 rows, which no translation makes: the engine reads code points (PCRE2
+    // with PCRE2_UTF, Pattern with Utf8 on), and the dot stops at a line feed as in
+    // PCRE2's own default; every translated pattern keeps bytes and the dot-all dot.
+    bool Utf8 = false;
+    bool DotAll = true;
 };
 
 // Throws Unsupported for a construct the dialect cannot express, and

@@ -13,6 +13,7 @@
 
 #include "tests/differential/extended_generator.hpp"
 #include "tests/differential/extended_peer.hpp"
+#include "tests/differential/extended_series.hpp"
 #include "tests/differential/series.hpp"
 
 namespace differential {
@@ -21,42 +22,8 @@ namespace {
 // A few seconds even under the sanitizers; the environment variable asks for long runs.
 constexpr uint64_t DefaultExpressions = 3000;
 constexpr int SubjectsPerExpression = 8;
-// After this many disagreements the rest would only repeat them.
-constexpr int MaxReportedDisagreements = 10;
 // Keeps this series apart from the classic test's with the same seed.
 constexpr uint64_t SeriesOffset = 0xE47E'0000'0000ULL;
-
-std::string Settings(const DialectOptions& options) {
-    return std::string("options ") + (options.Caseless ? "i" : "-") +
-           (options.Multiline ? "m" : "-") + (options.DotAll ? "s" : "-") +
-           (options.FreeSpacing ? "x" : "-");
-}
-
-struct Tally {
-    uint64_t Compared = 0;
-    uint64_t Matched = 0;
-    uint64_t RefusedByBoth = 0;
-    uint64_t ComparedBehind = 0;  // compared walks of expressions with a look-behind
-    int Disagreements = 0;
-    bool Enough() { return ++Disagreements >= MaxReportedDisagreements; }
-};
-
-// Whether both engines refuse the expression or both compile it; a failure otherwise.
-bool CompileOutcomesAgree(const ExtendedCase& generated, const std::string& where,
-                          const Pcre2Dialect& peer, const std::string& ourError, Tally& tally) {
-    if (!peer.Error().empty() && ourError.empty()) {
-        ADD_FAILURE() << where << "\n  PCRE2 refuses it (" << peer.Error() << "), ours compiles";
-        return false;
-    }
-    if (peer.Error().empty() && !ourError.empty()) {
-        ADD_FAILURE() << where << "\n  ours refuses it (" << ourError << "), PCRE2 compiles";
-        return false;
-    }
-    if (!ourError.empty()) ++tally.RefusedByBoth;
-    EXPECT_TRUE(!generated.Broken || !ourError.empty())
-        << where << "\n  a construct put in to be refused was accepted by both";
-    return true;
-}
 
 TEST(ExtendedDifferential, CompileOutcomesAndWalksAgree) {
     const uint64_t seed = EnvOr("REGEXPR_DIFFERENTIAL_SEED", 1);

@@ -86,6 +86,16 @@ constexpr std::array<std::string_view, 19> BrokenPieces = {
 // on looping after an empty pass. Set it to put the form back.
 constexpr bool ReferencesToOpenGroups = false;
 
+// UTF-8 cases: how often an atom, a one-character atom or a bracket member is one of
+// the extra atoms, and how often \w \d \s \b and the POSIX classes are Unicode's.
+constexpr uint32_t ExtraAtomPercent = 40;
+constexpr uint32_t UnicodeClassesPercent = 40;
+
+// The two bytes of a Latin-1 code point in UTF-8.
+std::string Utf8Of(unsigned char c) {
+    return {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+}
+
 std::string Hex2(unsigned char c) {
     constexpr std::string_view Digits = "0123456789abcdef";
     return {Digits[c >> 4], Digits[c & 15]};
@@ -107,10 +117,12 @@ struct Flags {
 
 class Generator {
   public:
-    Generator(Rng& rng, ExtendedCase& out) : R(rng), Out(out) {}
+    Generator(Rng& rng, ExtendedCase& out, ExtraAtoms* extra) : R(rng), Out(out), Extra(extra) {}
 
     void Run() {
         DialectOptions& options = Out.Options;
+        options.Utf8 = Extra != nullptr;
+        options.UnicodeClasses = Extra != nullptr && R.Chance(UnicodeClassesPercent);
         options.Caseless = R.Chance(25);
         options.Multiline = R.Chance(25);
         options.DotAll = R.Chance(25);
@@ -160,7 +172,11 @@ class Generator {
         if (how == 1) return expression + ")";
         if (how == 2) return expression + "\\c";
         if (how == 3 && !Names.empty()) return expression + "(?<" + Names.front() + ">a)";
-        const std::string_view piece = BrokenPieces[R.Below(BrokenPieces.size())];
+        std::string_view piece = BrokenPieces[R.Below(BrokenPieces.size())];
+        // \x{100} is a character in UTF-8 mode, not a code too large.
+        if (Extra != nullptr && (piece == "\\x{100}" || R.Chance(50))) {
+            piece = Extra->BrokenPiece(R);
+        }
         const size_t at = R.Chance(50) ? 0 : expression.size();
         return expression.insert(at, piece);
     }
@@ -198,6 +214,7 @@ class Generator {
     }
 
     std::string Piece(int depth) {
+        if (Extra != nullptr && R.Chance(ExtraAtomPercent)) return Quantify(Extra->Atom(R, Out));
         const uint32_t kind = R.Below(100);
         if (kind < 24 && depth < MaxDepth) return Quantify(Group(depth));
         if (kind < 29) return std::string(Anchors[R.Below(Anchors.size())]);
@@ -421,6 +438,7 @@ class Generator {
 
     // An atom that matches exactly one character.
     std::string OneCharacter() {
+        if (Extra != nullptr && R.Chance(ExtraAtomPercent)) return Extra->OneCharacter(R, Out);
         const uint32_t kind = R.Below(100);
         if (kind < 10) return ".";
         if (kind < 25) return std::string(ClassEscapes[R.Below(ClassEscapes.size())]);
@@ -477,9 +495,17 @@ class Generator {
         std::string text;
         for (uint32_t n = length; n > 0; --n) {
             const char c = Alphabet[R.Below(static_cast<uint32_t>(Alphabet.size()))];
+            // A byte above ASCII alone is no UTF-8: in UTF-8 mode it is quoted as the
+            // code point of that number.
+            if (Extra != nullptr && static_cast<unsigned char>(c) >= 0x80) {
+                text += Utf8Of(static_cast<unsigned char>(c));
+                Out.Characters.push_back(Utf8Of(static_cast<unsigned char>(c)));
+                continue;
+            }
             text += c == '\\' ? '/' : c;
+            if (Extra != nullptr) Alphabet += text.back();
         }
-        Alphabet += text;
+        if (Extra == nullptr) Alphabet += text;
         return "\\Q" + text + (R.Chance(80) ? "\\E" : "\\E\\E");
     }
 
@@ -494,7 +520,11 @@ class Generator {
         if (form < 16 && c < 64) return "\\0" + Octal(c).substr(1);
         if (c == '\t') return "\\t";
         if (c == '\n') return "\\n";
-        if (c >= 0x80) return "\\x{" + Hex2(c) + "}";
+        if (c >= 0x80) {
+            // A code point in UTF-8 mode: the subject needs its two bytes.
+            if (Extra != nullptr) Out.Characters.push_back(Utf8Of(c));
+            return "\\x{" + Hex2(c) + "}";
+        }
         if (IsAlnum(c) ||
             (inBrackets && BracketEscaped.find(static_cast<char>(c)) == std::string_view::npos)) {
             return std::string(1, static_cast<char>(c));
@@ -517,7 +547,9 @@ class Generator {
         std::string out = R.Chance(25) ? "[^" : "[";
         for (uint32_t i = 1 + R.Below(4); i > 0; --i) {
             const uint32_t kind = R.Below(100);
-            if (kind < 15) {
+            if (Extra != nullptr && R.Chance(ExtraAtomPercent)) {
+                out += Extra->BracketMember(R, Out);
+            } else if (kind < 15) {
                 out += ClassEscapes[R.Below(ClassEscapes.size())];
             } else if (kind < 30) {
                 const std::string_view name = PosixClasses[R.Below(PosixClasses.size())];
@@ -543,6 +575,7 @@ class Generator {
 
     Rng& R;
     ExtendedCase& Out;
+    ExtraAtoms* Extra;
     std::string Alphabet;
     Flags Current;
     int Groups = 0;
@@ -553,9 +586,9 @@ class Generator {
 
 }  // namespace
 
-ExtendedCase GenerateExtended(Rng& rng) {
+ExtendedCase GenerateExtended(Rng& rng, ExtraAtoms* extra) {
     ExtendedCase out;
-    Generator(rng, out).Run();
+    Generator(rng, out, extra).Run();
     return out;
 }
 

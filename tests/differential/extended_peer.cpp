@@ -33,6 +33,8 @@ uint32_t CompileFlags(const DialectOptions& options) {
     if (options.DotAll) flags |= PCRE2_DOTALL;
     if (options.FreeSpacing) flags |= PCRE2_EXTENDED;
     if (options.DollarEndOnly) flags |= PCRE2_DOLLAR_ENDONLY;
+    if (options.Utf8) flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    if (options.UnicodeClasses) flags |= PCRE2_UCP;
     return flags;
 }
 
@@ -57,7 +59,9 @@ struct Pcre2Dialect::Handles {
 };
 
 Pcre2Dialect::Pcre2Dialect(std::string_view expression, const DialectOptions& options)
-    : Pcre(std::make_unique<Handles>()), TryEveryStart(!options.Pcre2Shortcuts) {
+    : Pcre(std::make_unique<Handles>()),
+      TryEveryStart(!options.Pcre2Shortcuts),
+      Utf8(options.Utf8) {
     int code = 0;
     PCRE2_SIZE offset = 0;
     Pcre->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
@@ -87,12 +91,13 @@ WalkResult Pcre2Dialect::WalkAll(std::string_view subject) const {
     std::vector<GroupSpans> matches;
     uint32_t groups = 0;
     pcre2_pattern_info(Pcre->Code, PCRE2_INFO_CAPTURECOUNT, &groups);
+    const auto step = [&](PCRE2_SIZE at) { return Utf8 ? Utf8Step(subject, at) : 1; };
     PCRE2_SIZE offset = 0;
     while (offset <= subject.size()) {
         const int rc = pcre2_match(Pcre->Code, reinterpret_cast<PCRE2_SPTR>(subject.data()),
                                    subject.size(), offset, 0, Pcre->Data, Pcre->Context);
         if (rc == PCRE2_ERROR_NOMATCH && TryEveryStart) {
-            ++offset;
+            offset += step(offset);
             continue;
         }
         if (rc == PCRE2_ERROR_NOMATCH) break;
@@ -107,7 +112,7 @@ WalkResult Pcre2Dialect::WalkAll(std::string_view subject) const {
                                set ? static_cast<int>(vector[2 * n + 1]) : -1);
         }
         matches.push_back(std::move(spans));
-        offset = vector[1] + (vector[1] == vector[0] ? 1 : 0);
+        offset = vector[1] + (vector[1] == vector[0] ? step(vector[1]) : 0);
     }
     return matches;
 }
@@ -118,6 +123,8 @@ regexpr::PatternOptions ExtendedPatternOptions(const DialectOptions& options) {
                                    .DotMatchesNewline = options.DotAll,
                                    .Multiline = options.Multiline,
                                    .FreeSpacing = options.FreeSpacing,
+                                   .Utf8 = options.Utf8,
+                                   .UnicodeClasses = options.UnicodeClasses,
                                    .MatchStepLimit = OurStepLimit};
 }
 
@@ -148,6 +155,26 @@ WalkResult WalkAll(const regexpr::Pattern& pattern, std::string_view subject) {
         throw;
     }
     return matches;
+}
+
+size_t Utf8Step(std::string_view text, size_t at) {
+    if (at >= text.size()) return 1;
+    const auto byte = [&](size_t n) {
+        return at + n < text.size() ? static_cast<unsigned char>(text[at + n]) : 0;
+    };
+    const auto continuation = [&](size_t n) { return (byte(n) & 0xC0) == 0x80; };
+    const unsigned char first = byte(0);
+    if (first < 0x80) return 1;
+    if (first < 0xC2) return 1;  // a continuation byte, or the overlong C0 and C1
+    if (first < 0xE0) return continuation(1) ? 2 : 1;
+    if (first < 0xF0) {
+        const bool overlong = first == 0xE0 && byte(1) < 0xA0;
+        const bool surrogate = first == 0xED && byte(1) >= 0xA0;
+        return continuation(1) && continuation(2) && !overlong && !surrogate ? 3 : 1;
+    }
+    const bool overlong = first == 0xF0 && byte(1) < 0x90;
+    const bool tooHigh = first > 0xF4 || (first == 0xF4 && byte(1) >= 0x90);
+    return continuation(1) && continuation(2) && continuation(3) && !overlong && !tooHigh ? 4 : 1;
 }
 
 std::string DescribeWalk(const WalkResult& result) {

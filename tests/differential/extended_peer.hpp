@@ -30,6 +30,12 @@ struct DialectOptions {
     // (see CompileFlags and Pcre2Dialect::WalkAll). Off for the comparison; the
     // known-differences table turns them on to show where they err.
     bool Pcre2Shortcuts = false;
+    // UTF-8 mode: PCRE2_UTF with PCRE2_MATCH_INVALID_UTF (invalid bytes in the subject
+    // match nothing and raise no error), Utf8 for ours. Off by default: the byte-mode
+    // series compare with PCRE2 without UTF, so ours is told so, its own default being on.
+    bool Utf8 = false;
+    // PCRE2_UCP, UnicodeClasses: \w \d \s \b and the POSIX classes by Unicode.
+    bool UnicodeClasses = false;
 };
 
 // One match: [start, end) for the whole match and each group, {-1, -1} when unset.
@@ -47,11 +53,14 @@ std::string DescribeWalk(const WalkResult& result);
 // that lets a runaway case give up instead of taking the test's time.
 regexpr::PatternOptions ExtendedPatternOptions(const DialectOptions& options);
 
-// Our walk: Pattern::FindAll, which searches one byte further after an empty match.
+// Our walk: Pattern::FindAll, which searches one byte further after an empty match
+// (one code point in UTF-8 mode).
 WalkResult WalkAll(const regexpr::Pattern& pattern, std::string_view subject);
 
-// PCRE2 (8-bit, no UTF) compiled with `options`, walked as ours is: after an empty
-// match the next search starts one byte further, with no retry at the same place.
+// PCRE2 (8-bit, UTF when the options say so) compiled with `options`, walked as ours
+// is: after an empty match the next search starts one byte further, with no retry at
+// the same place; in UTF mode one code point further, or one byte where the byte there
+// starts no valid sequence.
 class Pcre2Dialect {
   public:
     Pcre2Dialect(std::string_view expression, const DialectOptions& options);
@@ -68,7 +77,12 @@ class Pcre2Dialect {
     std::unique_ptr<Handles> Pcre;
     std::string CompileError;
     bool TryEveryStart;  // PCRE2 says anchored, which it may wrongly
+    bool Utf8;
 };
+
+// How far a walk in UTF-8 mode steps from `at`: the length of the valid sequence
+// there (RFC 3629: shortest form, no surrogates, at most U+10FFFF), or 1.
+size_t Utf8Step(std::string_view text, size_t at);
 
 // Our compile error for `expression`, or empty when it compiles into `out`.
 std::string CompileOurs(std::string_view expression, const DialectOptions& options,

@@ -2,7 +2,7 @@
 // std::regex write them for logs and configuration, run with Pattern's defaults over
 // ~100 KB of generated log text: every match and every group must equal PCRE2's.
 // Validators, anchored at both ends, are run as applications run them: over each line
-// of the text alone.
+// of the text alone. The UTF-8 rows run in UTF-8 mode over ~100 KB of mixed UTF-8 text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 
 #include "tests/differential/extended_peer.hpp"
 #include "tests/differential/log_text.hpp"
+#include "tests/differential/utf8_text.hpp"
 
 namespace differential {
 namespace {
@@ -144,15 +145,47 @@ const RealWorld Validators[] = {
     {"NoTrailingBlanks", R"re(^(?=.*\S)(?!.*[ \t]\r?$).*$)re"},
 };
 
+// Expressions over mixed UTF-8 text in UTF-8 mode (PCRE2 with UTF): dots, ranges and
+// classes that must take whole characters, properties, caseless words beyond ASCII,
+// and the word classes with and without Unicode classes ((*UCP)).
+const RealWorld Utf8Rows[] = {
+    {"DotWordsNaive", R"re(\bna.ve\b|caf.|.l.ve)re"},
+    {"DotsBetweenBlanks", R"re( .{3,8} )re"},
+    {"LatinOneRange", R"re([à-ÿ]+)re"},
+    {"LatinOneRangeCaseless", R"re((?i)[à-ÿ]+)re"},
+    {"Letters", R"re(\p{L}+)re"},
+    {"CyrillicRuns", R"re(\p{Cyrillic}+)re"},
+    {"GreekWordsByScript", R"re((*UCP)\b\p{sc:Greek}+\b)re"},
+    {"HanAndKana", R"re([\p{Han}\p{Katakana}\p{Hiragana}]+)re"},
+    {"CaselessMoscow", R"re((?i)москва)re"},
+    {"CaselessSophos", R"re((?i)σοφος)re"},
+    {"CaselessStrasse", R"re((?i)straße)re"},
+    {"CaselessKelvin", R"re((?i)\d+\s?k\b)re"},
+    {"AsciiWords", R"re(\b\w+\b)re"},
+    {"UnicodeWords", R"re((*UCP)\b\w+\b)re"},
+    {"UnicodeDigits", R"re((*UCP)\d+)re"},
+    {"CapitalisedWords", R"re(\b\p{Lu}\p{Ll}+)re"},
+    {"Quoted", R"re((?<=«)[^»\n]+(?=»))re"},
+    {"UnicodeSpaces", R"re(\h+)re"},
+    {"EmojiSymbols", R"re(\p{So}+)re"},
+    {"WordBeforeNonAscii", R"re(\w+(?=[^\x00-\x7f]))re"},
+    {"TwoCharacterPairs", R"re((?:..){5}!)re"},
+};
+
 const std::string& LogText() {
     static const std::string text = GenerateLogText(LogTextBytes, LogTextSeed);
+    return text;
+}
+
+const std::string& Utf8Text() {
+    static const std::string text = GenerateUtf8Text(LogTextBytes, LogTextSeed);
     return text;
 }
 
 // The first match that differs, or that one engine has and the other has not; the
 // spans are offsets into LogText().
 void ExpectSameMatches(std::string_view expression, const std::vector<GroupSpans>& mine,
-                       const std::vector<GroupSpans>& theirs) {
+                       const std::vector<GroupSpans>& theirs, std::string_view text = LogText()) {
     size_t m = 0;
     while (m < mine.size() && m < theirs.size() && mine[m] == theirs[m]) ++m;
     if (m == mine.size() && m == theirs.size()) return;
@@ -163,7 +196,7 @@ void ExpectSameMatches(std::string_view expression, const std::vector<GroupSpans
     ADD_FAILURE() << expression << "\n  " << mine.size() << " matches, pcre2 " << theirs.size()
                   << "; first difference at match " << m << ": ours " << describe(mine, m)
                   << ", pcre2 " << describe(theirs, m) << "\n  text \""
-                  << Printable(LogText().substr(static_cast<size_t>(at[0].first), 80)) << "\"";
+                  << Printable(text.substr(static_cast<size_t>(at[0].first), 80)) << "\"";
 }
 
 class RealWorldExpression : public testing::TestWithParam<RealWorld> {};
@@ -183,6 +216,24 @@ TEST_P(RealWorldExpression, AllMatchesAndGroupsEqualPcre2s) {
     // The text must hold what the expression looks for, or the row tests nothing.
     ASSERT_FALSE(peerWalk->empty()) << "the log text has nothing for " << row.Expression;
     ExpectSameMatches(row.Expression, *ourWalk, *peerWalk);
+}
+
+class RealWorldUtf8Expression : public testing::TestWithParam<RealWorld> {};
+
+TEST_P(RealWorldUtf8Expression, AllMatchesAndGroupsEqualPcre2sInUtf8Mode) {
+    const RealWorld& row = GetParam();
+    const DialectOptions utf8{.Utf8 = true};
+    const Pcre2Dialect peer(row.Expression, utf8);
+    ASSERT_EQ(peer.Error(), "") << row.Expression;
+    std::optional<regexpr::Pattern> ours;
+    ASSERT_EQ(CompileOurs(row.Expression, utf8, ours), "") << row.Expression;
+
+    const WalkResult peerWalk = peer.WalkAll(Utf8Text());
+    const WalkResult ourWalk = WalkAll(*ours, Utf8Text());
+    ASSERT_TRUE(peerWalk.has_value());
+    ASSERT_TRUE(ourWalk.has_value());
+    ASSERT_FALSE(peerWalk->empty()) << "the UTF-8 text has nothing for " << row.Expression;
+    ExpectSameMatches(row.Expression, *ourWalk, *peerWalk, Utf8Text());
 }
 
 // A line's matches with their spans moved from the line to the whole text, so that a
@@ -241,6 +292,7 @@ INSTANTIATE_TEST_SUITE_P(DatesAndVersions, RealWorldExpression, testing::ValuesI
 INSTANTIATE_TEST_SUITE_P(LogLines, RealWorldExpression, testing::ValuesIn(LogLines), RowName);
 INSTANTIATE_TEST_SUITE_P(DataFormats, RealWorldExpression, testing::ValuesIn(DataFormats), RowName);
 INSTANTIATE_TEST_SUITE_P(LookArounds, RealWorldExpression, testing::ValuesIn(LookArounds), RowName);
+INSTANTIATE_TEST_SUITE_P(Utf8, RealWorldUtf8Expression, testing::ValuesIn(Utf8Rows), RowName);
 INSTANTIATE_TEST_SUITE_P(Validators, LineValidator, testing::ValuesIn(Validators), RowName);
 
 }  // namespace
