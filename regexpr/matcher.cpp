@@ -824,33 +824,52 @@ bool Matcher::MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t 
     const auto last = static_cast<size_t>(InputEnd - base);
     size_t end = from;
     int32_t counted = needed;
-    for (;;) {
-        const size_t wordEnd = std::min(last + 1, (end | (FailureMemo::WordBits - 1)) + 1);
-        const size_t marked = memo.FirstMarkedInWord(row, end, wordEnd);
-        at = base + end;
-        const int32_t run = CountRepeat(operand, RepeatMax, at, base + std::min(marked, last));
-        if (run < 0) return false;
-        counted += run;
-        end = static_cast<size_t>(at - base);
-        if (end < marked) break;  // the run ends on an end not tried yet
-        if (marked < wordEnd) {   // the run reaches ends another visit has taken
-            // Inside a submatch body the lowest of those ends may stand for the whole
-            // visit (submatch_marks.cpp): the greatest count is tried first, and every
-            // end above it failed.
-            if (memo.TagOf(row, marked) != nullptr) {
-                count = min - 1;
-                hit = marked;
-                return true;
+    // Where the run reaches an end another visit has taken. Inside a submatch body the
+    // lowest of those ends may stand for the whole visit (submatch_marks.cpp): the
+    // greatest count is tried first, and every end above it failed. Otherwise the count
+    // stops one repetition short of it, or is worth no try when none is left.
+    const auto reachesTaken = [&](size_t marked) {
+        if (memo.TagOf(row, marked) != nullptr) {
+            count = min - 1;
+            hit = marked;
+            return true;
+        }
+        if (end == from) {
+            count = min - 1;
+            return true;
+        }
+        end = IsCodePointItem(OpOf(operand))
+                  ? static_cast<size_t>(CharacterStart(base + end) - base)
+                  : end - 1;
+        --counted;
+        return false;
+    };
+    if (IsCodePointItem(OpOf(operand))) {
+        // A UTF-8 character may straddle two words of the memo: one end at a time.
+        for (;;) {
+            if (memo.FirstMarkedInWord(row, end, end + 1) == end) {
+                if (reachesTaken(end)) return true;
+                break;
             }
-            if (end == from) {
-                count = min - 1;
-                return true;
+            at = base + end;
+            if (CountRepeat(operand, 1, at) == 0) break;  // the run ends on an end not tried yet
+            end = static_cast<size_t>(at - base);
+            ++counted;
+        }
+    } else {
+        for (;;) {
+            const size_t wordEnd = std::min(last + 1, (end | (FailureMemo::WordBits - 1)) + 1);
+            const size_t marked = memo.FirstMarkedInWord(row, end, wordEnd);
+            at = base + end;
+            const int32_t run = CountRepeat(operand, static_cast<int32_t>(marked - end), at);
+            if (run < 0) return false;
+            counted += run;
+            end += static_cast<size_t>(run);
+            if (end < marked) break;  // the run ends on an end not tried yet
+            if (marked < wordEnd) {   // the run reaches ends another visit has taken
+                if (reachesTaken(marked)) return true;
+                break;
             }
-            end = IsCodePointItem(OpOf(operand))
-                      ? static_cast<size_t>(CharacterStart(base + end) - base)
-                      : end - 1;
-            --counted;
-            break;
         }
     }
     memo.MarkRange(row, from, end + 1);

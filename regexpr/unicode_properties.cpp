@@ -65,8 +65,9 @@ std::vector<Range> CategoriesOf(char letter) {
 
 constexpr std::string_view OneLetterCategories = "clmnpsz";
 
-// PCRE2's Xps and Xsp: Z and the ASCII spaces other than ' ', which is Zs already.
-constexpr std::array<Range, 1> AsciiSpaces{{{'\t', '\r'}}};
+// PCRE2's Xps and Xsp: Z, and the horizontal and vertical spaces of \h and \v that Z
+// lacks (tab to CR, NEL, and U+180E, a space to PCRE2 although Unicode made it Cf).
+constexpr std::array<Range, 3> OtherSpaces{{{'\t', '\r'}, {0x85, 0x85}, {0x180E, 0x180E}}};
 
 // PCRE2's Xuc: what a universal character name can spell, surrogates aside.
 constexpr std::array<Range, 5> UniversalCharacterNames{{{'$', '$'},
@@ -97,13 +98,28 @@ std::optional<std::vector<Range>> Composite(std::string_view name) {
     }
     if (name == "xps" || name == "xsp") {
         const auto separators = CategoriesOf('z');
-        const std::array<std::span<const Range>, 2> parts{separators, AsciiSpaces};
+        const std::array<std::span<const Range>, 2> parts{separators, OtherSpaces};
         return Union(parts);
     }
     if (name == "xuc") {
         return std::vector<Range>(UniversalCharacterNames.begin(), UniversalCharacterNames.end());
     }
     return std::nullopt;
+}
+
+// A script as PCRE2 reads Script_Extensions: a character has the script when it is its
+// Script or in its extensions, so U+30FC (Script Common, extensions Hira Kana) is in
+// \p{Common} too, as in PCRE2, where UAX #24 and ICU leave it out.
+std::optional<std::vector<Range>> ExtendedScript(std::string_view loose) {
+    const NamedProperty* extensions =
+        Find(loose, [](PropertyKind k) { return k == PropertyKind::ScriptExtensions; });
+    if (extensions == nullptr) return std::nullopt;
+    const NamedProperty* script =
+        Find(loose, [](PropertyKind k) { return k == PropertyKind::Script; });
+    if (script == nullptr)
+        return std::vector<Range>(extensions->Ranges.begin(), extensions->Ranges.end());
+    const std::array parts{extensions->Ranges, script->Ranges};
+    return Union(parts);
 }
 
 }  // namespace
@@ -121,7 +137,7 @@ std::optional<std::vector<Range>> PropertyRanges(std::string_view name) {
         if (type == "sc" || type == "script") {
             kind = PropertyKind::Script;
         } else if (type == "scx" || type == "scriptextensions") {
-            kind = PropertyKind::ScriptExtensions;
+            return ExtendedScript(value);
         } else {
             return std::nullopt;
         }
@@ -130,6 +146,7 @@ std::optional<std::vector<Range>> PropertyRanges(std::string_view name) {
     const std::string loose = Loose(name);
     if (auto composite = Composite(loose)) return composite;
     // A bare script name means its extensions, as in PCRE2 10.40 and later.
+    if (auto script = ExtendedScript(loose)) return script;
     return to_vector(Find(loose, [](PropertyKind k) { return k != PropertyKind::Script; }));
 }
 

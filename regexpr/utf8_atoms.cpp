@@ -368,8 +368,7 @@ char32_t Parser::ReadUtf8BracketChar(bool& isClass, CodePointSet& plain) {
 }
 
 // [:name:] or [:^name:] at Pos in UTF-8 mode. Without Unicode classes the members are
-// ASCII and fold as members do; with them a class stands for its property, as PCRE2's
-// UCP has it.
+// ASCII; with them a class stands for its property, as PCRE2's UCP has it.
 void Parser::AddUtf8PosixClass(CodePointSet& folded, CodePointSet& plain) {
     const uint8_t kind = Pos[1];
     const uint8_t* name = Pos + 2;
@@ -412,9 +411,10 @@ void Parser::AddUtf8PosixClass(CodePointSet& folded, CodePointSet& plain) {
             if (text == "print") members.Add(KnownProperty("Zs"));
         } else if (text == "punct") {
             members.Add(KnownProperty("P"));
+            // The symbols of ASCII too ($, +, <, ...), as PCRE2 10.42 has it.
             for (const Range& range : KnownProperty("S")) {
-                if (range.First <= 0xFF)
-                    members.Add(range.First, std::min<char32_t>(range.Last, 0xFF));
+                if (range.First < 0x80)
+                    members.Add(range.First, std::min<char32_t>(range.Last, 0x7F));
             }
         } else if (text == "blank") {
             AddHorizontalSpace(members);
@@ -434,15 +434,19 @@ void Parser::AddUtf8PosixClass(CodePointSet& folded, CodePointSet& plain) {
             }
         }
     }
-    if (negated) {
-        if (Caseless() && !byProperty) members.CloseUnderCase();
-        members.Negate();
-        plain.Add(members);
-    } else if (byProperty) {
-        plain.Add(members);
-    } else {
-        folded.Add(members);
+    // Without Unicode classes a class folds as PCRE2's class bitmaps do, by ASCII case
+    // alone: (?i)[[:upper:]] takes k but not the Kelvin sign.
+    if (!byProperty && Caseless()) {
+        CodePointSet flipped;
+        for (const Range& range : members.Members()) {
+            for (char32_t c = range.First; c <= range.Last && c < 0x80; ++c) {
+                if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') flipped.Add(c ^ 0x20);
+            }
+        }
+        members.Add(flipped);
     }
+    if (negated) members.Negate();
+    plain.Add(members);
     Pos = end + 2;
 }
 

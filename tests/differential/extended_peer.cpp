@@ -33,7 +33,8 @@ uint32_t CompileFlags(const DialectOptions& options) {
     if (options.DotAll) flags |= PCRE2_DOTALL;
     if (options.FreeSpacing) flags |= PCRE2_EXTENDED;
     if (options.DollarEndOnly) flags |= PCRE2_DOLLAR_ENDONLY;
-    if (options.Utf8) flags |= PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    if (options.Utf8) flags |= PCRE2_UTF;
+    if (options.Utf8 && options.InvalidUtf) flags |= PCRE2_MATCH_INVALID_UTF;
     if (options.UnicodeClasses) flags |= PCRE2_UCP;
     return flags;
 }

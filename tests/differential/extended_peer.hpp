@@ -34,6 +34,10 @@ struct DialectOptions {
     // match nothing and raise no error), Utf8 for ours. Off by default: the byte-mode
     // series compare with PCRE2 without UTF, so ours is told so, its own default being on.
     bool Utf8 = false;
+    // With Utf8, whether PCRE2 takes PCRE2_MATCH_INVALID_UTF. Over a subject that is all
+    // UTF-8 it changes nothing but PCRE2's own faults of that mode (\b inside a
+    // look-behind before the search's start), so the series leaves it off there.
+    bool InvalidUtf = true;
     // PCRE2_UCP, UnicodeClasses: \w \d \s \b and the POSIX classes by Unicode.
     bool UnicodeClasses = false;
 };

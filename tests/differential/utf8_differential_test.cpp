@@ -26,31 +26,114 @@ constexpr int SubjectsPerExpression = 8;
 // Keeps this series apart from the byte-mode one with the same seed.
 constexpr uint64_t SeriesOffset = 0x07F8'0000'0000ULL;
 
-// PCRE2 10.42 never starts a match at a continuation byte that belongs to no valid
-// sequence (^ finds nothing in "\x80"), where ours finds empty matches there; until the
-// rule is settled (utf8_findings.md, and the known-differences row), ours' empty matches
-// at such bytes are left out of the comparison. No other match can start there: no item
-// matches a byte of an invalid sequence.
-constexpr bool SkipEmptyMatchesAtStrayContinuationBytes = true;
-
-bool IsStrayContinuation(std::string_view subject, size_t at) {
-    if (at >= subject.size() || (static_cast<unsigned char>(subject[at]) & 0xC0) != 0x80) {
+// PCRE2 10.42 matches each stretch of valid UTF-8 apart, which its end assertions and
+// word boundaries show: \z and \Z hold before an invalid sequence, $ and \B not after
+// one that ends the subject, ^ under modifier m not after a line feed before one. Ours reads an
+// invalid sequence as characters no item takes, and the subject's end as its end
+// (utf8_known_differences_test): an expression with one of those is not compared over a subject
+// with invalid bytes.
+bool EndOrBoundaryMeetsInvalidBytes(std::string_view expression, std::string_view subject) {
+    constexpr std::string_view Assertions[] = {"$", "^", "\\z", "\\Z", "\\b", "\\B"};
+    if (std::ranges::none_of(Assertions, [expression](std::string_view assertion) {
+            return expression.find(assertion) != std::string_view::npos;
+        })) {
         return false;
     }
-    // Inside a valid sequence if one that starts up to three bytes before covers it.
-    for (size_t back = 1; back <= 3 && back <= at; ++back) {
-        if (Utf8Step(subject, at - back) > back) return false;
+    for (size_t at = 0; at < subject.size();) {
+        const size_t step = Utf8Step(subject, at);
+        if (step == 1 && static_cast<unsigned char>(subject[at]) >= 0x80) return true;
+        at += step;
     }
-    return true;
+    return false;
 }
 
-WalkResult Comparable(WalkResult walk, std::string_view subject) {
-    if (!SkipEmptyMatchesAtStrayContinuationBytes || !walk) return walk;
+// A subject that is all UTF-8 goes to a peer without MATCH_INVALID_UTF, whose
+// segments change nothing there but add faults of their own.
+
+// PCRE2 10.42 misreads the characters above U+00FF in a bracket that holds a negated
+// class item (\W, \D, \P{..}, [:^alnum:], ...) beside another class item: [\W[:word:]]
+// does not take U+FF21, [^\D\p{Zl}] takes Σ, [^[:^graph:]\P{Lu}] takes 0
+// (utf8_known_differences_test). Such expressions are not compared.
+bool Pcre2MisreadsNegatedItems(std::string_view expression) {
+    constexpr std::string_view ClassLetters = "wWsSdDhHvVpP";
+    constexpr std::string_view NegatedLetters = "WSDHVP";
+    int depth = 0;
+    int items = 0;  // class items in the bracket being read
+    bool negated = false;
+    for (size_t i = 0; i < expression.size(); ++i) {
+        const char c = expression[i];
+        if (c == '\\' && i + 1 < expression.size() && expression[i + 1] == 'Q') {
+            const size_t quoteEnd = expression.find("\\E", i + 2);  // quoted text is literal
+            if (quoteEnd == std::string_view::npos) break;
+            i = quoteEnd + 1;
+        } else if (c == '\\' && i + 1 < expression.size()) {
+            const char e = expression[++i];
+            if (depth > 0 && ClassLetters.find(e) != std::string_view::npos) {
+                ++items;
+                negated = negated || NegatedLetters.find(e) != std::string_view::npos;
+            }
+        } else if (depth > 0 && expression.substr(i, 2) == "[:") {
+            ++items;
+            negated = negated || expression.substr(i, 3) == "[:^";
+            const size_t close = expression.find(":]", i + 2);
+            if (close != std::string_view::npos) i = close + 1;
+        } else if (c == '[') {
+            if (depth == 0) {
+                items = 0;
+                negated = false;
+            }
+            ++depth;
+            if (i + 1 < expression.size() && expression[i + 1] == ']') ++i;
+        } else if (c == ']' && depth > 0) {
+            if (--depth == 0 && negated && items >= 2) return true;
+        }
+    }
+    return false;
+}
+
+// PCRE2 10.42 matches each stretch of valid UTF-8 apart, so its empty matches next to
+// an invalid sequence depend on where its search began: (?<!.) holds after the \xFF of
+// "\xFF\xFF" but not of "a\xFF\xFF"; it finds one at the end of a stretch when its
+// search began before (even at a stray continuation byte, where ours never starts a
+// match); at the end of a subject that ends in an invalid sequence (?<!x) and \B find
+// none, the empty expression does. Both walks leave out the empty matches on or just
+// after an invalid sequence.
+WalkResult WithoutEmptyMatchesByInvalidBytes(WalkResult walk, std::string_view subject) {
+    if (!walk) return walk;
+    std::vector<bool> byInvalid(subject.size() + 1, false);
+    for (size_t at = 0; at < subject.size();) {
+        const size_t step = Utf8Step(subject, at);
+        const bool invalid = step == 1 && static_cast<unsigned char>(subject[at]) >= 0x80;
+        if (invalid) byInvalid[at] = byInvalid[at + 1] = true;
+        at += step;
+    }
     std::erase_if(*walk, [&](const GroupSpans& match) {
         const auto [start, end] = match.front();
-        return start == end && IsStrayContinuation(subject, static_cast<size_t>(start));
+        return start == end && byInvalid[static_cast<size_t>(start)];
     });
     return walk;
+}
+
+// PCRE2 10.42 in UTF mode reads \b and \B inside a look-behind that reaches before its
+// search's start as if the subject began there: (?<=\B.) misses every other match of
+// "abcd" (without UTF it finds them all, as ours does). For such an expression only the
+// first match of a walk is compared.
+bool BoundaryInsideLookBehind(std::string_view expression) {
+    constexpr std::string_view LookBehinds[] = {
+        "(?<=", "(?<!", "(*plb:", "(*nlb:", "(*positive_lookbehind:", "(*negative_lookbehind:"};
+    const auto holds = [expression](std::string_view text) {
+        return expression.find(text) != std::string_view::npos;
+    };
+    return std::ranges::any_of(LookBehinds, holds) && (holds("\\b") || holds("\\B"));
+}
+
+bool IsAllUtf8(std::string_view subject) {
+    for (size_t at = 0; at < subject.size();) {
+        const size_t step = Utf8Step(subject, at);
+        if (step == 1 && static_cast<unsigned char>(subject[at]) >= 0x80) return false;
+        at += step;
+    }
+    return true;
 }
 
 bool HasByteAboveAscii(std::string_view text) {
@@ -70,6 +153,9 @@ TEST(Utf8Differential, CompileOutcomesAndWalksAgree) {
                                   std::to_string(index) + ": " + Printable(generated.Expression) +
                                   "  " + Settings(generated.Options);
         const Pcre2Dialect peer(generated.Expression, generated.Options);
+        DialectOptions validOptions = generated.Options;
+        validOptions.InvalidUtf = false;
+        const Pcre2Dialect validPeer(generated.Expression, validOptions);
         std::optional<regexpr::Pattern> ours;
         const std::string ourError = CompileOurs(generated.Expression, generated.Options, ours);
         if (!CompileOutcomesAgree(generated, where, peer, ourError, tally)) {
@@ -79,8 +165,18 @@ TEST(Utf8Differential, CompileOutcomesAndWalksAgree) {
         if (!ours) continue;
         for (int s = 0; s < SubjectsPerExpression; ++s) {
             const std::string subject = GenerateUtf8Subject(rng, generated);
-            const WalkResult peerWalk = peer.WalkAll(subject);
-            const WalkResult ourWalk = Comparable(WalkAll(*ours, subject), subject);
+            if (EndOrBoundaryMeetsInvalidBytes(generated.Expression, subject)) continue;
+            if (Pcre2MisreadsNegatedItems(generated.Expression)) continue;
+            const bool valid = IsAllUtf8(subject);
+            WalkResult peerWalk = WithoutEmptyMatchesByInvalidBytes(
+                (valid ? validPeer : peer).WalkAll(subject), subject);
+            WalkResult ourWalk =
+                WithoutEmptyMatchesByInvalidBytes(WalkAll(*ours, subject), subject);
+            if (BoundaryInsideLookBehind(generated.Expression)) {
+                // The first match comes from a search that starts at the start.
+                if (peerWalk && peerWalk->size() > 1) peerWalk->resize(1);
+                if (ourWalk && ourWalk->size() > 1) ourWalk->resize(1);
+            }
             if (!peerWalk || !ourWalk) continue;
             ++tally.Compared;
             if (generated.LookBehind) ++tally.ComparedBehind;

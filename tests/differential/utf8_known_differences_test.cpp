@@ -1,8 +1,9 @@
 // tests/differential/utf8_known_differences_test.cpp: where ours and PCRE2 10.42 (UTF,
-// MATCH_INVALID_UTF) part in UTF-8 mode, each row with a minimal case: our result is
-// pinned and PCRE2's must differ, so that a row whose difference is gone says so. Which
-// side is to follow is the lead's to settle (utf8_findings.md); the random UTF-8 series
-// leaves the first kind out of its comparison and still meets the second.
+// MATCH_INVALID_UTF) part in UTF-8 mode on purpose, each row with a minimal case: our
+// result is pinned and PCRE2's must differ, so that a row whose difference is gone says
+// so. PCRE2 10.42 lets \z and \Z hold before an invalid sequence, as if each valid
+// stretch ended the subject (though $ with DOLLAR_ENDONLY does not); here the end of the
+// subject is its end. The random UTF-8 series leaves such pairs out (utf8_differential_test).
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -29,11 +30,6 @@ void PrintTo(const Difference& row, std::ostream* out) {
 }
 
 const Difference Differences[] = {
-    {"EmptyMatchAtAStrayContinuationByte", "^", "\x80", "[0:0-0]", "no match",
-     "PCRE2 never starts a match at a continuation byte outside a valid sequence, not even "
-     "an empty one at the start; ours steps one byte over an invalid byte and tries there"},
-    {"EmptyMatchesInsideASurrogate", "(?:)", "\xED\xA0\x80", "[0:0-0] [0:1-1] [0:2-2] [0:3-3]",
-     "[0:0-0] [0:3-3]", "the same rule inside an invalid three-byte sequence"},
     {"EndOfSubjectBeforeAnInvalidByte", "\\z",
      "a\xFF"
      "b",
@@ -43,6 +39,25 @@ const Difference Differences[] = {
      "with itself"},
     {"EndAnchoredMatchBeforeATruncatedSequence", "a\\z", "a\xC0", "no match", "[0:0-1]",
      "the same: an a before a lone lead byte is not at the end of the subject"},
+    {"EndOfSubjectAfterAnInvalidByte", "$", "a\xC0", "[0:2-2]", "no match",
+     "the other side of the same rule: PCRE2 finds no end after an invalid sequence that "
+     "ends the subject, though it finds an empty match there"},
+    {"BoundaryAfterAnInvalidByteAtTheEnd", "\\B", "a\xFF", "[0:2-2]", "no match",
+     "an invalid sequence is a character that is not a word character, and so is the end"},
+    {"NegatedClassBesideAPosixClass", "[\\W[:word:]]", "\xEF\xBC\xA1", "[0:0-3]", "no match",
+     "PCRE2 10.42 loses the characters above U+00FF of a bracket that holds a negated item "
+     "beside a POSIX class; the bracket takes every character"},
+    {"NegatedBracketWithANegatedItemAndAProperty", "[^\\D\\p{Zl}]", "\xCE\xA3", "no match",
+     "[0:0-2]",
+     "the same fault in a negated bracket: Σ is no digit, so [^\\D...] does not take it"},
+    {"BoundaryInALookBehindBeforeTheSearchStart", "(?<=\\B.)", "abcd", "[0:2-2] [0:3-3] [0:4-4]",
+     "[0:2-2] [0:4-4]",
+     "PCRE2 10.42 in UTF mode reads \\B inside a look-behind that reaches before the "
+     "search's start as if the subject began there; without UTF PCRE2 agrees with ours"},
+    {"CaptureInANestedLookBehindUnderPossessiveOption", "(?<=(?<=(.\\*))s)?+", "x*s",
+     "[0:0-0] [0:1-1] [0:2-2] [0:3-3 1:0-2]", "[0:0-0] [0:1-1] [0:2-2] [0:3-3]",
+     "PCRE2 10.42 in UTF mode loses the group its nested look-behind set; without UTF it "
+     "keeps it, as ours does"},
     {"EndOfSubjectBeforeACutFourByteSequence", "\\Z",
      "a\xF0\x9F\x98"
      "b",

@@ -186,7 +186,9 @@ TEST(Icu, CompositePropertiesAgreeOnEveryCodePoint) {
         return [mask = Mask(name)](UChar32 c) { return InMask(c, mask); };
     };
     const auto word = [=](UChar32 c) { return InMask(c, letters | numbers) || c == '_'; };
-    const auto space = [=](UChar32 c) { return InMask(c, separators) || (c >= '\t' && c <= '\r'); };
+    const auto space = [=](UChar32 c) {
+        return InMask(c, separators) || (c >= '\t' && c <= '\r') || c == 0x85 || c == 0x180E;
+    };
     const Composite composites[] = {
         {"C", category("C")},
         {"L", category("L")},

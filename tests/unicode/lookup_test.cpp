@@ -61,10 +61,11 @@ constexpr Resolves ResolvingCases[] = {
     {"script=Greek", 0x03B1, 0x0342},
     {"sc = grek", 0x03B1, 0x0342},
     {"sc:Inherited", 0x0342, 'a'},
-    {"Inherited", 0x0300, 0x0342},
-    {"Qaai", 0x0300, 0x0342},
-    {"Zinh", 0x0300, 0x0342},
-    {"Thaana", 0x0660, 'a'},  // U+0660: Script Arabic, extensions Arabic Thaana Yezidi
+    {"Inherited", 0x0342, 0x0370},  // as PCRE2: Script counts beside the extensions
+    {"Qaai", 0x0300, 0x0370},
+    {"Zinh", 0x0342, 0x0370},
+    {"Common", 0x30FC, 0x3042},  // U+30FC: Script Common, extensions Hira Kana
+    {"Thaana", 0x0660, 'a'},     // U+0660: Script Arabic, extensions Arabic Thaana Yezidi
     {"sc:Thaana", 0x0780, 0x0660},
     {"Arabic", 0x0660, 'a'},
     {"Common", 'a' - 1, 0x0660},
@@ -118,7 +119,8 @@ constexpr Resolves ResolvingCases[] = {
     {"X-a-n", 0x02B0, ' '},
     {"Xwd", '_', '-'},
     {"xwd", 0x0660, 0x0300},
-    {"Xps", '\v', 0x85},
+    {"Xps", 0x85, 'a'},
+    {"Xps", 0x180E, 0x200B},
     {"Xsp", 0x2028, 'a'},
     {"XSP", '\r', 0x1C},
     {"Xuc", '$', 'A'},
@@ -203,8 +205,15 @@ TEST(Tables, EveryNamedPropertyIsWellFormedAndResolves) {
         const std::string prefix = p.Kind == PropertyKind::Script ? "sc:" : "";
         const auto resolved = PropertyRanges(prefix + std::string(p.Name));
         ASSERT_TRUE(resolved.has_value());
-        EXPECT_TRUE(
-            std::equal(resolved->begin(), resolved->end(), p.Ranges.begin(), p.Ranges.end()));
+        if (p.Kind == PropertyKind::ScriptExtensions) {
+            // PCRE2 adds the characters whose Script it is: every extension is kept.
+            EXPECT_TRUE(std::all_of(p.Ranges.begin(), p.Ranges.end(), [&](const Range& r) {
+                return Contains(*resolved, r.First) && Contains(*resolved, r.Last);
+            }));
+        } else {
+            EXPECT_TRUE(
+                std::equal(resolved->begin(), resolved->end(), p.Ranges.begin(), p.Ranges.end()));
+        }
     }
 }
 
