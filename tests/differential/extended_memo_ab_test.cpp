@@ -5,7 +5,7 @@
 // never runs for (back-references, loops over bodies that can match the empty string)
 // are compared too: the runs must then agree trivially, which still checks the switch.
 // The expressions hold look-arounds, atomic groups and possessive quantifiers too, whose
-// inner searches record failures of their own.
+// inner searches record failures of their own; a second series draws UTF-8 ones.
 // REGEXPR_MEMO_AB_PAIRS asks for more (expression, subject) pairs than the quick
 // default, REGEXPR_MEMO_AB_SEED for another series.
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include "tests/differential/extended_generator.hpp"
 #include "tests/differential/extended_peer.hpp"
 #include "tests/differential/series.hpp"
+#include "tests/differential/utf8_generator.hpp"
 
 namespace differential {
 namespace {
@@ -32,11 +33,23 @@ constexpr size_t LongSubjectSize = 5000;
 constexpr uint32_t LatestMemoStart = 200;
 // Keeps this series apart from the other tests' with the same seed.
 constexpr uint64_t SeriesOffset = 0xAB0E'0000'0000ULL;
+constexpr uint64_t Utf8SeriesOffset = 0xAB0F'0000'0000ULL;
 constexpr int MaxReportedDisagreements = 10;
 
-TEST(ExtendedFailureMemo, SameResultsWithAndWithoutIt) {
-    const uint64_t seed = EnvOr("REGEXPR_MEMO_AB_SEED", 1) + SeriesOffset;
-    const uint64_t pairs = EnvOr("REGEXPR_MEMO_AB_PAIRS", DefaultPairs);
+// Random expressions and subjects of one kind: the extended generator's over bytes, or
+// the UTF-8 generator's over text with invalid sequences.
+struct CaseSource {
+    ExtendedCase (*Expression)(Rng&);
+    std::string (*Subject)(Rng&, const ExtendedCase&);
+};
+
+ExtendedCase ExtendedExpression(Rng& rng) {
+    return GenerateExtended(rng);
+}
+
+// Compares `pairs` (expression, subject) pairs of the series from `seed` with the memo
+// off, on from the first step and on from a step partway.
+void CompareMemoRuns(uint64_t seed, uint64_t pairs, const CaseSource& source) {
     int disagreements = 0;
     uint64_t compared = 0;
     // Every expression gives a pair or more unless refused, so `pairs` expressions are
@@ -44,7 +57,7 @@ TEST(ExtendedFailureMemo, SameResultsWithAndWithoutIt) {
     for (uint64_t index = 0;
          compared < pairs && index < pairs && disagreements < MaxReportedDisagreements; ++index) {
         Rng rng = SeriesRng(seed, index);
-        const ExtendedCase generated = GenerateExtended(rng);
+        const ExtendedCase generated = source.Expression(rng);
         regexpr::PatternOptions options = ExtendedPatternOptions(generated.Options);
         std::optional<regexpr::Pattern> without;
         try {
@@ -63,7 +76,7 @@ TEST(ExtendedFailureMemo, SameResultsWithAndWithoutIt) {
         for (int s = 0; s <= SubjectsPerExpression; ++s) {
             std::string subject;
             if (s < SubjectsPerExpression) {
-                subject = GenerateExtendedSubject(rng, generated);
+                subject = source.Subject(rng, generated);
                 longSubject += subject;
             } else {
                 if (longSubject.empty()) continue;
@@ -85,7 +98,20 @@ TEST(ExtendedFailureMemo, SameResultsWithAndWithoutIt) {
         }
     }
     EXPECT_GE(compared, pairs);
-    RecordProperty("pairs", std::to_string(compared));
+    testing::Test::RecordProperty("pairs", std::to_string(compared));
+}
+
+TEST(ExtendedFailureMemo, SameResultsWithAndWithoutIt) {
+    CompareMemoRuns(EnvOr("REGEXPR_MEMO_AB_SEED", 1) + SeriesOffset,
+                    EnvOr("REGEXPR_MEMO_AB_PAIRS", DefaultPairs),
+                    {ExtendedExpression, GenerateExtendedSubject});
+}
+
+// The same in UTF-8 mode, where repeats count characters of several bytes.
+TEST(Utf8FailureMemo, SameResultsWithAndWithoutIt) {
+    CompareMemoRuns(EnvOr("REGEXPR_MEMO_AB_SEED", 1) + Utf8SeriesOffset,
+                    EnvOr("REGEXPR_MEMO_AB_PAIRS", DefaultPairs),
+                    {GenerateUtf8, GenerateUtf8Subject});
 }
 
 // Disagreements the series found and that were fixed, each the smallest case of its

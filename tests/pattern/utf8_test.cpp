@@ -121,6 +121,12 @@ const Utf8Row Utf8Rows[] = {
     {"BackReferences", R"((σ+)\1)", "σΣς", {.IgnoreCase = true}, "[0:0-4 1:0-2]"},
     {"Empty", R"()", "aé😀", {}, "[0:0-0] [0:1-1] [0:3-3] [0:7-7]"},
     {"Empty", R"(x*)", "éxx", {}, "[0:0-0] [0:2-4] [0:4-4]"},
+    // Former bugs: a count stopped where a character straddles the memo's 64-position words.
+    {"FormerBugs",
+     R"((.+)*(🎉).+)",
+     "🎉;🎉😀🎉😀🎉\u2028😀🎉.😀🎉aΣΟΦΟΣX😀🎉",
+     {.DotMatchesNewline = true},
+     "[0:0-65 1:0-41 2:41-45]"},
 };
 
 // Each row also runs without the failure memo and with it from the first step.
