@@ -1,8 +1,8 @@
 // fuzz/extended_fuzzer.cpp: libFuzzer entry for the extended dialect. The first byte picks
-// the modifiers i, m, s and x; the rest is an expression, then after a NUL byte a
-// subject. Every expression that compiles must give a program of a sound layout and a
-// listing, and every search of it either ends with a limit error or gives matches
-// that lie in the subject, one after another, with groups inside their match. The
+// the modifiers i, m, s and x, byte mode (UTF-8 mode off) and Unicode classes; the rest
+// is an expression, then after a NUL byte a subject. Every expression that compiles must give a
+// program of a sound layout and a listing, and every search of it either ends with a limit error or
+// gives matches that lie in the subject, one after another, with groups inside their match. The
 // failure memo, from the first step or not at all, changes no match and no group.
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +34,7 @@ constexpr size_t ListingProgramMax = 1 << 20;
 
 // The matches come in order and lie in the searched text; every group that is set
 // lies in the subject.
-void CheckWalk(const regexpr::Pattern& pattern, std::string_view subject) {
+void CheckWalk(const regexpr::Pattern& pattern, std::string_view subject, bool utf8) {
     size_t previousEnd = 0;
     size_t from = 0;
     for (int count = 0; from <= subject.size() && count <= static_cast<int>(subject.size()) + 1;
@@ -52,6 +52,12 @@ void CheckWalk(const regexpr::Pattern& pattern, std::string_view subject) {
                     match->Start() <= match->End(),
                 "a match outside the searched text");
         Require(match->Start() >= previousEnd || match->Start() == from, "matches out of order");
+        // In UTF-8 mode no match begins on a byte that starts no character.
+        Require(!utf8 || match->Start() == subject.size() ||
+                    (static_cast<unsigned char>(subject[match->Start()]) & 0xC0) != 0x80,
+                "a UTF-8 match that begins on a continuation byte");
+        Require(match->NextSearchStart() > match->Start() || match->Length() > 0,
+                "a walk that does not move on");
         for (int n = 1; n <= match->GroupCount(); ++n) {
             if (const auto span = match->GroupSpan(n)) {
                 Require(span->Start <= span->End && span->End <= subject.size(),
@@ -103,10 +109,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view subject =
         split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
 
+    const bool utf8 = (flags & 16) == 0;
     const regexpr::PatternOptions options{.IgnoreCase = (flags & 1) != 0,
                                           .DotMatchesNewline = (flags & 2) != 0,
                                           .Multiline = (flags & 4) != 0,
                                           .FreeSpacing = (flags & 8) != 0,
+                                          .Utf8 = utf8,
+                                          .UnicodeClasses = (flags & 32) != 0,
                                           .MatchStepLimit = StepLimit};
     std::optional<regexpr::Pattern> pattern;
     try {
@@ -125,7 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Require(false, "the listing refused a program the compiler built");
         }
     }
-    CheckWalk(*pattern, subject);
+    // Inline (?-u) and (*UTF) change the mode a search steps by: only the option is sure.
+    CheckWalk(*pattern, subject,
+              utf8 && expression.find("(?") == std::string_view::npos &&
+                  expression.find("(*") == std::string_view::npos);
     if (pattern->ProgramBytes().size() <= MemoComparisonProgramMax)
         CheckMemoChangesNothing(expression, options, subject);
     return 0;
