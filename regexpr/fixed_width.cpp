@@ -103,6 +103,8 @@ int64_t FixedWidth(const uint8_t* node, const uint8_t* until, bool codePoints) {
             step = unit * BracesMin(node);
         } else if (IsRepeatOperand(op)) {
             step = ItemWidth(node, codePoints);
+        } else if (IsBackReference(op)) {
+            return Variable;  // one that folds by Unicode: no repeat counts it
         } else if (op == STARSIMPLE || op == PLUSSIMPLE || op == LOOPBACK || op == PROGEND) {
             return Variable;
         }

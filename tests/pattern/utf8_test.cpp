@@ -202,6 +202,7 @@ const Utf8ErrorRow Utf8ErrorRows[] = {
     {R"((?<=\C))", {}, ErrorCode::LookBehindNotFixedLength, 0},
     {R"(x(?<=(?-u:\x{E9})))", {}, ErrorCode::LookBehindNotFixedLength, 1},
     {R"((?<=é+))", {}, ErrorCode::LookBehindNotFixedLength, 0},
+    {R"((a)(?<=\1))", {.IgnoreCase = true}, ErrorCode::LookBehindNotFixedLength, 3},
     {R"([é-a])", {}, ErrorCode::InvalidRange, 5},
 };
 
