@@ -19,7 +19,7 @@ using unicode::Range;
 namespace {
 
 // \h and \v in UTF-8 mode, as PCRE2 has them.
-constexpr std::array<Range, 7> HorizontalSpaceRanges{{
+constexpr std::array<Range, 9> HorizontalSpaceRanges{{
     {0x09, 0x09},
     {0x20, 0x20},
     {0xA0, 0xA0},
@@ -27,8 +27,9 @@ constexpr std::array<Range, 7> HorizontalSpaceRanges{{
     {0x180E, 0x180E},
     {0x2000, 0x200A},
     {0x202F, 0x202F},
+    {0x205F, 0x205F},
+    {0x3000, 0x3000},
 }};
-constexpr std::array<Range, 2> MoreHorizontalSpaceRanges{{{0x205F, 0x205F}, {0x3000, 0x3000}}};
 constexpr std::array<Range, 3> VerticalSpaceRanges{{{0x0A, 0x0D}, {0x85, 0x85}, {0x2028, 0x2029}}};
 
 // The longest name \p{...} may hold: longer than any property's, short enough to copy.
@@ -38,11 +39,6 @@ constexpr size_t PropertyNameMax = 64;
 std::vector<Range> KnownProperty(std::string_view name) {
     std::optional<std::vector<Range>> ranges = unicode::PropertyRanges(name);
     return ranges ? std::move(*ranges) : std::vector<Range>{};
-}
-
-void AddHorizontalSpace(CodePointSet& set) {
-    set.Add(HorizontalSpaceRanges);
-    set.Add(MoreHorizontalSpaceRanges);
 }
 
 struct UnicodePosixClass {
@@ -219,14 +215,14 @@ bool Parser::AddClassEscape(CodePointSet& set, uint8_t letter) {
         case 's':
             if (unicode) {
                 members.Add(KnownProperty("Z"));
-                AddHorizontalSpace(members);
+                members.Add(HorizontalSpaceRanges);
                 members.Add(VerticalSpaceRanges);
             } else {
                 addBytes(Settings.SpaceChars);
             }
             break;
         case 'h':
-            AddHorizontalSpace(members);
+            members.Add(HorizontalSpaceRanges);
             break;
         case 'v':
             members.Add(VerticalSpaceRanges);
@@ -417,7 +413,7 @@ void Parser::AddUtf8PosixClass(CodePointSet& folded, CodePointSet& plain) {
                     members.Add(range.First, std::min<char32_t>(range.Last, 0x7F));
             }
         } else if (text == "blank") {
-            AddHorizontalSpace(members);
+            members.Add(HorizontalSpaceRanges);
         } else if (text == "cntrl") {
             members.Add(KnownProperty("Cc"));
         } else {
