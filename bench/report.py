@@ -344,7 +344,10 @@ def main():
         s_names, s_per_peer = by_row(
             lambda o, p: o["bytes_per_second"] / p["bytes_per_second"], search)
         c_names, c_per_peer = by_row(lambda o, p: seconds(p) / seconds(o), compile_)
-        if plot(s_per_peer, c_per_peer, {"search": s_names, "compile": c_names}, args.png):
+        # A --filter that leaves out every search and compile row leaves nothing to chart.
+        if not s_names and not c_names:
+            print("report: no search or compile rows; no chart written", file=sys.stderr)
+        elif plot(s_per_peer, c_per_peer, {"search": s_names, "compile": c_names}, args.png):
             print(f"chart: {args.png}")
 
 
