@@ -14,7 +14,9 @@
 // every character test fails; a character read there stands in as 0, which no
 // literal holds (a NUL inside the subject is an ordinary character).
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstring>
 
 #include "regexpr/matcher.hpp"
 #include "regexpr/program.hpp"
@@ -139,6 +141,16 @@ template <typename Test>
     if (length == 0 || (OpOf(node) == UTFSET && !UtfSetHas(node, c))) return false;
     at += length;
     return true;
+}
+
+// The length of the character from U+0080 on at p when UTFANY or UTFSET takes it, or 0:
+// out of line, so that a repeat's runs of ASCII keep their registers.
+[[gnu::noinline]] int32_t TakeWideCharacter(const uint8_t* node, const uint8_t* p,
+                                            const uint8_t* end) {
+    char32_t c = 0;
+    const int length = utf8::Decode(p, end, c);
+    if (length == 0 || (OpOf(node) == UTFSET && !UtfSetHas(node, c))) return 0;
+    return length;
 }
 
 // The start of the UTF-8 character that ends at `at`: a repeat steps back over the
@@ -532,9 +544,9 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 
 // EndRepeat for an operand of UTF-8 characters, whose counts end a character apart
 // rather than a fixed number of bytes: `counted` is where the greatest count ends.
-inline const uint8_t* Matcher::EndCodePointRepeat(const uint8_t* node, const uint8_t* next,
-                                                  const char* start, int32_t count,
-                                                  const char* counted, const char*& at) {
+[[gnu::always_inline]] inline const uint8_t* Matcher::EndCodePointRepeat(
+    const uint8_t* node, const uint8_t* next, const char* start, int32_t count, const char* counted,
+    const char*& at) {
     const int32_t min = RepeatMin(node);
     const int32_t followIndex = Pattern.FindFollow(node);
     const RepeatEnd ends = EndsOf(Pattern, next, followIndex);
@@ -941,25 +953,31 @@ int32_t Matcher::CountCodePoints(const uint8_t* operand, int32_t max, const char
     uint64_t high = ~uint64_t{0};
     if (OpOf(operand) == UTFSET) {
         const uint8_t* map = AsciiMapOf(operand);
-        low = 0;
-        high = 0;
-        for (int i = 0; i < 8; ++i) {
-            low |= uint64_t{map[i]} << (8 * i);
-            high |= uint64_t{map[8 + i]} << (8 * i);
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(&low, map, sizeof low);  // bit c of the map is bit c of the word
+            std::memcpy(&high, map + sizeof low, sizeof high);
+        } else {
+            low = 0;
+            high = 0;
+            for (int i = 0; i < 8; ++i) {
+                low |= uint64_t{map[i]} << (8 * i);
+                high |= uint64_t{map[8 + i]} << (8 * i);
+            }
         }
     }
     int32_t count = 0;
     while (count < max && p < last) {
         const uint8_t* run = p;
         const uint8_t* runEnd = last - p > max - count ? p + (max - count) : last;
-        for (; p < runEnd && *p < 0x80; ++p) {
-            if ((((*p < 64 ? low : high) >> (*p & 63)) & 1) == 0) break;
+        for (; p < runEnd; ++p) {
+            const uint8_t b = *p;
+            if (b >= 0x80 || (((b & 64 ? high : low) >> (b & 63)) & 1) == 0) break;
         }
         count += static_cast<int32_t>(p - run);
         if (count >= max || p == last || *p < 0x80) break;
-        const char* cursor = reinterpret_cast<const char*>(p);
-        if (!TakeCodePoint(operand, cursor, end)) break;
-        p = reinterpret_cast<const uint8_t*>(cursor);
+        const int32_t length = TakeWideCharacter(operand, p, last);
+        if (length == 0) break;
+        p += length;
         ++count;
     }
     at = reinterpret_cast<const char*>(p);
