@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "regexpr/common.hpp"
+#include "regexpr/dump.hpp"
 #include "regexpr/memo_rows.hpp"
 #include "regexpr/modifiers.hpp"
 #include "regexpr/program.hpp"
@@ -69,6 +70,8 @@ struct CompiledPattern {
     int64_t LookBehindReach = 0;
     // Sorted offsets of the look-arounds and atomic groups whose body holds a group.
     std::vector<uint32_t> CapturingSubmatches;
+    // How the expression wrote each UTFSET, for the listing.
+    std::vector<SetSource> SetSources;
 
     const uint8_t* Program() const { return Bytes.get(); }
     const uint8_t* At(uint32_t offset) const { return Bytes.get() + offset; }

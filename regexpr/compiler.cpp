@@ -77,6 +77,7 @@ EngineError RunPass(const std::string& text, CompiledPattern& out, Emitter& emit
     out.GroupNames = std::move(parser.GroupNames());
     out.EmptyLoopPasses = parser.EmptyLoopPasses();
     out.Utf8 = parser.WalksUtf8();
+    out.SetSources = std::move(parser.SetSources());
     return {};
 }
 

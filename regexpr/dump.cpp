@@ -13,6 +13,7 @@
 #include "regexpr/dump.hpp"
 #include "regexpr/errors.hpp"
 #include "regexpr/program.hpp"
+#include "regexpr/utf8.hpp"
 
 namespace regexpr {
 
@@ -74,10 +75,11 @@ void AppendNumber(std::string& text, int n) {
 
 class Lister {
   public:
-    Lister(std::string_view program, Dialect dialect)
+    Lister(std::string_view program, Dialect dialect, std::span<const detail::SetSource> sources)
         : Bytes(reinterpret_cast<const uint8_t*>(program.data())),
           Size(program.size()),
-          NulIsMember(dialect == Dialect::Extended) {}
+          NulIsMember(dialect == Dialect::Extended),
+          Sources(sources) {}
 
     std::string Run() {
         if (Size == 0) return {};
@@ -171,6 +173,10 @@ class Lister {
         const uint8_t* node = Bytes + at;
         const auto count = static_cast<size_t>(RangeCount(node));
         Need(at + NodeHeaderSize + AsciiMapSize + RangeCountSize, count * RangeSize);
+        const auto source = std::lower_bound(
+            Sources.begin(), Sources.end(), at,
+            [](const detail::SetSource& s, size_t offset) { return s.Offset < offset; });
+        if (source != Sources.end() && source->Offset == at) AppendSource(text, source->Text);
         std::vector<bool> member(256, false);
         bool ascii = false;
         for (int c = 0; c < 0x80; ++c) {
@@ -194,6 +200,25 @@ class Lister {
         }
         if (count > RangesListedMax) text += " (" + std::to_string(count) + " ranges)";
         return at + static_cast<size_t>(NodeSpan(node));
+    }
+
+    // How the expression wrote the set, quoted: its UTF-8 characters as they are, other
+    // bytes as a literal lists them, the first SourceListedMax bytes of a long one.
+    static void AppendSource(std::string& text, std::string_view written) {
+        text += " '";
+        const std::string_view shown = written.substr(0, SourceListedMax);
+        for (size_t i = 0; i < shown.size();) {
+            char32_t c = 0;
+            const int length =
+                detail::utf8::Decode(shown.data() + i, shown.data() + shown.size(), c);
+            if (length > 1) {
+                text.append(shown.substr(i, static_cast<size_t>(length)));
+                i += static_cast<size_t>(length);
+            } else {
+                AppendEscaped(text, static_cast<uint8_t>(shown[i++]), "'");
+            }
+        }
+        text += written.size() > SourceListedMax ? "...'" : "'";
     }
 
     static void AppendCodePoint(std::string& text, char32_t c) {
@@ -266,21 +291,25 @@ class Lister {
 
     // A listing names this many ranges of a UTFSET: a property has hundreds.
     static constexpr size_t RangesListedMax = 8;
+    // And this many bytes of how the expression wrote it: a bracket may be long.
+    static constexpr size_t SourceListedMax = 40;
 
     const uint8_t* Bytes;
     size_t Size;
     bool NulIsMember;
+    std::span<const detail::SetSource> Sources;
     std::string Out;
 };
 
 }  // namespace
 
 std::string DumpProgram(std::string_view program) {
-    return Lister(program, Dialect::Classic).Run();
+    return Lister(program, Dialect::Classic, {}).Run();
 }
 
-std::string detail::ListProgram(std::string_view program, Dialect dialect) {
-    return Lister(program, dialect).Run();
+std::string detail::ListProgram(std::string_view program, Dialect dialect,
+                                std::span<const detail::SetSource> sources) {
+    return Lister(program, dialect, sources).Run();
 }
 
 }  // namespace regexpr

@@ -118,6 +118,7 @@ const uint8_t* Parser::AfterFreeSpace(const uint8_t* p) const {
 
 Node Parser::ParseExtendedAtom(int& flags) {
     flags = 0;
+    AtomStart = Pos;
     if (Quoting) {
         flags = NONEMPTY | SINGLECHAR;
         if (Utf8()) return EmitCodePoint(ReadCodePoint(), flags);

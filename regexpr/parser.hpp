@@ -51,6 +51,7 @@ class Parser {
     std::vector<std::string>& GroupNames() { return Names; }
     // Whether a loop body can match the empty string (extended dialect).
     bool EmptyLoopPasses() const { return LoopBodyMayBeEmpty; }
+    std::vector<SetSource>& SetSources() { return Sources; }
     // Whether the search steps over UTF-8 characters: UTF-8 mode as it stands after the
     // flags that open the expression.
     bool WalksUtf8() const { return WalkUtf8; }
@@ -189,6 +190,8 @@ class Parser {
     int32_t Depth = 0;  // groups open around the parse position
     std::vector<std::string> Names;
     bool WalkUtf8 = false;
+    const uint8_t* AtomStart = nullptr;  // where the atom being parsed began
+    std::vector<SetSource> Sources;      // how each UTFSET was written
     // The end of the flag groups and start verbs that open the expression.
     const uint8_t* LeadEnd = nullptr;
     // Back-references to check once every group is known: by number or by name.

@@ -402,7 +402,8 @@ std::string_view Pattern::ProgramBytes() const {
     return Data->Compiled->ProgramBytes();
 }
 std::string Pattern::Dump() const {
-    return detail::ListProgram(ProgramBytes(), Data->Compiled->Settings.Syntax);
+    return detail::ListProgram(ProgramBytes(), Data->Compiled->Settings.Syntax,
+                               Data->Compiled->SetSources);
 }
 SearchHints Pattern::Hints() const {
     return Data->Compiled->Hints();

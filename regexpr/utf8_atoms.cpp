@@ -130,7 +130,15 @@ Node Parser::EmitCodePoint(char32_t c, int& flags) {
 }
 
 Node Parser::EmitSet(CodePointSet& set) {
-    if (!set.IsAscii()) return set.EmitUtfSet(Emit);
+    if (!set.IsAscii()) {
+        const Node node = set.EmitUtfSet(Emit);
+        if (!Emit.IsSizing() && AtomStart != nullptr && AtomStart < Pos) {
+            Sources.push_back(
+                {static_cast<uint32_t>(node), std::string(reinterpret_cast<const char*>(AtomStart),
+                                                          static_cast<size_t>(Pos - AtomStart))});
+        }
+        return node;
+    }
     const Node node = Set.Begin(Emit, SETIN);
     for (const Range& range : set.Members()) {
         Set.AddRange(static_cast<uint8_t>(range.First), static_cast<uint8_t>(range.Last));

@@ -260,10 +260,11 @@ void PrintTo(const NodeCase& c, std::ostream* os) {
 // any other: the opcode, the operand as listed (code points of a set, the count of a
 // step back), the link as next and as a plain edge.
 const NodeCase NodeCases[] = {
-    {"x[\\xE0-\\xFF]", R"({"offset":13,"opcode":"UTFSET","operand":"U+00E0-U+00FF","next":42,)",
+    {"x[\\xE0-\\xFF]",
+     R"({"offset":13,"opcode":"UTFSET","operand":"'[\\xE0-\\xFF]' U+00E0-U+00FF","next":42,)",
      "  n13 -> n42;\n"},
     {"x.",
-     R"({"offset":13,"opcode":"UTFSET","operand":"[\\x00-\\t\\x0B-\\x7F] U+0080-U+10FFFF",)"
+     R"({"offset":13,"opcode":"UTFSET","operand":"'.' [\\x00-\\t\\x0B-\\x7F] U+0080-U+10FFFF",)"
      R"("next":42,)",
      "  n13 -> n42;\n"},
     {"(?s)x.", R"({"offset":18,"opcode":"UTFANY","operand":"","next":23,)", "  n18 -> n23;\n"},

@@ -220,13 +220,14 @@ TEST(Utf8Mode, RefusesWithCodeAndPosition) {
 }
 
 // An ASCII set is still a byte set; any other is a UTFSET of ranges, its cases closed in
-// under modifier i. A look-behind steps back over characters.
+// under modifier i, listed with the text that wrote it. A look-behind steps back over
+// characters.
 TEST(Utf8Mode, ListsItsNodes) {
     EXPECT_EQ(Pattern(R"((?i)[a-cé]x)").Dump(),
               "   0: MAGIC 216\n"
               "   1: ALTERNATIVE -> 53\n"
               "   6: REMARK -> 11\n"
-              "  11: UTFSET [A-Ca-c] U+00C9 U+00E9 -> 46\n"
+              "  11: UTFSET '[a-cé]' [A-Ca-c] U+00C9 U+00E9 -> 46\n"
               "  46: LITERALCI \"x\" -> 53\n"
               "  53: PROGEND\n");
     EXPECT_EQ(Pattern(R"((?<=é).\w(?s:.))").Dump(),
@@ -237,7 +238,7 @@ TEST(Utf8Mode, ListsItsNodes) {
               "  16: UTFSTEPBACK 1 -> 23\n"
               "  23: LITERAL \"\\xC3\\xA9\" -> 31\n"
               "  31: SUBMATCHEND -> 36\n"
-              "  36: UTFSET [\\x00-\\t\\x0B-\\x7F] U+0080-U+10FFFF -> 65\n"
+              "  36: UTFSET '.' [\\x00-\\t\\x0B-\\x7F] U+0080-U+10FFFF -> 65\n"
               "  65: BITSET [0-9A-Z_a-z] -> 102\n"
               " 102: ALTERNATIVE -> 112\n"
               " 107: UTFANY -> 112\n"
@@ -249,17 +250,19 @@ TEST(Utf8Mode, ListsItsNodes) {
               "   6: REMARK -> 11\n"
               "  11: GROUPOPENWIDE 1 -> 18\n"
               "  18: ALTERNATIVE -> 52\n"
-              "  23: UTFSET [Kk] U+212A -> 52\n"
+              "  23: UTFSET 'k' [Kk] U+212A -> 52\n"
               "  52: GROUPCLOSEWIDE 1 -> 59\n"
               "  59: BACKREFFOLD \\1 -> 66\n"
               "  66: UTFWORDBOUNDARY -> 71\n"
               "  71: PROGEND\n");
     // A property lists its first ranges and how many it has.
-    EXPECT_NE(Pattern(R"(\p{Greek})")
-                  .Dump()
-                  .find("   6: UTFSET U+0342 U+0345 U+0370-U+0373 U+0375-U+0377 U+037A-U+037D "
-                        "U+037F U+0384 U+0386 (38 ranges) -> 257\n"),
-              std::string::npos);
+    EXPECT_NE(
+        Pattern(R"(\p{Greek})")
+            .Dump()
+            .find(
+                "   6: UTFSET '\\p{Greek}' U+0342 U+0345 U+0370-U+0373 U+0375-U+0377 U+037A-U+037D "
+                "U+037F U+0384 U+0386 (38 ranges) -> 257\n"),
+        std::string::npos);
 }
 
 std::array<uint8_t, 32> ByteSet(std::initializer_list<int> members) {
