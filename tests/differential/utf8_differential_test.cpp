@@ -127,6 +127,23 @@ bool BoundaryInsideLookBehind(std::string_view expression) {
     return std::ranges::any_of(LookBehinds, holds) && (holds("\\b") || holds("\\B"));
 }
 
+// PCRE2 10.42 in UTF mode also misreads look-behinds inside look-behinds: it loses a
+// group one set under ?+, and takes x{0} in one for a width ((?<!(?<=\+{0}\D)m) holds
+// at the end of "s+m"); without UTF it agrees with ours. Expressions with two
+// look-behinds are left to the byte-mode series.
+bool TwoLookBehinds(std::string_view expression) {
+    constexpr std::string_view LookBehinds[] = {
+        "(?<=", "(?<!", "(*plb:", "(*nlb:", "(*positive_lookbehind:", "(*negative_lookbehind:"};
+    size_t count = 0;
+    for (const std::string_view opener : LookBehinds) {
+        for (size_t at = expression.find(opener); at != std::string_view::npos;
+             at = expression.find(opener, at + 1)) {
+            ++count;
+        }
+    }
+    return count >= 2;
+}
+
 bool IsAllUtf8(std::string_view subject) {
     for (size_t at = 0; at < subject.size();) {
         const size_t step = Utf8Step(subject, at);
@@ -167,6 +184,7 @@ TEST(Utf8Differential, CompileOutcomesAndWalksAgree) {
             const std::string subject = GenerateUtf8Subject(rng, generated);
             if (EndOrBoundaryMeetsInvalidBytes(generated.Expression, subject)) continue;
             if (Pcre2MisreadsNegatedItems(generated.Expression)) continue;
+            if (TwoLookBehinds(generated.Expression)) continue;
             const bool valid = IsAllUtf8(subject);
             WalkResult peerWalk = WithoutEmptyMatchesByInvalidBytes(
                 (valid ? validPeer : peer).WalkAll(subject), subject);

@@ -58,6 +58,10 @@ const Difference Differences[] = {
      "[0:0-0] [0:1-1] [0:2-2] [0:3-3 1:0-2]", "[0:0-0] [0:1-1] [0:2-2] [0:3-3]",
      "PCRE2 10.42 in UTF mode loses the group its nested look-behind set; without UTF it "
      "keeps it, as ours does"},
+    {"ZeroRepeatInANestedLookBehind", "(?<!(?<=\\+{0}\\D)m)", "s+m", "[0:0-0] [0:1-1] [0:2-2]",
+     "[0:0-0] [0:1-1] [0:2-2] [0:3-3]",
+     "PCRE2 10.42 in UTF mode reads the nested look-behind wrongly; without UTF it finds no "
+     "match at the end either: m there follows a + that \\D takes"},
     {"EndOfSubjectBeforeACutFourByteSequence", "\\Z",
      "a\xF0\x9F\x98"
      "b",
