@@ -191,6 +191,7 @@ SearchResult Matcher::Run(const char* from, Anchoring anchoring) {
     // A try that fails with an error ends the search as a match does; Failure tells
     // the two apart.
     const bool ended = Search(from);
+    Scratch.Steps = State.Steps;
     if (Failure) return SearchResult::Failed;
     return ended ? SearchResult::Matched : SearchResult::NoMatch;
 }

@@ -83,10 +83,14 @@ class MatchScratch {
     // Frees the backtracking stack when it holds more than `entries` entries.
     void ReleaseAbove(size_t entries);
 
+    // The steps the last search took.
+    int64_t LastSteps() const { return Steps; }
+
   private:
     friend class Matcher;
 
     int32_t SetSlots = 0;                // slots from this index on are all unset
+    int64_t Steps = 0;                   // the last search's steps
     BacktrackStack Stack;                // frame kinds: see backtrack_frame.hpp
     std::vector<const char*> LoopMarks;  // last pass position of each LOOPBACK
     FailureMemo Failures;

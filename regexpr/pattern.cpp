@@ -277,6 +277,10 @@ SearchCache::~SearchCache() = default;
 SearchCache::SearchCache(SearchCache&&) noexcept = default;
 SearchCache& SearchCache::operator=(SearchCache&&) noexcept = default;
 
+int64_t SearchCache::LastSearchSteps() const {
+    return Scratch->LastSteps();
+}
+
 Pattern::Pattern(std::string_view expression, PatternOptions options) {
     detail::EngineError error;
     Data = detail::Build(expression, std::move(options), error);

@@ -195,6 +195,11 @@ class SearchCache {
     SearchCache(const SearchCache&) = delete;
     SearchCache& operator=(const SearchCache&) = delete;
 
+    // The matcher steps the last search through this cache took: what MatchStepLimit
+    // counts (a node visit, or sixteen characters of a repeat's run), and what the
+    // failure memo saves. A workbench shows it to say why a search was fast or slow.
+    int64_t LastSearchSteps() const;
+
   private:
     friend class Pattern;
     std::unique_ptr<detail::MatchScratch> Scratch;

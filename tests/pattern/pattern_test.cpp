@@ -296,5 +296,28 @@ TEST(PatternCache, ServesAnyPatternInTurn) {
     EXPECT_EQ(out, "--");
 }
 
+// The steps a search took: a runaway's grow with the square of the subject without the
+// failure memo and stay linear with it; a search that tries no position takes none.
+TEST(PatternCache, CountsTheStepsOfTheLastSearch) {
+    SearchCache cache;
+    EXPECT_EQ(cache.LastSearchSteps(), 0);
+    const auto stepsOver = [&cache](const Pattern& pattern, size_t length) {
+        const std::string subject = std::string(length, 'a') + "!";
+        EXPECT_FALSE(pattern.Search(subject, 0, cache).has_value());
+        return cache.LastSearchSteps();
+    };
+    const Pattern memo("(a|aa)*\\d");
+    const Pattern noMemo("(a|aa)*\\d", {.MatchStepLimit = NoMatchStepLimit, .MemoBudget = 0});
+    const int64_t memo100 = stepsOver(memo, 100);
+    const int64_t memo200 = stepsOver(memo, 200);
+    EXPECT_GT(memo100, 0);
+    EXPECT_LT(memo200, 3 * memo100) << "linear with the memo";
+    const int64_t plain20 = stepsOver(noMemo, 20);
+    const int64_t plain24 = stepsOver(noMemo, 24);
+    EXPECT_GT(plain24, 4 * plain20) << "exponential without it";
+    EXPECT_FALSE(Pattern("\\w*abc").Search("xyz", 0, cache).has_value());
+    EXPECT_EQ(cache.LastSearchSteps(), 0) << "the required literal is missing: no try";
+}
+
 }  // namespace
 }  // namespace regexpr
