@@ -27,8 +27,9 @@ struct Range {
 std::string_view Version();
 
 // The code points of the property `name` as PCRE2 spells it after \p: a general
-// category (L, Lu, L&, ...), a script (Greek, Grek; by its Script_Extensions, as PCRE2,
-// or by Script alone after "sc:" or "script:"; "scx:" says extensions), a binary
+// category (L, Lu, L&, ...), a script (Greek, Grek: the characters whose Script or
+// Script_Extensions name it, as PCRE2 reads them; by Script alone after "sc:" or
+// "script:"; "scx:" says extensions), a binary
 // property (Alphabetic, White_Space, ...), or one of PCRE2's own (Any, Xan, Xps, Xsp,
 // Xwd, Xuc). Names match loosely, as in PCRE2: case, spaces, '-' and '_' are ignored.
 // Sorted, disjoint and not adjacent; nothing when no property has the name.
