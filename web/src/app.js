@@ -286,6 +286,9 @@ function renderTable(result, maps, text) {
   result.matches.slice(0, 500).forEach((groups, match) => groups.forEach((span, group) => {
     const tr = document.createElement('tr');
     tr.className = groupClass(group);
+    tr.dataset.match = match;
+    tr.dataset.group = group;
+    if (span) tr.dataset.bytes = span.join(',');
     const cells = [String(match + 1), String(group), names.get(group) ?? '',
       span ? `${span[0]}–${span[1]}` : '—',
       span ? `${maps.toChar[span[0]]}–${maps.toChar[span[1]]}` : '—',

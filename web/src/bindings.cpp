@@ -25,17 +25,17 @@ constexpr int MaxListedMatches = 2000;
 constexpr int64_t NoMemoStepLimit = 20'000'000;
 
 constexpr std::array NoteKindNames{
-    "EscapedLetter",    "WordWithoutDigits", "NonWordWithDigits", "BracketEscapedLetter",
-    "PosixClassAsSet",  "NonCapturingGroup", "LookAhead",         "LookBehind",
-    "NamedGroup",       "AtomicGroup",       "ScopedModifiers",   "LazyQuantifier",
+    "EscapedLetter",        "WordWithoutDigits", "NonWordWithDigits", "BracketEscapedLetter",
+    "PosixClassAsSet",      "NonCapturingGroup", "LookAhead",         "LookBehind",
+    "NamedGroup",           "AtomicGroup",       "ScopedModifiers",   "LazyQuantifier",
     "PossessiveQuantifier",
 };
 
 // The options as the page sends them: {classic, i, m, s, x, utf8, ucp, noStepLimit}.
 regexpr::PatternOptions OptionsOf(const val& page) {
     regexpr::PatternOptions options;
-    options.Syntax = page["classic"].as<bool>() ? regexpr::Dialect::Classic
-                                                : regexpr::Dialect::Extended;
+    options.Syntax =
+        page["classic"].as<bool>() ? regexpr::Dialect::Classic : regexpr::Dialect::Extended;
     options.IgnoreCase = page["i"].as<bool>();
     options.Multiline = page["m"].as<bool>();
     options.DotMatchesNewline = page["s"].as<bool>();
