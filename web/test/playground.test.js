@@ -186,13 +186,14 @@ test('the program is drawn as a graph beside its listing', { timeout: 120_000 },
   await page.close();
 });
 
-test('the cost: the failure memo keeps (a|aa)*c over 25 a\'s far below the search without it', { timeout: 120_000 }, async () => {
+test('the cost: the failure memo keeps (a|aa)*c over 25 a\'s far below the search without it', { timeout: 120_000 }, async (t) => {
   const page = await openPage();
   // A "c" the search can find, after a "b" that stops every way through the a's: with
   // no "c" at all the search would end before the matcher ran.
   await setInputs(page, { expression: '(a|aa)*c', text: 'a'.repeat(25) + 'bc' });
   const memo = Number(await page.$eval('#steps-memo', (e) => e.dataset.steps));
   const noMemo = Number(await page.$eval('#steps-nomemo', (e) => e.dataset.steps));
+  t.diagnostic(`steps with the memo ${memo}, without it ${noMemo}`);
   assert.ok(memo > 0, `steps with the memo: ${memo}`);
   assert.ok(memo * 20 < noMemo, `with the memo ${memo}, without ${noMemo}`);
   assert.equal(await text(page, '#summary'), '1 match');
