@@ -216,6 +216,7 @@ function showSearched(result) {
   if (result.error) summary += ` — the search stopped: ${describeSearchError(result.error)}`;
   $('summary').textContent = summary;
   $('steps-memo').textContent = describeCost(result);
+  $('steps-memo').dataset.steps = result.steps;
   if (result.substitutionError) {
     const e = result.substitutionError;
     $('substitution').textContent = `error ${e.code} at ${e.position}: ${e.message}`;
@@ -236,7 +237,6 @@ function describeCost(walk) {
 function showCost(walk) {
   $('steps-nomemo').textContent = describeCost(walk);
   $('steps-nomemo').dataset.steps = walk.steps;
-  $('steps-memo').dataset.steps = $('steps-memo').textContent.replace(/[^0-9].*$/, '').replace(/,/g, '');
   finish();
 }
 

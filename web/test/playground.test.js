@@ -196,6 +196,9 @@ test('the cost: the failure memo keeps (a|aa)*c over 25 a\'s far below the searc
   t.diagnostic(`steps with the memo ${memo}, without it ${noMemo}`);
   assert.ok(memo > 0, `steps with the memo: ${memo}`);
   assert.ok(memo * 20 < noMemo, `with the memo ${memo}, without ${noMemo}`);
+  // The numbers shown are the same, grouped in thousands.
+  assert.equal(await text(page, '#steps-memo'), memo.toLocaleString('en'));
+  assert.equal(await text(page, '#steps-nomemo'), noMemo.toLocaleString('en'));
   assert.equal(await text(page, '#summary'), '1 match');
   assert.deepEqual(await tableMatches(page), [[[26, 27], null]]);
   assert.deepEqual(page.errors, []);
