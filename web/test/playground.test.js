@@ -228,6 +228,24 @@ test('Cancel stops a runaway back-reference search and the page goes on working'
   await page.close();
 });
 
+test('on a 1 MB text the page answers each keystroke while the worker searches', { timeout: 180_000 }, async () => {
+  const page = await openPage();
+  const unit = 'naïve word 42 and more words; ';
+  const repeats = Math.ceil((1 << 20) / Buffer.byteLength(unit));
+  await setInputs(page, { expression: 'x', text: unit.repeat(repeats) });
+  assert.ok(Buffer.byteLength(await page.$eval('#text', (e) => e.value)) >= 1 << 20);
+  // Typed key by key: each keystroke starts a search of the whole megabyte.
+  await page.focus('#expression');
+  await page.keyboard.press('End');
+  for (const key of ['Backspace', 'w', 'o', 'r', 'd', ' ', '4']) await page.keyboard.press(key);
+  assert.equal(await page.evaluate(() => document.getElementById('expression').value), 'word 4');
+  await waitDone(page);
+  assert.equal(await text(page, '#summary'), `${repeats} matches (the first 2000 listed)`);
+  assert.deepEqual((await tableMatches(page))[0], [[7, 13]]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test('the address holds the whole state: a copied link reproduces the page', { timeout: 120_000 }, async () => {
   const page = await openPage();
   const state = { expression: '(?<k>[a-z]+)=(\\d+) # & % é', syntax: 'extended', flags: 'ix',
