@@ -188,20 +188,12 @@ void Parser::AddComplement(CharSet in) {
 
 // [:name:] or [:^name:] at Pos; [.x.] and [=x=] are refused as PCRE2 refuses them.
 void Parser::AddPosixClass() {
-    const uint8_t kind = Pos[1];
-    const uint8_t* name = Pos + 2;
-    const bool negated = kind == ':' && *name == '^';
-    if (negated) ++name;
-    const uint8_t* end = name;
-    while (IsLower(*end)) ++end;
-    if (end[0] != kind || end[1] != ']') {
+    const std::optional<PosixClassName> found = ReadPosixClassName();
+    if (!found) {
         Set.AddChar(*Pos++);  // not a class: the [ is a member
         return;
     }
-    if (kind != ':') Fail(ErrorCode::UnknownPosixClass);
-    const std::string_view text(reinterpret_cast<const char*>(name),
-                                static_cast<size_t>(end - name));
-    const std::string_view ranges = PosixClassRanges(text);
+    const std::string_view ranges = PosixClassRanges(found->Name);
     CharSet in{};
     for (size_t i = 0; i + 1 < ranges.size(); i += 2) {
         for (int c = static_cast<uint8_t>(ranges[i]); c <= static_cast<uint8_t>(ranges[i + 1]);
@@ -209,14 +201,30 @@ void Parser::AddPosixClass() {
             BitmapSet(in.data(), static_cast<uint8_t>(c));
         }
     }
-    if (negated) {
+    if (found->Negated) {
         AddComplement(in);
     } else {
         for (int c = 0; c < 256; ++c) {
             if (BitmapHas(in.data(), static_cast<uint8_t>(c))) Set.AddChar(static_cast<uint8_t>(c));
         }
     }
-    Pos = end + 2;
+    Pos = found->After;
+}
+
+// The class [:name:] or [:^name:] at Pos, which stays where it is; nothing when the text
+// there is no class. [.x.] and [=x=] are refused as PCRE2 refuses them.
+std::optional<Parser::PosixClassName> Parser::ReadPosixClassName() const {
+    const uint8_t kind = Pos[1];
+    const uint8_t* name = Pos + 2;
+    const bool negated = kind == ':' && *name == '^';
+    if (negated) ++name;
+    const uint8_t* end = name;
+    while (IsLower(*end)) ++end;
+    if (end[0] != kind || end[1] != ']') return std::nullopt;
+    if (kind != ':') Fail(ErrorCode::UnknownPosixClass);
+    return PosixClassName{
+        std::string_view(reinterpret_cast<const char*>(name), static_cast<size_t>(end - name)),
+        negated, end + 2};
 }
 
 }  // namespace regexpr::detail

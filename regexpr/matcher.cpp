@@ -125,6 +125,16 @@ template <typename Test>
     return text[i] == 0;
 }
 
+// The length of the character from U+0080 on at p when UTFANY or UTFSET takes it, or 0:
+// out of line, so that a repeat's runs of ASCII keep their registers.
+[[gnu::noinline]] int32_t TakeWideCharacter(const uint8_t* node, const uint8_t* p,
+                                            const uint8_t* end) {
+    char32_t c = 0;
+    const int length = utf8::Decode(p, end, c);
+    if (length == 0 || (OpOf(node) == UTFSET && !UtfSetHas(node, c))) return 0;
+    return length;
+}
+
 // UTFANY and UTFSET: the UTF-8 character at `at`, when the bytes there are one and it
 // passes. An invalid sequence passes no test.
 [[gnu::always_inline]] inline bool TakeCodePoint(const uint8_t* node, const char*& at,
@@ -136,21 +146,10 @@ template <typename Test>
         ++at;
         return true;
     }
-    char32_t c = 0;
-    const int length = utf8::Decode(at, end, c);
-    if (length == 0 || (OpOf(node) == UTFSET && !UtfSetHas(node, c))) return false;
+    const int32_t length = TakeWideCharacter(node, reinterpret_cast<const uint8_t*>(at),
+                                             reinterpret_cast<const uint8_t*>(end));
     at += length;
-    return true;
-}
-
-// The length of the character from U+0080 on at p when UTFANY or UTFSET takes it, or 0:
-// out of line, so that a repeat's runs of ASCII keep their registers.
-[[gnu::noinline]] int32_t TakeWideCharacter(const uint8_t* node, const uint8_t* p,
-                                            const uint8_t* end) {
-    char32_t c = 0;
-    const int length = utf8::Decode(p, end, c);
-    if (length == 0 || (OpOf(node) == UTFSET && !UtfSetHas(node, c))) return 0;
-    return length;
+    return length != 0;
 }
 
 // The start of the UTF-8 character that ends at `at`: a repeat steps back over the

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -129,6 +130,12 @@ class Parser {
     // extended_brackets.cpp: the extended dialect's bracket expressions.
     Node ParseExtendedBrackets();
     bool AddBracketClassEscape(uint8_t letter);
+    struct PosixClassName {
+        std::string_view Name;
+        bool Negated;
+        const uint8_t* After;  // past the closing :]
+    };
+    std::optional<PosixClassName> ReadPosixClassName() const;
     void AddPosixClass();
     void AddComplement(program::CharSet in);
     uint8_t ReadBracketChar(bool& isClass);

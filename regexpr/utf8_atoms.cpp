@@ -3,7 +3,9 @@
 // and POSIX classes over code points, \p{...}, and bracket expressions built as
 // code-point sets. An ASCII set still becomes a byte set, so ASCII expressions compile
 // to what byte mode makes of them.
+#include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -46,8 +48,7 @@ struct UnicodePosixClass {
     std::string_view Property;  // what the class stands for under Unicode classes
 };
 
-// POSIX classes under Unicode classes, as PCRE2 maps them; graph, print and punct are
-// built by hand, and the rest keep their ASCII members.
+// POSIX classes under Unicode classes that stand for one property, as PCRE2 maps them.
 constexpr std::array<UnicodePosixClass, 7> UnicodePosixClasses{{
     {"alpha", "L"},
     {"digit", "Nd"},
@@ -57,6 +58,54 @@ constexpr std::array<UnicodePosixClass, 7> UnicodePosixClasses{{
     {"space", "Xps"},
     {"word", "Xwd"},
 }};
+
+// The members of a POSIX class under Unicode classes; nothing for the classes that keep
+// their ASCII members (xdigit, ascii).
+std::optional<CodePointSet> UnicodePosixMembers(std::string_view name) {
+    CodePointSet members;
+    if (name == "graph" || name == "print") {
+        for (const std::string_view property : {"L", "M", "N", "P", "S", "Cf"})
+            members.Add(KnownProperty(property));
+        CodePointSet excluded;
+        excluded.Add(0x061C);
+        excluded.Add(0x180E);
+        excluded.Add(0x2066, 0x2069);
+        excluded.Negate();
+        CodePointSet kept;
+        for (const Range& range : members.Members()) {
+            for (const Range& outside : excluded.Members()) {
+                const char32_t from = std::max(range.First, outside.First);
+                const char32_t to = std::min(range.Last, outside.Last);
+                if (from <= to) kept.Add(from, to);
+            }
+        }
+        if (name == "print") kept.Add(KnownProperty("Zs"));
+        return kept;
+    }
+    if (name == "punct") {
+        members.Add(KnownProperty("P"));
+        // The symbols of ASCII too ($, +, <, ...), as PCRE2 10.42 has it.
+        for (const Range& range : KnownProperty("S")) {
+            if (range.First < 0x80) members.Add(range.First, std::min<char32_t>(range.Last, 0x7F));
+        }
+        return members;
+    }
+    if (name == "blank") {
+        members.Add(HorizontalSpaceRanges);
+        return members;
+    }
+    if (name == "cntrl") {
+        members.Add(KnownProperty("Cc"));
+        return members;
+    }
+    for (const UnicodePosixClass& entry : UnicodePosixClasses) {
+        if (entry.Name == name) {
+            members.Add(KnownProperty(entry.Property));
+            return members;
+        }
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -374,84 +423,35 @@ char32_t Parser::ReadUtf8BracketChar(bool& isClass, CodePointSet& plain) {
 // [:name:] or [:^name:] at Pos in UTF-8 mode. Without Unicode classes the members are
 // ASCII; with them a class stands for its property, as PCRE2's UCP has it.
 void Parser::AddUtf8PosixClass(CodePointSet& folded, CodePointSet& plain) {
-    const uint8_t kind = Pos[1];
-    const uint8_t* name = Pos + 2;
-    const bool negated = kind == ':' && *name == '^';
-    if (negated) ++name;
-    const uint8_t* end = name;
-    while (*end >= 'a' && *end <= 'z') ++end;
-    if (end[0] != kind || end[1] != ']') {
+    const std::optional<PosixClassName> found = ReadPosixClassName();
+    if (!found) {
         folded.Add(*Pos++);  // not a class: the [ is a member
         return;
     }
-    if (kind != ':') Fail(ErrorCode::UnknownPosixClass);
-    const std::string_view text(reinterpret_cast<const char*>(name),
-                                static_cast<size_t>(end - name));
+    const std::string_view ascii = PosixClassRanges(found->Name);  // 215 when unknown
+    std::optional<CodePointSet> unicode;
+    if (UnicodeClasses()) unicode = UnicodePosixMembers(found->Name);
     CodePointSet members;
-    const std::string_view ascii = PosixClassRanges(text);  // 215 when unknown
-    for (size_t i = 0; i + 1 < ascii.size(); i += 2)
-        members.Add(static_cast<uint8_t>(ascii[i]), static_cast<uint8_t>(ascii[i + 1]));
-    bool byProperty = false;
-    if (UnicodeClasses()) {
-        byProperty = true;
-        members = {};
-        if (text == "graph" || text == "print") {
-            for (const std::string_view property : {"L", "M", "N", "P", "S", "Cf"})
-                members.Add(KnownProperty(property));
-            CodePointSet excluded;
-            excluded.Add(0x061C);
-            excluded.Add(0x180E);
-            excluded.Add(0x2066, 0x2069);
-            excluded.Negate();
-            CodePointSet kept;
+    if (unicode) {
+        members = std::move(*unicode);
+    } else {
+        for (size_t i = 0; i + 1 < ascii.size(); i += 2)
+            members.Add(static_cast<uint8_t>(ascii[i]), static_cast<uint8_t>(ascii[i + 1]));
+        // A class folds as PCRE2's class bitmaps do, by ASCII case alone: (?i)[[:upper:]]
+        // takes k but not the Kelvin sign.
+        if (Caseless()) {
+            CodePointSet flipped;
             for (const Range& range : members.Members()) {
-                for (const Range& outside : excluded.Members()) {
-                    const char32_t from = std::max(range.First, outside.First);
-                    const char32_t to = std::min(range.Last, outside.Last);
-                    if (from <= to) kept.Add(from, to);
+                for (char32_t c = range.First; c <= range.Last && c < 0x80; ++c) {
+                    if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') flipped.Add(c ^ 0x20);
                 }
             }
-            members = std::move(kept);
-            if (text == "print") members.Add(KnownProperty("Zs"));
-        } else if (text == "punct") {
-            members.Add(KnownProperty("P"));
-            // The symbols of ASCII too ($, +, <, ...), as PCRE2 10.42 has it.
-            for (const Range& range : KnownProperty("S")) {
-                if (range.First < 0x80)
-                    members.Add(range.First, std::min<char32_t>(range.Last, 0x7F));
-            }
-        } else if (text == "blank") {
-            members.Add(HorizontalSpaceRanges);
-        } else if (text == "cntrl") {
-            members.Add(KnownProperty("Cc"));
-        } else {
-            byProperty = false;
-            for (const UnicodePosixClass& entry : UnicodePosixClasses) {
-                if (entry.Name == text) {
-                    members.Add(KnownProperty(entry.Property));
-                    byProperty = true;
-                }
-            }
-            if (!byProperty) {
-                for (size_t i = 0; i + 1 < ascii.size(); i += 2)
-                    members.Add(static_cast<uint8_t>(ascii[i]), static_cast<uint8_t>(ascii[i + 1]));
-            }
+            members.Add(flipped);
         }
     }
-    // Without Unicode classes a class folds as PCRE2's class bitmaps do, by ASCII case
-    // alone: (?i)[[:upper:]] takes k but not the Kelvin sign.
-    if (!byProperty && Caseless()) {
-        CodePointSet flipped;
-        for (const Range& range : members.Members()) {
-            for (char32_t c = range.First; c <= range.Last && c < 0x80; ++c) {
-                if ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') flipped.Add(c ^ 0x20);
-            }
-        }
-        members.Add(flipped);
-    }
-    if (negated) members.Negate();
+    if (found->Negated) members.Negate();
     plain.Add(members);
-    Pos = end + 2;
+    Pos = found->After;
 }
 
 }  // namespace regexpr::detail
