@@ -47,6 +47,27 @@ ExtendedCase ExtendedExpression(Rng& rng) {
     return GenerateExtended(rng);
 }
 
+// How often a UTF-8 case switches the mode inside: PCRE2 has no (?-u), so only this
+// series, which compares ours with itself, can draw it.
+constexpr uint32_t ModeSwitchPercent = 25;
+
+// A UTF-8 case, now and then with a second one behind it in byte mode, (?-u:...), or with
+// the whole expression in byte mode after a leading (?-u), whose searches step by bytes.
+ExtendedCase Utf8Expression(Rng& rng) {
+    ExtendedCase out = GenerateUtf8(rng);
+    if (!rng.Chance(ModeSwitchPercent)) return out;
+    if (rng.Chance(50)) {
+        out.Expression = "(?-u)" + out.Expression;
+        return out;
+    }
+    const ExtendedCase bytes = GenerateUtf8(rng);
+    out.Expression = "(?:" + out.Expression + ")(?-u:" + bytes.Expression + ")";
+    out.Alphabet += bytes.Alphabet;
+    out.Characters.insert(out.Characters.end(), bytes.Characters.begin(), bytes.Characters.end());
+    out.LookBehind = out.LookBehind || bytes.LookBehind;
+    return out;
+}
+
 // Compares `pairs` (expression, subject) pairs of the series from `seed` with the memo
 // off, on from the first step and on from a step partway.
 void CompareMemoRuns(uint64_t seed, uint64_t pairs, const CaseSource& source) {
@@ -107,11 +128,12 @@ TEST(ExtendedFailureMemo, SameResultsWithAndWithoutIt) {
                     {ExtendedExpression, GenerateExtendedSubject});
 }
 
-// The same in UTF-8 mode, where repeats count characters of several bytes.
+// The same in UTF-8 mode, where repeats count characters of several bytes, and with the
+// mode switched off inside.
 TEST(Utf8FailureMemo, SameResultsWithAndWithoutIt) {
     CompareMemoRuns(EnvOr("REGEXPR_MEMO_AB_SEED", 1) + Utf8SeriesOffset,
                     EnvOr("REGEXPR_MEMO_AB_PAIRS", DefaultPairs),
-                    {GenerateUtf8, GenerateUtf8Subject});
+                    {Utf8Expression, GenerateUtf8Subject});
 }
 
 // Disagreements the series found and that were fixed, each the smallest case of its
