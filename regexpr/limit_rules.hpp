@@ -21,7 +21,8 @@ struct LimitRules {
 
     static SearchLimits Of(const PatternOptions& options) {
         return {Backtrack(options.BacktrackLimit), Steps(options.MatchStepLimit),
-                MemoBudget(options.MemoBudget), MemoStart(options.MemoStart)};
+                MemoBudget(options.MemoBudget), MemoStart(options.MemoStart), options.Engine,
+                std::max<int64_t>(options.AutomatonBudget, 0)};
     }
 };
 

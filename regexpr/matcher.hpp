@@ -23,6 +23,8 @@ struct SearchLimits {
     int64_t Steps = AutoMatchStepLimit;
     int64_t MemoBudget = DefaultMemoBudget;
     int64_t MemoStart = AutoMemoStart;
+    MatchEngine Engine = MatchEngine::Auto;
+    int64_t AutomatonBudget = DefaultAutomatonBudget;
 };
 
 // A look-around or atomic group whose body is running: where its frame lies in the

@@ -69,6 +69,27 @@ inline constexpr int64_t DefaultMemoBudget = int64_t{32} << 20;
 inline constexpr int64_t AutoMemoStart = -1;
 inline constexpr int64_t MemoStartStepsPerBit = 4;
 
+// Which engines a search may run; every choice gives the same results, so the choice
+// is for tests and measurements.
+enum class MatchEngine : uint8_t {
+    // The lazy DFA finds where the match lies wherever the expression allows it (no
+    // back-reference, look-around or atomic group), and the capture engine that suits
+    // the match's length reads its groups; the backtracking matcher does the rest.
+    Auto,
+    // The backtracking matcher alone.
+    Backtracking,
+    // As Auto, but the groups of a match found by the DFA are always read by the Pike
+    // VM, which needs no stack, and never by the backtracking matcher.
+    Automata,
+};
+
+// The lazy DFA keeps the states it has built in its search cache up to this many bytes:
+// enough for the few hundred states most expressions ever reach, and for thousands over
+// an alternation of many words. A search whose states outgrow it clears them and starts
+// afresh; one that does so too often per byte it passes gives up the DFA for the rest
+// of its walk (the backtracking matcher takes over).
+inline constexpr int64_t DefaultAutomatonBudget = int64_t{2} << 20;
+
 namespace detail {
 struct SearchPlan;
 }

@@ -78,6 +78,10 @@ struct PatternOptions {
     // starts recording (AutoMemoStart, or a count); no result depends on them.
     int64_t MemoBudget = DefaultMemoBudget;
     int64_t MemoStart = AutoMemoStart;
+    // The engines a search may run, and the lazy DFA's cache budget in bytes (below a
+    // few states' worth the DFA gives up at once); no result depends on them.
+    MatchEngine Engine = MatchEngine::Auto;
+    int64_t AutomatonBudget = DefaultAutomatonBudget;
 };
 
 // What the compiler noticed about a construct that other regular-expression dialects
