@@ -17,6 +17,7 @@
 #include "regexpr/dump.hpp"
 #include "regexpr/memo_rows.hpp"
 #include "regexpr/modifiers.hpp"
+#include "regexpr/nfa.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/search_plan.hpp"
 
@@ -72,6 +73,11 @@ struct CompiledPattern {
     std::vector<uint32_t> CapturingSubmatches;
     // How the expression wrote each UTFSET, for the listing.
     std::vector<SetSource> SetSources;
+    // The program as an automaton for the DFA and the Pike VM, when it can be one.
+    nfa::Automaton Automaton;
+    // Tells the compiled patterns apart for the caches of the DFA, which a scratch
+    // keeps for the last pattern it searched with.
+    uint64_t Identity = 0;
 
     const uint8_t* Program() const { return Bytes.get(); }
     const uint8_t* At(uint32_t offset) const { return Bytes.get() + offset; }

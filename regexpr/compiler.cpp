@@ -9,11 +9,13 @@
 #include "regexpr/compiler.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <string>
 
 #include "regexpr/analysis.hpp"
 #include "regexpr/case_flip.hpp"
+#include "regexpr/nfa.hpp"
 #include "regexpr/parser.hpp"
 #include "regexpr/program.hpp"
 
@@ -50,7 +52,9 @@ void BuildFlipTable(CompiledPattern& out) {
 }
 
 std::unique_ptr<CompiledPattern> NewCompiledPattern(const CompileSettings& settings) {
+    static std::atomic<uint64_t> identities{0};
     auto out = std::make_unique<CompiledPattern>();
+    out->Identity = ++identities;
     out->Settings = settings;
     if (out->Settings.CaseFlip == nullptr) out->Settings.CaseFlip = FlipCase;
     BuildFlipTable(*out);
@@ -98,6 +102,7 @@ CompileResult Compile(std::string_view expression, const CompileSettings& settin
 
     const auto end = static_cast<int32_t>(text.size());
     if (!AnalyzeProgram(*out, flags)) return {nullptr, {ErrorCode::MemoryCorruption, end}};
+    nfa::BuildAutomaton(*out);
     return {std::move(out), {}};
 }
 

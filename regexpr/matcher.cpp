@@ -161,16 +161,6 @@ const char* CharacterStart(const char* at) {
     return at;
 }
 
-// Whether the character before or at a position is a Unicode word character; an
-// invalid sequence, or none, is not.
-bool UnicodeWordBefore(const char* at, const char* begin) {
-    char32_t c = 0;
-    return utf8::DecodeBefore(at, begin, c) != 0 && unicode::IsUnicodeWord(c);
-}
-bool UnicodeWordAt(const char* at, const char* end) {
-    char32_t c = 0;
-    return utf8::Decode(at, end, c) != 0 && unicode::IsUnicodeWord(c);
-}
 
 }  // namespace
 
@@ -189,7 +179,9 @@ SearchResult Matcher::Run(const char* from, Anchoring anchoring) {
     Anchor = anchoring;
     // A try that fails with an error ends the search as a match does; Failure tells
     // the two apart.
-    const bool ended = Search(from);
+    const bool ended = Pattern.Automaton.Built && Limits.Engine != MatchEngine::Backtracking
+                           ? SearchWithAutomata(from)
+                           : Search(from);
     Scratch.Steps = State.Steps;
     if (Failure) return SearchResult::Failed;
     return ended ? SearchResult::Matched : SearchResult::NoMatch;
@@ -328,8 +320,8 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         }
         case UTFWORDBOUNDARY:
         case UTFNOTWORDBOUNDARY: {
-            const bool before = UnicodeWordBefore(at, InputBegin);
-            const bool after = UnicodeWordAt(at, InputEnd);
+            const bool before = unicode::UnicodeWordBefore(at, InputBegin);
+            const bool after = unicode::UnicodeWordAt(at, InputEnd);
             return (before != after) == (op == UTFWORDBOUNDARY);
         }
         case ENDBEFORENEWLINE:

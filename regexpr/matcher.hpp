@@ -4,13 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "regexpr/backtrack_stack.hpp"
 #include "regexpr/common.hpp"
 #include "regexpr/compiled.hpp"
 #include "regexpr/engine_error.hpp"
+#include "regexpr/lazy_dfa.hpp"
 #include "regexpr/memo.hpp"
+#include "regexpr/pike_vm.hpp"
 
 namespace regexpr::detail {
 
@@ -64,6 +67,15 @@ struct SlotValue {
 };
 using CaptureRecord = std::vector<SlotValue>;
 
+// What the automata keep between searches: the DFA's states in both directions, the
+// Pike VM's threads, and the slots it reports.
+struct AutomatonScratch {
+    DfaCache Forward;
+    DfaCache Backward;
+    PikeScratch Pike;
+    std::vector<const char*> Slots;
+};
+
 // What searches write and may reuse: the capture slots of the last search, and the
 // allocations behind the backtracking stack, the loop marks and the failure memo. One
 // scratch serves any number of searches of any number of patterns, one search at a
@@ -99,6 +111,7 @@ class MatchScratch {
     std::vector<RunningSubmatch> Submatches;  // innermost last
     std::vector<SubmatchMark> SubmatchMarks;
     std::vector<CaptureRecord> CaptureRecords;  // the memo's tags refer to them
+    std::unique_ptr<AutomatonScratch> Automata;  // made by the first search that needs it
 };
 
 // The state of one search, meaningful only while its Matcher exists: where the search
@@ -151,6 +164,17 @@ class Matcher {
     // search.cpp: tries the positions where a match can begin; true when a try ended
     // the search (TryMatchAt).
     bool Search(const char* from);
+
+    // automaton_search.cpp: the search by the lazy DFA, which finds where the match
+    // lies, then reads its groups; the backtracking search where the DFA cannot run,
+    // rescued by the Pike VM when it runs out of stack or steps.
+    bool SearchWithAutomata(const char* from);
+    bool SearchOrRescue(const char* from);
+    bool SearchWithPikeVm(const char* from, const char* mustEnd);
+    bool ReadGroups(const char* start, const char* end);
+    void TakePikeSlots();
+    void UnsetSlotsAfterFailedSearch(const char* from);
+    AutomatonScratch& Automata();
 
     // matcher.cpp: one try at a position; true when it ends the search, with a match
     // or with an error.

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "regexpr/utf8.hpp"
+
 namespace regexpr::detail::unicode {
 
 inline constexpr char32_t CodePointMax = 0x10FFFF;
@@ -44,6 +46,17 @@ std::span<const char32_t> CodePointsWithOtherCases();
 
 // \w under Unicode classes (PCRE2 10.42's: L, N and '_'), which \b reads at run time.
 bool IsUnicodeWord(char32_t c);
+
+// Whether the character before or at a position is a Unicode word character; an
+// invalid sequence, or none, is not.
+inline bool UnicodeWordBefore(const char* at, const char* begin) {
+    char32_t c = 0;
+    return utf8::DecodeBefore(at, begin, c) != 0 && IsUnicodeWord(c);
+}
+inline bool UnicodeWordAt(const char* at, const char* end) {
+    char32_t c = 0;
+    return utf8::Decode(at, end, c) != 0 && IsUnicodeWord(c);
+}
 
 // Whether c lies in the sorted ranges.
 bool Contains(std::span<const Range> ranges, char32_t c);

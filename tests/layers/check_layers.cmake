@@ -6,10 +6,11 @@ cmake_minimum_required(VERSION 3.25)
 
 # Layer of each file, and the layers its includes may come from.
 set(format_files program.hpp modifiers.hpp engine_error.hpp dump.hpp dump.cpp memo_rows.hpp
-    utf8.hpp unicode.hpp unicode_properties.cpp unicode_tables.cpp
+    utf8.hpp utf8_sequences.hpp unicode.hpp unicode_properties.cpp unicode_tables.cpp
     memo_rows.cpp)
 set(format_may format public)
-set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp)
+set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp
+    nfa.hpp nfa_builder.cpp)
 set(compiled_may compiled format public)
 set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp
   extended_atoms.cpp extended_brackets.cpp extended_repeats.cpp emitter.hpp
@@ -19,7 +20,7 @@ set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp
     utf8_atoms.cpp code_point_set.hpp code_point_set.cpp)
 set(compiler_may compiler compiled format public)
 set(matcher_files matcher.hpp matcher.cpp match_scratch.cpp search.cpp search_budget.cpp
-    submatch_marks.cpp
+    submatch_marks.cpp pike_vm.hpp pike_vm.cpp lazy_dfa.hpp lazy_dfa.cpp automaton_search.cpp
     memo.hpp memo.cpp backtrack_frame.hpp backtrack_stack.hpp backtrack_stack.cpp)
 set(matcher_may matcher compiled format public)
 set(public_files common.hpp errors.hpp errors.cpp regex.hpp pattern.hpp escape.cpp)

@@ -1,0 +1,175 @@
+// regexpr/automaton_search.cpp: the search by automata. The forward DFA finds where the
+// leftmost match ends, the backward DFA where it starts; only then does a capture
+// engine run, on that match alone: the backtracking matcher while the match is short,
+// the Pike VM, whose memory the subject does not grow, otherwise or when the
+// backtracker runs out of stack or steps.
+#include <algorithm>
+#include <cassert>
+
+#include "regexpr/lazy_dfa.hpp"
+#include "regexpr/matcher.hpp"
+#include "regexpr/pike_vm.hpp"
+#include "regexpr/search_plan.hpp"
+#include "regexpr/utf8.hpp"
+
+namespace regexpr::detail {
+
+namespace {
+
+// Matches longer than this get their groups from the Pike VM: the backtracker's stack
+// grows with the passes of a loop, and past a few thousand bytes the Pike VM's
+// steady pace costs no more than the backtracker's frames.
+constexpr ptrdiff_t BacktrackWindowMax = 4096;
+
+bool IsLimit(const EngineError& error) {
+    return error.Code == ErrorCode::BacktrackLimitExceeded ||
+           error.Code == ErrorCode::StepLimitExceeded;
+}
+
+// Whether the plan's candidates let the DFA leave its start state for the next one:
+// a scan that finds them faster than the DFA passes bytes, for a program that cannot
+// match the empty string (which would match between candidates).
+bool Skips(const SearchPlan& plan) {
+    if (plan.MatchesEmpty) return false;
+    switch (plan.Kind) {
+        case StartKind::Literal:
+        case StartKind::CaselessLiteral:
+        case StartKind::Pairs:
+            return true;
+        case StartKind::FirstChars:
+            return plan.Scan == CharScan::One || plan.Scan == CharScan::Two ||
+                   plan.Scan == CharScan::Range;
+        default:
+            return false;
+    }
+}
+
+struct Candidates {
+    SearchCursor& Cursor;
+    const char* End;
+};
+
+const char* NextCandidate(void* context, const char* at) {
+    auto& candidates = *static_cast<Candidates*>(context);
+    return at == candidates.End ? nullptr : candidates.Cursor.Next(at);
+}
+
+}  // namespace
+
+AutomatonScratch& Matcher::Automata() {
+    if (Scratch.Automata == nullptr) Scratch.Automata = std::make_unique<AutomatonScratch>();
+    return *Scratch.Automata;
+}
+
+bool Matcher::SearchWithAutomata(const char* from) {
+    const nfa::Automaton& automaton = Pattern.Automaton;
+    if (Anchor != Anchoring::None || !automaton.ForDfa) return SearchOrRescue(from);
+    SearchCursor cursor(Pattern.Plan, from, InputEnd);
+    if (!cursor.Open()) return false;
+    if (automaton.Anchored && automaton.Starts == nfa::StartRule::NotContinuation &&
+        from != InputEnd && utf8::IsContinuation(static_cast<uint8_t>(*from))) {
+        UnsetSlotsAfterFailedSearch(from);
+        return false;
+    }
+    AutomatonScratch& scratch = Automata();
+    const bool skips = Skips(Pattern.Plan);
+    scratch.Forward.Serve(automaton, Pattern.Identity, false, skips, Limits.AutomatonBudget);
+    Candidates candidates{cursor, InputEnd};
+    const char* end = nullptr;
+    DfaAnswer answer = FindMatchEnd({automaton, scratch.Forward, InputBegin, InputEnd}, from,
+                                    automaton.Anchored, skips ? NextCandidate : nullptr,
+                                    &candidates, end);
+    if (answer == DfaAnswer::GaveUp) return SearchOrRescue(from);
+    if (answer == DfaAnswer::None) {
+        UnsetSlotsAfterFailedSearch(from);
+        return false;
+    }
+    const char* start = from;
+    if (!automaton.Anchored) {
+        scratch.Backward.Serve(automaton, Pattern.Identity, true, false, Limits.AutomatonBudget);
+        answer = FindMatchStart({automaton, scratch.Backward, InputBegin, InputEnd}, from, end,
+                                start);
+        assert(answer != DfaAnswer::None && "the backward DFA finds the start of every match");
+        if (answer != DfaAnswer::Found) return SearchOrRescue(from);
+    }
+    return ReadGroups(start, end);
+}
+
+// The groups of the match [start, end), which the DFA found.
+bool Matcher::ReadGroups(const char* start, const char* end) {
+    Scratch.ClearSlots();
+    Scratch.SetSlots = Pattern.Groups + 1;
+    if (Pattern.Groups == 0) {
+        Scratch.Start[0] = start;
+        Scratch.End[0] = end;
+        return true;
+    }
+    if (Limits.Engine != MatchEngine::Automata && end - start <= BacktrackWindowMax) {
+        const Anchoring anchoring = Anchor;
+        Anchor = Anchoring::Start;
+        BeginSearchBudget(start);
+        const bool ended = TryMatchAt(start);
+        Anchor = anchoring;
+        if (!Failure) {
+            assert(ended && Scratch.End[0] == end && "the backtracker ends where the DFA did");
+            if (ended) return true;
+        } else if (!IsLimit(Failure)) {
+            return true;  // the error ends the search
+        }
+        Failure = {};
+    }
+    const nfa::Automaton& automaton = Pattern.Automaton;
+    AutomatonScratch& scratch = Automata();
+    scratch.Slots.assign(automaton.Slots, nullptr);
+    const bool matched = RunPikeVm(automaton, scratch.Pike, InputBegin, InputEnd, start, true,
+                                   end, scratch.Slots.data());
+    assert(matched && "the Pike VM finds the match the DFA found");
+    if (!matched) return false;
+    TakePikeSlots();
+    return true;
+}
+
+bool Matcher::SearchOrRescue(const char* from) {
+    if (Limits.Engine != MatchEngine::Automata) {
+        const bool ended = Search(from);
+        if (!IsLimit(Failure)) return ended;
+        Failure = {};
+    }
+    return SearchWithPikeVm(from, Anchor == Anchoring::StartAndEnd ? InputEnd : nullptr);
+}
+
+bool Matcher::SearchWithPikeVm(const char* from, const char* mustEnd) {
+    const nfa::Automaton& automaton = Pattern.Automaton;
+    AutomatonScratch& scratch = Automata();
+    scratch.Slots.assign(automaton.Slots, nullptr);
+    Scratch.ClearSlots();
+    Scratch.SetSlots = Pattern.Groups + 1;
+    const bool anchored = Anchor != Anchoring::None || automaton.Anchored;
+    if (!RunPikeVm(automaton, scratch.Pike, InputBegin, InputEnd, from, anchored, mustEnd,
+                   scratch.Slots.data()))
+        return false;
+    TakePikeSlots();
+    return true;
+}
+
+void Matcher::TakePikeSlots() {
+    const std::vector<const char*>& slots = Automata().Slots;
+    for (size_t n = 0; n <= static_cast<size_t>(Pattern.Groups); ++n) {
+        Scratch.Start[n] = slots[2 * n];
+        Scratch.End[n] = slots[2 * n + 1];
+    }
+}
+
+// A search that found no match leaves the slots as the backtracking search would
+// have: unset once it would have tried a position, as it would at any first character
+// (or, in the extended dialect and for an anchored program, always); as they were
+// otherwise.
+void Matcher::UnsetSlotsAfterFailedSearch(const char* from) {
+    if (Pattern.Settings.Syntax == Dialect::Extended || Pattern.Automaton.Anchored ||
+        Pattern.Plan.ScanFirstChars(from, InputEnd) != nullptr) {
+        Scratch.ClearSlots();
+        Scratch.SetSlots = Pattern.Groups + 1;
+    }
+}
+
+}  // namespace regexpr::detail

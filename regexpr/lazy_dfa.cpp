@@ -1,0 +1,415 @@
+// regexpr/lazy_dfa.cpp: the lazy DFA's transitions, built on demand from the automaton,
+// and its two scans. A transition learns the symbol on the far side of the position, so
+// each zero-width condition is decided there, with both neighbours known; a match found
+// at a position shows in the state after it.
+#include "regexpr/lazy_dfa.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "regexpr/utf8.hpp"
+
+namespace regexpr::detail {
+
+using nfa::Op;
+
+namespace {
+
+// Stands, last in a forward state, for the threads a search not anchored starts at
+// every position: the lowest priority, and gone once a match is found.
+constexpr uint32_t StartMarker = ~uint32_t{0};
+
+// The bookkeeping a state costs besides its transitions and instructions: its entry
+// in the index, its key and its record.
+constexpr int64_t StateOverhead = 96;
+
+// A cache that fills again before it has served this many bytes per state it held
+// is thrashing: the search gives the DFA up, as a backtracking or Pike VM run is then
+// cheaper than building states.
+constexpr size_t BytesPerStateBeforeClear = 10;
+
+}  // namespace
+
+void DfaCache::Serve(const nfa::Automaton& automaton, uint64_t identity, bool backward,
+                     bool skips, int64_t budget) {
+    if (Identity == identity && Backward == backward && Skips == skips && Budget == budget)
+        return;
+    Identity = identity;
+    Backward = backward;
+    Skips = skips;
+    Budget = budget;
+    FinalNewline = automaton.ByteClasses;
+    Edge = automaton.ByteClasses + 1;
+    Stride = automaton.ByteClasses + 2;
+    Seen.assign(automaton.Code.size(), 0);
+    Queued.assign(automaton.Code.size(), 0);
+    Stamp = 1;
+    for (int c = 255; c >= 0; --c)
+        Representative[automaton.ByteClass[static_cast<size_t>(c)]] = static_cast<uint8_t>(c);
+    Forget();
+}
+
+void DfaCache::Forget() {
+    States.clear();
+    Table.clear();
+    Instructions.clear();
+    Index.clear();
+    Used = 0;
+    StartStates.fill(Unknown);
+}
+
+bool DfaCache::Clear(size_t bytesSinceLast) {
+    if (bytesSinceLast < BytesPerStateBeforeClear * States.size()) return false;
+    Forget();
+    return true;
+}
+
+uint32_t DfaCache::Intern(const uint32_t* instructions, uint32_t count, uint8_t context,
+                          uint8_t flags) {
+    Key.assign(1, static_cast<char>(context));
+    Key += static_cast<char>(flags);
+    Key.append(reinterpret_cast<const char*>(instructions), count * sizeof(uint32_t));
+    if (const auto found = Index.find(Key); found != Index.end()) return found->second;
+    const int64_t cost = int64_t{Stride} * 4 + int64_t{count} * 8 + static_cast<int64_t>(Key.size()) +
+                         StateOverhead;
+    if (Used + cost > Budget || States.size() >= IndexMask) return Unknown;
+    Used += cost;
+    const auto index = static_cast<uint32_t>(States.size());
+    States.push_back({static_cast<uint32_t>(Instructions.size()), count, context, flags});
+    Instructions.insert(Instructions.end(), instructions, instructions + count);
+    Table.resize(Table.size() + Stride, Unknown);
+    Index.emplace(Key, index);
+    return index;
+}
+
+namespace {
+
+// What a symbol says of the position on its near side (after it, forward; before it,
+// backward) and of the one on its far side.
+struct Symbol {
+    bool HasByte;
+    uint8_t Byte;
+    uint8_t After;   // the bits of a position the symbol follows... as the byte after it
+    uint8_t Before;  // the bits of a position the symbol precedes... as the byte before it
+};
+
+class Builder {
+  public:
+    Builder(const nfa::Automaton& automaton, DfaCache& cache) : Code(automaton), Cache(cache) {}
+
+    Symbol SymbolOf(uint32_t symbol) const {
+        if (symbol == Cache.Edge) return {false, 0, nfa::AtEnd, nfa::AtBegin};
+        const uint8_t byte = symbol == Cache.FinalNewline ? '\n' : Cache.Representative[symbol];
+        uint8_t after = 0;
+        uint8_t before = 0;
+        if (program::BitmapHas(Code.WordSet.data(), byte)) {
+            after |= nfa::WordAfter;
+            before |= nfa::WordBefore;
+        }
+        if (byte == '\n') {
+            after |= nfa::NewlineAfter;
+            before |= nfa::NewlineBefore;
+        }
+        if (symbol == Cache.FinalNewline) after |= nfa::FinalNewlineAfter;
+        return {true, byte, after, before};
+    }
+
+    bool StartAllowed(const Symbol& next) const {
+        switch (Code.Starts) {
+            case nfa::StartRule::Anywhere:
+                return true;
+            case nfa::StartRule::NotContinuation:
+                return !next.HasByte || !utf8::IsContinuation(next.Byte);
+            case nfa::StartRule::FirstChars:
+                return next.HasByte && program::BitmapHas(Code.FirstChars.data(), next.Byte);
+        }
+        return false;
+    }
+
+    // Forward: the threads of `from` take the symbol after their position.
+    uint32_t Forward(uint32_t from, uint32_t symbol) {
+        const DfaCache::State state = Cache.States[from];
+        const Symbol next = SymbolOf(symbol);
+        const uint8_t context = static_cast<uint8_t>((state.Context & nfa::BeforeBits) | next.After);
+        Begin();
+        bool matched = false;
+        bool keepStart = false;
+        for (uint32_t i = 0; i < state.Count && !matched; ++i) {
+            const uint32_t pc = Cache.Instructions[state.First + i];
+            if (pc == StartMarker) {
+                if (StartAllowed(next)) matched = CloseForward(Code.Start, context, next);
+                keepStart = !matched && next.HasByte;
+                break;
+            }
+            matched = CloseForward(pc, context, next);
+        }
+        uint8_t flags = matched ? DfaCache::Matched : 0;
+        if (keepStart) {
+            if (Cache.Built.empty()) flags |= DfaCache::StartOnly;
+            Cache.Built.push_back(StartMarker);
+        }
+        return Cache.Intern(Cache.Built.data(), static_cast<uint32_t>(Cache.Built.size()),
+                            next.Before & nfa::BeforeBits, flags);
+    }
+
+    // Backward: the threads of `from` take the symbol before their position.
+    uint32_t Backward(uint32_t from, uint32_t symbol) {
+        const DfaCache::State state = Cache.States[from];
+        const Symbol previous = SymbolOf(symbol);
+        const Symbol leftward = symbol == Cache.Edge ? Symbol{false, 0, 0, nfa::AtBegin} : previous;
+        const uint8_t context =
+            static_cast<uint8_t>((state.Context & nfa::AfterBits) | leftward.Before);
+        Begin();
+        std::vector<uint32_t>& stack = Cache.Stack;
+        stack.clear();
+        for (uint32_t i = 0; i < state.Count; ++i)
+            stack.push_back(Cache.Instructions[state.First + i]);
+        bool reachesStart = false;
+        while (!stack.empty()) {
+            const uint32_t pc = stack.back();
+            stack.pop_back();
+            if (!Visit(pc)) continue;
+            if (pc == Code.Start) reachesStart = true;
+            for (uint32_t k = Code.EmptyFrom[pc]; k < Code.EmptyFrom[pc + 1]; ++k) {
+                const uint32_t before = Code.EmptyPredecessors[k];
+                const nfa::Instruction& instruction = Code.Code[before];
+                if (instruction.Kind == Op::Assert && !nfa::Holds(instruction.Test, context))
+                    continue;
+                stack.push_back(before);
+            }
+            if (!leftward.HasByte) continue;
+            for (uint32_t k = Code.ByteFrom[pc]; k < Code.ByteFrom[pc + 1]; ++k) {
+                const uint32_t taker = Code.BytePredecessors[k];
+                if (Code.Code[taker].Takes(leftward.Byte, Code.Sets) && Queue(taker))
+                    Cache.Built.push_back(taker);
+            }
+        }
+        std::sort(Cache.Built.begin(), Cache.Built.end());
+        const bool startHere = [&] {
+            switch (Code.Starts) {
+                case nfa::StartRule::Anywhere:
+                    return true;
+                case nfa::StartRule::NotContinuation:
+                    return !(state.Flags & DfaCache::ContinuationAfter);
+                case nfa::StartRule::FirstChars:
+                    return (state.Flags & DfaCache::FirstCharAfter) != 0;
+            }
+            return false;
+        }();
+        uint8_t flags = reachesStart && startHere ? DfaCache::Matched : 0;
+        if (leftward.HasByte) {
+            if (program::BitmapHas(Code.FirstChars.data(), leftward.Byte))
+                flags |= DfaCache::FirstCharAfter;
+            if (utf8::IsContinuation(leftward.Byte)) flags |= DfaCache::ContinuationAfter;
+        }
+        return Cache.Intern(Cache.Built.data(), static_cast<uint32_t>(Cache.Built.size()),
+                            leftward.HasByte ? static_cast<uint8_t>(leftward.After & nfa::AfterBits) : 0,
+                            flags);
+    }
+
+  private:
+    void Begin() {
+        Cache.Built.clear();
+        if (++Cache.Stamp == 0) {
+            std::fill(Cache.Seen.begin(), Cache.Seen.end(), 0);
+            std::fill(Cache.Queued.begin(), Cache.Queued.end(), 0);
+            Cache.Stamp = 1;
+        }
+    }
+    bool Visit(uint32_t pc) {
+        if (Cache.Seen[pc] == Cache.Stamp) return false;
+        Cache.Seen[pc] = Cache.Stamp;
+        return true;
+    }
+    bool Queue(uint32_t pc) {
+        if (Cache.Queued[pc] == Cache.Stamp) return false;
+        Cache.Queued[pc] = Cache.Stamp;
+        return true;
+    }
+
+    // Everything `pc` reaches without a byte, in priority order; the instructions after
+    // the bytes they take go to Built. True when a Match is reached: what follows it has
+    // lower priority and is dropped.
+    bool CloseForward(uint32_t pc, uint8_t context, const Symbol& next) {
+        std::vector<uint32_t>& stack = Cache.Stack;
+        stack.clear();
+        stack.push_back(pc);
+        while (!stack.empty()) {
+            uint32_t at = stack.back();
+            stack.pop_back();
+            while (Visit(at)) {
+                const nfa::Instruction& instruction = Code.Code[at];
+                switch (instruction.Kind) {
+                    case Op::Jump:
+                    case Op::Save:
+                        at = instruction.Next;
+                        continue;
+                    case Op::Split:
+                        stack.push_back(instruction.Alt);
+                        at = instruction.Next;
+                        continue;
+                    case Op::Assert:
+                        if (!nfa::Holds(instruction.Test, context)) break;
+                        at = instruction.Next;
+                        continue;
+                    case Op::Bytes:
+                        if (next.HasByte && instruction.Takes(next.Byte, Code.Sets) &&
+                            Queue(instruction.Next))
+                            Cache.Built.push_back(instruction.Next);
+                        break;
+                    case Op::Match:
+                        return true;
+                    case Op::Fail:
+                        break;
+                }
+                break;
+            }
+        }
+        return false;
+    }
+
+    const nfa::Automaton& Code;
+    DfaCache& Cache;
+};
+
+// The transition from `state` on `symbol`, built when unknown; Unknown when the cache
+// gave up. A full cache is cleared, and the state rebuilt in it, so `state` may change.
+uint32_t Transition(const nfa::Automaton& automaton, DfaCache& cache, bool backward,
+                    uint32_t& state, uint32_t symbol, size_t& served) {
+    for (;;) {
+        const uint32_t known = cache.Table[size_t{state} * cache.Stride + symbol];
+        if (known != DfaCache::Unknown) return known;
+        Builder builder(automaton, cache);
+        const uint32_t made =
+            backward ? builder.Backward(state, symbol) : builder.Forward(state, symbol);
+        if (made != DfaCache::Unknown) {
+            const uint32_t value = cache.Value(made);
+            cache.Table[size_t{state} * cache.Stride + symbol] = value;
+            return value;
+        }
+        const DfaCache::State kept = cache.States[state];
+        cache.Kept.assign(cache.Instructions.begin() + kept.First,
+                          cache.Instructions.begin() + kept.First + kept.Count);
+        if (!cache.Clear(served)) return DfaCache::Unknown;
+        served = 0;
+        state = cache.Intern(cache.Kept.data(), kept.Count, kept.Context, kept.Flags);
+        if (state == DfaCache::Unknown) return DfaCache::Unknown;
+    }
+}
+
+uint8_t BeforeContext(const nfa::Automaton& automaton, const char* begin, const char* at) {
+    if (at == begin) return nfa::AtBegin;
+    uint8_t context = 0;
+    if (program::BitmapHas(automaton.WordSet.data(), static_cast<uint8_t>(at[-1])))
+        context |= nfa::WordBefore;
+    if (at[-1] == '\n') context |= nfa::NewlineBefore;
+    return context;
+}
+
+// The forward state at `at` before any byte: the start marker, or the start itself.
+uint32_t ForwardStart(const DfaRun& run, bool anchored, const char* at) {
+    const uint8_t context = BeforeContext(run.Automaton, run.Begin, at);
+    uint32_t& known = run.Cache.StartStates[(anchored ? 32 : 0) + context];
+    if (known != DfaCache::Unknown) return known;
+    const uint32_t first = anchored ? run.Automaton.Start : StartMarker;
+    known = run.Cache.Intern(&first, 1, context, anchored ? 0 : DfaCache::StartOnly);
+    return known;
+}
+
+}  // namespace
+
+DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipFunction skip,
+                       void* skipContext, const char*& found) {
+    DfaCache& cache = run.Cache;
+    const auto* classes = run.Automaton.ByteClass.data();
+    uint32_t state = ForwardStart(run, anchored, from);
+    if (state == DfaCache::Unknown) return DfaAnswer::GaveUp;
+    const char* matchEnd = nullptr;
+    size_t served = 0;
+    const char* p = from;
+    // Bytes before the last are one class each; the last may be a final line feed.
+    const char* const plainEnd = run.End - (run.End != run.Begin && run.End[-1] == '\n' ? 1 : 0);
+    for (;;) {
+        // The common case: ordinary states, known transitions.
+        const uint32_t* table = cache.Table.data();
+        const uint32_t stride = cache.Stride;
+        const char* const start = p;
+        while (p < plainEnd) {
+            const uint32_t value = table[size_t{state} * stride + classes[static_cast<uint8_t>(*p)]];
+            if (value >= DfaCache::SpecialBit) break;
+            state = value;
+            ++p;
+        }
+        served += static_cast<size_t>(p - start);
+        uint32_t symbol = cache.Edge;
+        if (p != run.End) {
+            symbol = p < plainEnd ? classes[static_cast<uint8_t>(*p)] : cache.FinalNewline;
+        }
+        const uint32_t value = Transition(run.Automaton, cache, false, state, symbol, served);
+        if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;
+        const uint32_t index = value & DfaCache::IndexMask;
+        if (value & DfaCache::SpecialBit) {
+            const uint8_t flags = cache.States[index].Flags;
+            if (flags & DfaCache::Matched) matchEnd = p;
+            if (cache.Dead(index) || p == run.End) break;
+            if ((flags & DfaCache::StartOnly) && skip != nullptr) {
+                const char* candidate = skip(skipContext, p + 1);
+                if (candidate == nullptr) break;
+                p = candidate;
+                state = ForwardStart(run, false, p);
+                if (state == DfaCache::Unknown) return DfaAnswer::GaveUp;
+                continue;
+            }
+        }
+        if (p == run.End) break;
+        state = index;
+        ++p;
+        ++served;
+    }
+    if (matchEnd == nullptr) return DfaAnswer::None;
+    found = matchEnd;
+    return DfaAnswer::Found;
+}
+
+DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end,
+                         const char*& found) {
+    DfaCache& cache = run.Cache;
+    const nfa::Automaton& automaton = run.Automaton;
+    const auto* classes = automaton.ByteClass.data();
+    uint8_t context = nfa::AtEnd;
+    uint8_t flags = 0;
+    if (end != run.End) {
+        const auto byte = static_cast<uint8_t>(*end);
+        context = 0;
+        if (program::BitmapHas(automaton.WordSet.data(), byte)) context |= nfa::WordAfter;
+        if (byte == '\n')
+            context |= nfa::NewlineAfter | (end + 1 == run.End ? nfa::FinalNewlineAfter : 0);
+        if (program::BitmapHas(automaton.FirstChars.data(), byte)) flags |= DfaCache::FirstCharAfter;
+        if (utf8::IsContinuation(byte)) flags |= DfaCache::ContinuationAfter;
+    }
+    uint32_t state = cache.Intern(automaton.Matches.data(),
+                                  static_cast<uint32_t>(automaton.Matches.size()), context, flags);
+    if (state == DfaCache::Unknown) return DfaAnswer::GaveUp;
+    const char* matchStart = nullptr;
+    size_t served = 0;
+    const char* const finalByte = run.End - 1;
+    for (const char* p = end;; --p) {
+        uint32_t symbol = cache.Edge;
+        if (p != run.Begin) {
+            symbol = p - 1 == finalByte && p[-1] == '\n' ? cache.FinalNewline
+                                                          : classes[static_cast<uint8_t>(p[-1])];
+        }
+        const uint32_t value = Transition(automaton, cache, true, state, symbol, served);
+        if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;
+        ++served;
+        const uint32_t index = value & DfaCache::IndexMask;
+        if (cache.States[index].Flags & DfaCache::Matched) matchStart = p;
+        if (p == from || cache.Dead(index)) break;
+        state = index;
+    }
+    if (matchStart == nullptr) return DfaAnswer::None;
+    found = matchStart;
+    return DfaAnswer::Found;
+}
+
+}  // namespace regexpr::detail

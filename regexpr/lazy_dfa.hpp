@@ -1,0 +1,116 @@
+// regexpr/lazy_dfa.hpp: the lazy DFA. Its states are built from the automaton as the
+// subject asks for them and kept in a cache with a memory bound. Forward, it finds where
+// the leftmost match ends, by the backtracker's priorities; backward from there, where
+// that match starts. Each search scratch keeps its own caches, so a Pattern stays
+// immutable and needs no lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "regexpr/nfa.hpp"
+
+namespace regexpr::detail {
+
+// The states of one direction of one automaton. A state is the list of instructions
+// its threads stand on before the next symbol, in priority order (forward) or as a set
+// (backward), and what it knows of the position: the context bits of the side it has
+// read, and whether the last transition found a match.
+class DfaCache {
+  public:
+    // Makes the cache serve `automaton` in one direction; keeps the states it holds when
+    // it already does.
+    // `skips`: a forward search leaves states that hold only the start marker to skip
+    // ahead to the next candidate.
+    void Serve(const nfa::Automaton& automaton, uint64_t identity, bool backward, bool skips,
+               int64_t budget);
+
+    struct State {
+        uint32_t First;  // of its instructions in Instructions
+        uint32_t Count;
+        uint8_t Context;  // nfa::ContextBit of the side read
+        uint8_t Flags;    // StateFlag
+    };
+    enum StateFlag : uint8_t {
+        Matched = 1,          // a match ends (forward) or starts (backward) before the symbol
+        StartOnly = 2,        // forward: only the start of new threads is alive
+        FirstCharAfter = 4,   // backward: the byte after the position may begin a match
+        ContinuationAfter = 8,
+    };
+
+    // Transition values: a state index, with SpecialBit when that state matched, is dead
+    // or holds only the start; Unknown when not built yet.
+    static constexpr uint32_t SpecialBit = uint32_t{1} << 30;
+    static constexpr uint32_t IndexMask = SpecialBit - 1;
+    static constexpr uint32_t Unknown = ~uint32_t{0};
+
+    uint32_t Stride = 0;      // symbols: the byte classes, a final line feed, the edge
+    uint32_t FinalNewline = 0;
+    uint32_t Edge = 0;        // the end (forward) or the start (backward) of the subject
+    std::vector<uint32_t> Table;
+    std::vector<State> States;
+
+    // The state with these instructions and bits, made when new; Unknown when the cache
+    // is full (Clear, then ask again).
+    uint32_t Intern(const uint32_t* instructions, uint32_t count, uint8_t context, uint8_t flags);
+    // Forgets every state; false when the cache gives up (it clears too often).
+    bool Clear(size_t bytesSinceLast);
+    bool Dead(uint32_t index) const {
+        return States[index].Count == 0 && !(States[index].Flags & StartOnly);
+    }
+    uint32_t Value(uint32_t index) const {
+        const State& state = States[index];
+        const bool special = (state.Flags & Matched) || ((state.Flags & StartOnly) && Skips) ||
+                             state.Count == 0;
+        return index | (special ? SpecialBit : 0);
+    }
+
+    std::vector<uint32_t> Instructions;
+    // Work space of the transitions.
+    std::vector<uint32_t> Stack;
+    std::vector<uint32_t> Built;
+    std::vector<uint32_t> Seen;
+    std::vector<uint32_t> Queued;
+    uint32_t Stamp = 1;
+    std::array<uint8_t, 256> Representative{};  // a byte of each class
+    std::array<uint32_t, 64> StartStates{};     // by anchoring and context
+    std::vector<uint32_t> Kept;  // a state's instructions across a Clear
+
+  private:
+    void Forget();
+
+    uint64_t Identity = 0;
+    bool Backward = false;
+    bool Skips = false;
+    int64_t Budget = 0;
+    int64_t Used = 0;
+    std::unordered_map<std::string, uint32_t> Index;
+    std::string Key;
+};
+
+// A run's answer: a position, none, or that the DFA gave up.
+enum class DfaAnswer : uint8_t { Found, None, GaveUp };
+
+struct DfaRun {
+    const nfa::Automaton& Automaton;
+    DfaCache& Cache;
+    const char* Begin;
+    const char* End;
+};
+
+// Forward from `from`: where the leftmost match ends (`found`), for a search anchored at
+// `from` or one that may start where the start rule allows. `skip` gives the next place
+// at or after a position where a match may begin (null: none), or is null itself.
+using SkipFunction = const char* (*)(void* context, const char* at);
+DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipFunction skip,
+                       void* skipContext, const char*& found);
+
+// Backward from `end`, the end of the leftmost match that starts at or after `from`:
+// where that match starts.
+DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end,
+                         const char*& found);
+
+}  // namespace regexpr::detail
