@@ -76,9 +76,9 @@ bool Matcher::SearchWithAutomata(const char* from) {
     scratch.Forward.Serve(automaton, Pattern.Identity, false, skips, Limits.AutomatonBudget);
     Candidates candidates{cursor, InputEnd};
     const char* end = nullptr;
-    DfaAnswer answer = FindMatchEnd({automaton, scratch.Forward, InputBegin, InputEnd}, from,
-                                    automaton.Anchored, skips ? NextCandidate : nullptr,
-                                    &candidates, end);
+    DfaAnswer answer =
+        FindMatchEnd({automaton, scratch.Forward, InputBegin, InputEnd}, from, automaton.Anchored,
+                     skips ? NextCandidate : nullptr, &candidates, end);
     if (answer == DfaAnswer::GaveUp) return SearchOrRescue(from);
     if (answer == DfaAnswer::None) {
         UnsetSlotsAfterFailedSearch(from);
@@ -87,8 +87,8 @@ bool Matcher::SearchWithAutomata(const char* from) {
     const char* start = from;
     if (!automaton.Anchored) {
         scratch.Backward.Serve(automaton, Pattern.Identity, true, false, Limits.AutomatonBudget);
-        answer = FindMatchStart({automaton, scratch.Backward, InputBegin, InputEnd}, from, end,
-                                start);
+        answer =
+            FindMatchStart({automaton, scratch.Backward, InputBegin, InputEnd}, from, end, start);
         assert(answer != DfaAnswer::None && "the backward DFA finds the start of every match");
         if (answer != DfaAnswer::Found) return SearchOrRescue(from);
     }
@@ -121,8 +121,8 @@ bool Matcher::ReadGroups(const char* start, const char* end) {
     const nfa::Automaton& automaton = Pattern.Automaton;
     AutomatonScratch& scratch = Automata();
     scratch.Slots.assign(automaton.Slots, nullptr);
-    const bool matched = RunPikeVm(automaton, scratch.Pike, InputBegin, InputEnd, start, true,
-                                   end, scratch.Slots.data());
+    const bool matched = RunPikeVm(automaton, scratch.Pike, InputBegin, InputEnd, start, true, end,
+                                   scratch.Slots.data());
     assert(matched && "the Pike VM finds the match the DFA found");
     if (!matched) return false;
     TakePikeSlots();

@@ -30,10 +30,9 @@ constexpr size_t BytesPerStateBeforeClear = 10;
 
 }  // namespace
 
-void DfaCache::Serve(const nfa::Automaton& automaton, uint64_t identity, bool backward,
-                     bool skips, int64_t budget) {
-    if (Identity == identity && Backward == backward && Skips == skips && Budget == budget)
-        return;
+void DfaCache::Serve(const nfa::Automaton& automaton, uint64_t identity, bool backward, bool skips,
+                     int64_t budget) {
+    if (Identity == identity && Backward == backward && Skips == skips && Budget == budget) return;
     Identity = identity;
     Backward = backward;
     Skips = skips;
@@ -70,8 +69,8 @@ uint32_t DfaCache::Intern(const uint32_t* instructions, uint32_t count, uint8_t 
     Key += static_cast<char>(flags);
     Key.append(reinterpret_cast<const char*>(instructions), count * sizeof(uint32_t));
     if (const auto found = Index.find(Key); found != Index.end()) return found->second;
-    const int64_t cost = int64_t{Stride} * 4 + int64_t{count} * 8 + static_cast<int64_t>(Key.size()) +
-                         StateOverhead;
+    const int64_t cost =
+        int64_t{Stride} * 4 + int64_t{count} * 8 + static_cast<int64_t>(Key.size()) + StateOverhead;
     if (Used + cost > Budget || States.size() >= IndexMask) return Unknown;
     Used += cost;
     const auto index = static_cast<uint32_t>(States.size());
@@ -130,7 +129,8 @@ class Builder {
     uint32_t Forward(uint32_t from, uint32_t symbol) {
         const DfaCache::State state = Cache.States[from];
         const Symbol next = SymbolOf(symbol);
-        const uint8_t context = static_cast<uint8_t>((state.Context & nfa::BeforeBits) | next.After);
+        const uint8_t context =
+            static_cast<uint8_t>((state.Context & nfa::BeforeBits) | next.After);
         Begin();
         bool matched = false;
         bool keepStart = false;
@@ -202,9 +202,9 @@ class Builder {
                 flags |= DfaCache::FirstCharAfter;
             if (utf8::IsContinuation(leftward.Byte)) flags |= DfaCache::ContinuationAfter;
         }
-        return Cache.Intern(Cache.Built.data(), static_cast<uint32_t>(Cache.Built.size()),
-                            leftward.HasByte ? static_cast<uint8_t>(leftward.After & nfa::AfterBits) : 0,
-                            flags);
+        return Cache.Intern(
+            Cache.Built.data(), static_cast<uint32_t>(Cache.Built.size()),
+            leftward.HasByte ? static_cast<uint8_t>(leftward.After & nfa::AfterBits) : 0, flags);
     }
 
   private:
@@ -335,7 +335,8 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
         const uint32_t stride = cache.Stride;
         const char* const start = p;
         while (p < plainEnd) {
-            const uint32_t value = table[size_t{state} * stride + classes[static_cast<uint8_t>(*p)]];
+            const uint32_t value =
+                table[size_t{state} * stride + classes[static_cast<uint8_t>(*p)]];
             if (value >= DfaCache::SpecialBit) break;
             state = value;
             ++p;
@@ -371,8 +372,7 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
     return DfaAnswer::Found;
 }
 
-DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end,
-                         const char*& found) {
+DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end, const char*& found) {
     DfaCache& cache = run.Cache;
     const nfa::Automaton& automaton = run.Automaton;
     const auto* classes = automaton.ByteClass.data();
@@ -384,7 +384,8 @@ DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end,
         if (program::BitmapHas(automaton.WordSet.data(), byte)) context |= nfa::WordAfter;
         if (byte == '\n')
             context |= nfa::NewlineAfter | (end + 1 == run.End ? nfa::FinalNewlineAfter : 0);
-        if (program::BitmapHas(automaton.FirstChars.data(), byte)) flags |= DfaCache::FirstCharAfter;
+        if (program::BitmapHas(automaton.FirstChars.data(), byte))
+            flags |= DfaCache::FirstCharAfter;
         if (utf8::IsContinuation(byte)) flags |= DfaCache::ContinuationAfter;
     }
     uint32_t state = cache.Intern(automaton.Matches.data(),
@@ -397,7 +398,7 @@ DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end,
         uint32_t symbol = cache.Edge;
         if (p != run.Begin) {
             symbol = p - 1 == finalByte && p[-1] == '\n' ? cache.FinalNewline
-                                                          : classes[static_cast<uint8_t>(p[-1])];
+                                                         : classes[static_cast<uint8_t>(p[-1])];
         }
         const uint32_t value = Transition(automaton, cache, true, state, symbol, served);
         if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;

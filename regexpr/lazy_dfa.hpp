@@ -35,9 +35,9 @@ class DfaCache {
         uint8_t Flags;    // StateFlag
     };
     enum StateFlag : uint8_t {
-        Matched = 1,          // a match ends (forward) or starts (backward) before the symbol
-        StartOnly = 2,        // forward: only the start of new threads is alive
-        FirstCharAfter = 4,   // backward: the byte after the position may begin a match
+        Matched = 1,         // a match ends (forward) or starts (backward) before the symbol
+        StartOnly = 2,       // forward: only the start of new threads is alive
+        FirstCharAfter = 4,  // backward: the byte after the position may begin a match
         ContinuationAfter = 8,
     };
 
@@ -47,9 +47,9 @@ class DfaCache {
     static constexpr uint32_t IndexMask = SpecialBit - 1;
     static constexpr uint32_t Unknown = ~uint32_t{0};
 
-    uint32_t Stride = 0;      // symbols: the byte classes, a final line feed, the edge
+    uint32_t Stride = 0;  // symbols: the byte classes, a final line feed, the edge
     uint32_t FinalNewline = 0;
-    uint32_t Edge = 0;        // the end (forward) or the start (backward) of the subject
+    uint32_t Edge = 0;  // the end (forward) or the start (backward) of the subject
     std::vector<uint32_t> Table;
     std::vector<State> States;
 
@@ -63,8 +63,8 @@ class DfaCache {
     }
     uint32_t Value(uint32_t index) const {
         const State& state = States[index];
-        const bool special = (state.Flags & Matched) || ((state.Flags & StartOnly) && Skips) ||
-                             state.Count == 0;
+        const bool special =
+            (state.Flags & Matched) || ((state.Flags & StartOnly) && Skips) || state.Count == 0;
         return index | (special ? SpecialBit : 0);
     }
 
@@ -77,7 +77,7 @@ class DfaCache {
     uint32_t Stamp = 1;
     std::array<uint8_t, 256> Representative{};  // a byte of each class
     std::array<uint32_t, 64> StartStates{};     // by anchoring and context
-    std::vector<uint32_t> Kept;  // a state's instructions across a Clear
+    std::vector<uint32_t> Kept;                 // a state's instructions across a Clear
 
   private:
     void Forget();
@@ -110,7 +110,6 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
 
 // Backward from `end`, the end of the leftmost match that starts at or after `from`:
 // where that match starts.
-DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end,
-                         const char*& found);
+DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end, const char*& found);
 
 }  // namespace regexpr::detail

@@ -110,7 +110,7 @@ class MatchScratch {
     FailureMemo Failures;
     std::vector<RunningSubmatch> Submatches;  // innermost last
     std::vector<SubmatchMark> SubmatchMarks;
-    std::vector<CaptureRecord> CaptureRecords;  // the memo's tags refer to them
+    std::vector<CaptureRecord> CaptureRecords;   // the memo's tags refer to them
     std::unique_ptr<AutomatonScratch> Automata;  // made by the first search that needs it
 };
 

@@ -22,24 +22,24 @@ namespace nfa {
 inline constexpr size_t InstructionsMax = 20000;
 
 enum class Op : uint8_t {
-    Bytes,  // one byte in [Low, High], or in Sets[Set] when Set is not 0; then Next
-    Split,  // Next first, Alt when Next's paths fail
-    Jump,   // Next
-    Save,   // capture slot Slot takes the position; then Next
-    Assert, // Next when the condition holds at the position
-    Match,  // the whole program matched
-    Fail,   // never matches
+    Bytes,   // one byte in [Low, High], or in Sets[Set] when Set is not 0; then Next
+    Split,   // Next first, Alt when Next's paths fail
+    Jump,    // Next
+    Save,    // capture slot Slot takes the position; then Next
+    Assert,  // Next when the condition holds at the position
+    Match,   // the whole program matched
+    Fail,    // never matches
 };
 
 // The zero-width tests, each read from the bytes on both sides of a position.
 enum class Condition : uint8_t {
-    TextBegin,         // the start of the subject
-    TextEnd,           // the end of the subject
-    WordBoundary,      // a word byte on one side only (the pattern's \w)
+    TextBegin,     // the start of the subject
+    TextEnd,       // the end of the subject
+    WordBoundary,  // a word byte on one side only (the pattern's \w)
     NotWordBoundary,
-    EndBeforeNewline,  // the end, or before a line feed that ends the subject
-    LineBegin,         // the start, or after a line feed that does not end the subject
-    LineEnd,           // the end, or before a line feed
+    EndBeforeNewline,     // the end, or before a line feed that ends the subject
+    LineBegin,            // the start, or after a line feed that does not end the subject
+    LineEnd,              // the end, or before a line feed
     UnicodeWordBoundary,  // over UTF-8 characters: only the Pike VM reads these
     UnicodeNotWordBoundary,
 };
@@ -112,7 +112,7 @@ struct Automaton {
     uint32_t Start = 0;
     uint32_t Slots = 2;  // two per group and two for the whole match
     StartRule Starts = StartRule::Anywhere;
-    bool Anchored = false;  // a search tries its start alone (the program begins with ^)
+    bool Anchored = false;          // a search tries its start alone (the program begins with ^)
     program::CharSet FirstChars{};  // for StartRule::FirstChars
     program::CharSet WordSet{};     // what WordBefore and WordAfter read
 

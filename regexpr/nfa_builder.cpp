@@ -158,7 +158,8 @@ class Builder {
             return true;
         }
         if (IsGroupOpen(op) || IsGroupClose(op)) {
-            const auto slot = static_cast<uint32_t>(2 * GroupNumberOf(node) + (IsGroupClose(op) ? 1 : 0));
+            const auto slot =
+                static_cast<uint32_t>(2 * GroupNumberOf(node) + (IsGroupClose(op) ? 1 : 0));
             Out.Code[entry] = {.Kind = Op::Save, .Next = next, .Alt = slot};
             return true;
         }
@@ -210,7 +211,8 @@ class Builder {
             case NONDIGIT: {
                 CharSet set;
                 set.fill(0xFF);
-                for (int c = '0'; c <= '9'; ++c) set[c >> 3] = static_cast<uint8_t>(set[c >> 3] & ~(1u << (c & 7)));
+                for (int c = '0'; c <= '9'; ++c)
+                    set[c >> 3] = static_cast<uint8_t>(set[c >> 3] & ~(1u << (c & 7)));
                 first = Bytes(set, next);
                 return true;
             }
@@ -319,8 +321,8 @@ class Builder {
 
     // The sequences [from, to), which agree on their first `depth` ranges, as
     // instructions that take their remaining bytes; each way's entry goes to `ways`.
-    void AppendTrie(const std::vector<utf8::Sequence>& sequences, size_t from, size_t to,
-                    int depth, uint32_t next, std::vector<uint32_t>& ways) {
+    void AppendTrie(const std::vector<utf8::Sequence>& sequences, size_t from, size_t to, int depth,
+                    uint32_t next, std::vector<uint32_t>& ways) {
         for (size_t i = from; i < to && !Overflow;) {
             const utf8::ByteRange range = sequences[i].Ranges[static_cast<size_t>(depth)];
             size_t j = i + 1;

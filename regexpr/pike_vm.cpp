@@ -36,8 +36,7 @@ constexpr uint64_t RestoreBit = uint64_t{1} << 63;
 
 class Walk {
   public:
-    Walk(const nfa::Automaton& automaton, PikeScratch& scratch, const char* begin,
-         const char* end)
+    Walk(const nfa::Automaton& automaton, PikeScratch& scratch, const char* begin, const char* end)
         : Code(automaton), Scratch(scratch), Begin(begin), End(end) {}
 
     // Adds the thread at `pc` (slots in Scratch.Slots) and all it reaches at `at`.
@@ -115,7 +114,8 @@ class Walk {
             context |= nfa::AtEnd;
         } else {
             if (word(*at)) context |= nfa::WordAfter;
-            if (*at == '\n') context |= nfa::NewlineAfter | (at + 1 == End ? nfa::FinalNewlineAfter : 0);
+            if (*at == '\n')
+                context |= nfa::NewlineAfter | (at + 1 == End ? nfa::FinalNewlineAfter : 0);
         }
         return context;
     }

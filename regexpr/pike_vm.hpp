@@ -43,10 +43,10 @@ class ThreadList {
 struct PikeScratch {
     ThreadList Current;
     ThreadList Next;
-    std::vector<const char*> Slots;      // the thread being followed
-    std::vector<const char*> Best;       // the match found so far
-    std::vector<uint64_t> Stack;         // closure work: instructions and slots to restore
-    std::vector<const char*> Restored;   // the values those slots get back
+    std::vector<const char*> Slots;     // the thread being followed
+    std::vector<const char*> Best;      // the match found so far
+    std::vector<uint64_t> Stack;        // closure work: instructions and slots to restore
+    std::vector<const char*> Restored;  // the values those slots get back
 };
 
 // One run over the subject [begin, end) from `from`. Anchored: a match starts at

@@ -198,7 +198,7 @@ bool Regex::ExecFrom(int32_t offset) {
     if (offset > length + 1) return false;
 
     const detail::SearchLimits limits{BacktrackLimitEntries, MatchStepLimitSteps, MemoBudgetBytes,
-                                      MemoStartSteps};
+                                      MemoStartSteps, EngineChoice};
     const char* begin = InputText.get();
     detail::Matcher matcher(*Program, Scratch(), limits, begin, begin + length);
     const detail::SearchResult result = matcher.Run(begin + (offset - 1));

@@ -90,6 +90,11 @@ class Regex {
     int64_t MemoBudget() const { return MemoBudgetBytes; }
     void SetMemoStart(int64_t steps);
     int64_t MemoStart() const { return MemoStartSteps; }
+    // The engines a search may run (MatchEngine::Auto by default); results do not
+    // depend on it, only whether a search the backtracker alone would end with 1014 or
+    // 1016 finishes: with Auto, one of an expression without back-references does.
+    void SetEngine(MatchEngine engine) { EngineChoice = engine; }
+    MatchEngine Engine() const { return EngineChoice; }
 
     // Errors.
     int32_t ErrorOffset() const;
@@ -139,6 +144,7 @@ class Regex {
     int64_t MatchStepLimitSteps = AutoMatchStepLimit;
     int64_t MemoBudgetBytes = DefaultMemoBudget;
     int64_t MemoStartSteps = AutoMemoStart;
+    MatchEngine EngineChoice = MatchEngine::Auto;
     int32_t LastErrorCode = 0;
     int32_t ErrorPosition = 0;  // of the compilation error being raised; else 0
 };

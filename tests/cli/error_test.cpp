@@ -128,15 +128,18 @@ INSTANTIATE_TEST_SUITE_P(Cli, CompileErrors, testing::ValuesIn(CompileErrorCases
                          [](const auto& info) { return std::string(info.param.Name); });
 
 // A search that passes the step limit is reported with its line; other lines go on.
+// The back-reference keeps the search with the backtracking matcher, whose steps count.
 TEST(SearchErrors, StepLimitReportedPerLine) {
     std::string alternating;
     for (int i = 0; i < 100; ++i) alternating += "ab";
-    const Outcome result =
-        RunCli({"match", "--details", "--step-limit", "50", "(a|b)*[c]"}, alternating + "\r\nc");
+    const Outcome result = RunCli({"match", "--details", "--step-limit", "50", "(a|b)*[c]()\\2"},
+                                  alternating + "\r\nc");
     EXPECT_EQ(result.Err,
               "regexpr: (standard input):1: regex(exec): Match Step Limit Exceeded\n"
               "  help: the search passed the bound on its steps; raise it with --step-limit N\n");
-    EXPECT_EQ(result.Out, "2: c\n  match at 0, length 1: \"c\"\n    group 1 unset\n");
+    EXPECT_EQ(result.Out,
+              "2: c\n  match at 0, length 1: \"c\"\n    group 1 unset\n"
+              "    group 2 at 1, length 0: \"\"\n");
     EXPECT_EQ(result.ExitCode, 2);
 }
 

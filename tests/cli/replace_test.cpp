@@ -151,10 +151,11 @@ TEST(Replace, SeveralFilesOneAfterTheOther) {
 }
 
 // A line whose search fails is reported and written unchanged; the other lines are
-// still rewritten and the exit code tells of the error.
+// still rewritten and the exit code tells of the error. The back-reference keeps the
+// search with the backtracking matcher, whose stack is bounded.
 TEST(Replace, SearchErrorKeepsTheLine) {
     const std::string longLine(400, 'a');
-    const Outcome result = RunCli({"replace", "-G", "--backtrack-limit", "16", "(a|b)*$", "X"},
+    const Outcome result = RunCli({"replace", "-G", "--backtrack-limit", "16", "(a|b)*()\\2$", "X"},
                                   "ab\r\n" + longLine + "\r\nb");
     EXPECT_EQ(result.ExitCode, 2);
     EXPECT_EQ(result.Out, "X\r\n" + longLine + "\r\nX");

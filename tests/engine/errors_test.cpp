@@ -157,6 +157,7 @@ TEST(QuietRaiseError, SearchErrorsReturnFalse) {
 
 TEST(QuietRaiseError, StepLimitEndsTheSearch) {
     QuietRegex regex;
+    regex.SetEngine(MatchEngine::Backtracking);  // the automata take no steps
     regex.SetExpression("(a|b)*c");
     regex.SetMatchStepLimit(3);
     EXPECT_FALSE(regex.Exec("ababababc"));

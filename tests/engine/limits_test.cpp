@@ -59,6 +59,7 @@ TEST(Depth, FailingLongLoopBacksOutCompletely) {
 
 TEST(BacktrackLimit, ExceedingRaises1014AndTheObjectStaysUsable) {
     Regex regex;
+    regex.SetEngine(MatchEngine::Backtracking);
     regex.SetExpression("(ab|cd)*x");
     regex.SetBacktrackLimit(1000);
     EXPECT_EQ(regex.BacktrackLimit(), 1000);
@@ -76,11 +77,47 @@ TEST(BacktrackLimit, ExceedingRaises1014AndTheObjectStaysUsable) {
 
 TEST(BacktrackLimit, AlsoBoundsReplaceAll) {
     Regex regex;
+    regex.SetEngine(MatchEngine::Backtracking);
     regex.SetExpression("(a|b)*c");
     regex.SetBacktrackLimit(100);
     EXPECT_EQ(regex.ReplaceAll("abc-abc", "X"), "X-X");
     ExpectRaised([&] { (void)regex.ReplaceAll("c" + Repeat("ab", 500) + "c", "X"); }, 1014,
                  "regex(exec): Loop Stack Exceeded");
+}
+
+// Under the default engine, a search that runs out of stack or steps in the
+// backtracker is finished by the Pike VM, which needs neither: for an expression
+// without back-references the limits end no search.
+TEST(BacktrackLimit, TheAutomataFinishWhatTheBacktrackerCannot) {
+    struct Case {
+        const char* Expression;
+        int64_t BacktrackLimit;
+        int64_t StepLimit;
+        std::string Subject;
+        int32_t Position;  // of the match, from 1
+        int32_t Length;
+        int32_t Group1;  // position of group 1
+    };
+    const Case cases[] = {
+        {"(ab|cd)*x", 100, NoMatchStepLimit, Repeat("ab", 500) + "yabx", 1002, 3, 1002},
+        {"(a|aa)*b", DefaultBacktrackLimit, 2000, std::string(20, 'a') + "cab", 22, 2, 22},
+        {"^(ab|cd)*x", 100, NoMatchStepLimit, Repeat("cd", 700) + "x", 1, 1401, 1399},
+    };
+    for (const Case& c : cases) {
+        Regex regex;
+        regex.SetExpression(c.Expression);
+        regex.SetMemoBudget(0);
+        regex.SetBacktrackLimit(c.BacktrackLimit);
+        regex.SetMatchStepLimit(c.StepLimit);
+        ASSERT_TRUE(regex.Exec(c.Subject)) << c.Expression;
+        EXPECT_EQ(regex.MatchPosition(0), c.Position) << c.Expression;
+        EXPECT_EQ(regex.MatchLength(0), c.Length) << c.Expression;
+        EXPECT_EQ(regex.MatchPosition(1), c.Group1) << c.Expression;
+        regex.SetEngine(MatchEngine::Backtracking);
+        ExpectRaised([&] { regex.Exec(c.Subject); }, c.StepLimit == NoMatchStepLimit ? 1014 : 1016,
+                     c.StepLimit == NoMatchStepLimit ? "regex(exec): Loop Stack Exceeded"
+                                                     : "regex(exec): Match Step Limit Exceeded");
+    }
 }
 
 // A Regex whose RaiseError returns instead of raising.
@@ -106,6 +143,7 @@ TEST(SearchErrors, EndTheSearchEvenWhenRaiseErrorReturns) {
     };
     for (const Case& c : cases) {
         QuietRegex regex;
+        regex.SetEngine(MatchEngine::Backtracking);
         regex.SetExpression(c.Expression);
         regex.SetMemoBudget(0);
         regex.SetBacktrackLimit(c.BacktrackLimit);
@@ -122,6 +160,7 @@ TEST(SearchErrors, EndTheSearchEvenWhenRaiseErrorReturns) {
 
 TEST(MatchStepLimit, ExponentialSearchRaises1016) {
     Regex regex;
+    regex.SetEngine(MatchEngine::Backtracking);
     regex.SetExpression("(a|aa)*b");
     regex.SetMemoBudget(0);  // the memo would make this search linear
     regex.SetMatchStepLimit(1'000'000);

@@ -123,6 +123,7 @@ TEST(Memo, BudgetEdge) {
     const std::string fits = As(Words * 64 - 3) + "!b";  // Words * 64 positions
     const std::string above = As(Words * 64 - 2) + "!b";
     Regex regex;
+    regex.SetEngine(MatchEngine::Backtracking);  // the automata need no memo
     regex.SetExpression("(a|aa)*b");
     regex.SetMemoBudget(Budget);
     EXPECT_EQ(regex.MemoBudget(), Budget);

@@ -27,6 +27,7 @@ std::string Repeat(std::string_view unit, size_t times) {
 
 TEST(RunawaySearch, CatastrophicBacktrackingEndsWith1016UnderAStepLimit) {
     Regex regex;
+    regex.SetEngine(regexpr::MatchEngine::Backtracking);  // the automata take no steps
     regex.SetMatchStepLimit(StepLimit);
     regex.SetMemoBudget(0);  // without the failure memo, which makes it linear
     regex.SetExpression("(a|aa)*b");
@@ -69,6 +70,7 @@ TEST(RunawaySearch, HalfAMillionPassesOfALoopOverAGroupMatch) {
 TEST(RunawaySearch, DeepLoopStopsWith1014UnderASmallBacktrackLimit) {
     const std::string subject = Repeat("ab", DeepPairs) + "x";
     Regex regex;
+    regex.SetEngine(regexpr::MatchEngine::Backtracking);
     regex.SetBacktrackLimit(1000);
     regex.SetExpression("(ab|cd)*x");
     try {
@@ -77,6 +79,11 @@ TEST(RunawaySearch, DeepLoopStopsWith1014UnderASmallBacktrackLimit) {
     } catch (const RegexError& error) {
         EXPECT_EQ(error.ErrorId, 1014);
     }
+    // The default engine finishes it without the stack.
+    regex.SetEngine(regexpr::MatchEngine::Auto);
+    ASSERT_TRUE(regex.Exec(subject));
+    EXPECT_EQ(regex.MatchLength(0), static_cast<int32_t>(subject.size()));
+    EXPECT_EQ(regex.MatchPosition(1), static_cast<int32_t>(subject.size()) - 2);
 }
 
 }  // namespace

@@ -105,7 +105,9 @@ TEST(PatternErrors, LimitsStopASearch) {
     // The b the expressions require stands at the end, out of reach of the a's.
     const std::string subject = std::string(40, 'a') + "cb";
     // Without the failure memo, which would make the first search linear.
-    const Pattern steps("(a|aa)*b", {.MatchStepLimit = 1000, .MemoBudget = 0});
+    // The backtracker alone: the automata need neither a stack nor steps.
+    const Pattern steps(
+        "(a|aa)*b", {.MatchStepLimit = 1000, .MemoBudget = 0, .Engine = MatchEngine::Backtracking});
     try {
         (void)steps.Search(subject);
         ADD_FAILURE() << "no error";
@@ -113,7 +115,7 @@ TEST(PatternErrors, LimitsStopASearch) {
         EXPECT_EQ(error.Code(), ErrorCode::StepLimitExceeded);
         EXPECT_STREQ(error.what(), "regex(exec): Match Step Limit Exceeded");
     }
-    const Pattern stack("(a)*b", {.BacktrackLimit = 10});
+    const Pattern stack("(a)*b", {.BacktrackLimit = 10, .Engine = MatchEngine::Backtracking});
     try {
         (void)stack.Search(subject);
         ADD_FAILURE() << "no error";
@@ -122,6 +124,12 @@ TEST(PatternErrors, LimitsStopASearch) {
     }
     // The thread's scratch is still good for the next search.
     EXPECT_EQ(Pattern("a+").Search(subject)->Length(), 40u);
+    // Under the default engine the same limits end neither search.
+    EXPECT_EQ(
+        Pattern("(a|aa)*b", {.MatchStepLimit = 1000, .MemoBudget = 0}).Search(subject)->Start(),
+        subject.size() - 1);
+    EXPECT_EQ(Pattern("(a)*b", {.BacktrackLimit = 10}).Search(subject)->Start(),
+              subject.size() - 1);
 }
 
 unsigned char SwapAB(void* context, unsigned char c) {
@@ -306,8 +314,11 @@ TEST(PatternCache, CountsTheStepsOfTheLastSearch) {
         EXPECT_FALSE(pattern.Search(subject, 0, cache).has_value());
         return cache.LastSearchSteps();
     };
-    const Pattern memo("(a|aa)*\\d");
-    const Pattern noMemo("(a|aa)*\\d", {.MatchStepLimit = NoMatchStepLimit, .MemoBudget = 0});
+    // Steps are the backtracking matcher's; the automata take none.
+    const Pattern memo("(a|aa)*\\d", {.Engine = MatchEngine::Backtracking});
+    const Pattern noMemo(
+        "(a|aa)*\\d",
+        {.MatchStepLimit = NoMatchStepLimit, .MemoBudget = 0, .Engine = MatchEngine::Backtracking});
     const int64_t memo100 = stepsOver(memo, 100);
     const int64_t memo200 = stepsOver(memo, 200);
     EXPECT_GT(memo100, 0);

@@ -528,16 +528,20 @@ TEST_F(InstalledTool, OutputThatCannotBeWrittenIsSilent) {
 }
 
 TEST_F(InstalledTool, LineBeyondTheBacktrackLimitIsWrittenUnchanged) {
-    // Each pass of the loop over the group costs the matcher about 5 stack
-    // entries: 3,000,000 passes exceed the engine's default limit of 8,388,608.
+    // Each pass of the loop over the group costs the backtracking matcher about 5
+    // stack entries: 3,000,000 passes exceed the engine's default limit of 8,388,608.
+    // The back-reference keeps the search with that matcher.
     constexpr size_t Passes = 3'000'000;
     std::string first;
     first.reserve(2 * Passes + 1);
     for (size_t i = 0; i < Passes; ++i) first += "ab";
     first += 'x';
     Install(first + "\r\nabx\r\n");
-    ExpectSilentSuccess(Run({"(ab|cd)*x"}));
+    ExpectSilentSuccess(Run({"(x*)(ab|cd)*x\\1"}));
     EXPECT_EQ(ReadFile(Output), Expand(first + "\r\n{DIR}\r\n"));
+    // Without one, the automata finish the search that the stack could not hold.
+    ExpectSilentSuccess(Run({"(ab|cd)*x"}));
+    EXPECT_EQ(ReadFile(Output), Expand("{DIR}\r\n{DIR}\r\n"));
 }
 
 TEST_F(InstalledTool, UsageToAFailingNonConsoleStillExitsZero) {
