@@ -85,6 +85,7 @@ void BacktrackStack::Truncate(size_t entries) {
 }
 
 void BacktrackStack::ReleaseAbove(size_t entries) {
+    if (Chunks.size() <= 1) return;  // the first chunk is always kept; every try resets
     size_t keep = 1;
     for (size_t room = RoomIn(0); keep < Chunks.size() && room + RoomIn(keep) <= entries; ++keep) {
         room += RoomIn(keep);

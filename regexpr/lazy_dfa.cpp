@@ -316,6 +316,33 @@ uint32_t ForwardStart(const DfaRun& run, bool anchored, const char* at) {
     return known;
 }
 
+// The backward state at the end of a match: its Match instructions, and what the byte
+// after the match says.
+uint32_t BackwardStart(const DfaRun& run, const char* end) {
+    const nfa::Automaton& automaton = run.Automaton;
+    uint8_t context = nfa::AtEnd;
+    uint8_t flags = 0;
+    size_t slot = 0;
+    if (end != run.End) {
+        const auto byte = static_cast<uint8_t>(*end);
+        context = 0;
+        if (program::BitmapHas(automaton.WordSet.data(), byte)) context |= nfa::WordAfter;
+        if (byte == '\n')
+            context |= nfa::NewlineAfter | (end + 1 == run.End ? nfa::FinalNewlineAfter : 0);
+        if (program::BitmapHas(automaton.FirstChars.data(), byte))
+            flags |= DfaCache::FirstCharAfter;
+        if (utf8::IsContinuation(byte)) flags |= DfaCache::ContinuationAfter;
+        // Contexts: WordAfter 8, NewlineAfter 32, FinalNewlineAfter 64; flags 4 and 8.
+        slot =
+            1 + ((context >> 3) & 1) + ((context >> 4) & 2) + ((context >> 4) & 4) + (flags & 12);
+    }
+    uint32_t& known = run.Cache.StartStates[slot];
+    if (known != DfaCache::Unknown) return known;
+    known = run.Cache.Intern(automaton.Matches.data(),
+                             static_cast<uint32_t>(automaton.Matches.size()), context, flags);
+    return known;
+}
+
 }  // namespace
 
 DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipFunction skip,
@@ -329,10 +356,10 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
     const char* p = from;
     // Bytes before the last are one class each; the last may be a final line feed.
     const char* const plainEnd = run.End - (run.End != run.Begin && run.End[-1] == '\n' ? 1 : 0);
+    const uint32_t stride = cache.Stride;
+    const uint32_t* table = cache.Table.data();
     for (;;) {
         // The common case: ordinary states, known transitions.
-        const uint32_t* table = cache.Table.data();
-        const uint32_t stride = cache.Stride;
         const char* const start = p;
         while (p < plainEnd) {
             const uint32_t value =
@@ -343,22 +370,25 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
         }
         served += static_cast<size_t>(p - start);
         uint32_t symbol = cache.Edge;
-        if (p != run.End) {
+        if (p != run.End)
             symbol = p < plainEnd ? classes[static_cast<uint8_t>(*p)] : cache.FinalNewline;
+        uint32_t value = table[size_t{state} * stride + symbol];
+        if (value == DfaCache::Unknown) {
+            value = Transition(run.Automaton, cache, false, state, symbol, served);
+            if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;
+            table = cache.Table.data();
         }
-        const uint32_t value = Transition(run.Automaton, cache, false, state, symbol, served);
-        if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;
         const uint32_t index = value & DfaCache::IndexMask;
         if (value & DfaCache::SpecialBit) {
-            const uint8_t flags = cache.States[index].Flags;
-            if (flags & DfaCache::Matched) matchEnd = p;
-            if (cache.Dead(index) || p == run.End) break;
-            if ((flags & DfaCache::StartOnly) && skip != nullptr) {
+            if (value & DfaCache::MatchBit) matchEnd = p;
+            if ((value & DfaCache::DeadBit) || p == run.End) break;
+            if ((value & DfaCache::StartBit) && skip != nullptr) {
                 const char* candidate = skip(skipContext, p + 1);
                 if (candidate == nullptr) break;
                 p = candidate;
                 state = ForwardStart(run, false, p);
                 if (state == DfaCache::Unknown) return DfaAnswer::GaveUp;
+                table = cache.Table.data();
                 continue;
             }
         }
@@ -376,36 +406,32 @@ DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end, c
     DfaCache& cache = run.Cache;
     const nfa::Automaton& automaton = run.Automaton;
     const auto* classes = automaton.ByteClass.data();
-    uint8_t context = nfa::AtEnd;
-    uint8_t flags = 0;
-    if (end != run.End) {
-        const auto byte = static_cast<uint8_t>(*end);
-        context = 0;
-        if (program::BitmapHas(automaton.WordSet.data(), byte)) context |= nfa::WordAfter;
-        if (byte == '\n')
-            context |= nfa::NewlineAfter | (end + 1 == run.End ? nfa::FinalNewlineAfter : 0);
-        if (program::BitmapHas(automaton.FirstChars.data(), byte))
-            flags |= DfaCache::FirstCharAfter;
-        if (utf8::IsContinuation(byte)) flags |= DfaCache::ContinuationAfter;
-    }
-    uint32_t state = cache.Intern(automaton.Matches.data(),
-                                  static_cast<uint32_t>(automaton.Matches.size()), context, flags);
+    uint32_t state = BackwardStart(run, end);
     if (state == DfaCache::Unknown) return DfaAnswer::GaveUp;
     const char* matchStart = nullptr;
     size_t served = 0;
     const char* const finalByte = run.End - 1;
+    const uint32_t stride = cache.Stride;
+    const uint32_t* table = cache.Table.data();
     for (const char* p = end;; --p) {
         uint32_t symbol = cache.Edge;
         if (p != run.Begin) {
             symbol = p - 1 == finalByte && p[-1] == '\n' ? cache.FinalNewline
                                                          : classes[static_cast<uint8_t>(p[-1])];
         }
-        const uint32_t value = Transition(automaton, cache, true, state, symbol, served);
-        if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;
+        uint32_t value = table[size_t{state} * stride + symbol];
+        if (value == DfaCache::Unknown) {
+            value = Transition(automaton, cache, true, state, symbol, served);
+            if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;
+            table = cache.Table.data();
+        }
         ++served;
         const uint32_t index = value & DfaCache::IndexMask;
-        if (cache.States[index].Flags & DfaCache::Matched) matchStart = p;
-        if (p == from || cache.Dead(index)) break;
+        if (value & DfaCache::SpecialBit) {
+            if (value & DfaCache::MatchBit) matchStart = p;
+            if (value & DfaCache::DeadBit) break;
+        }
+        if (p == from) break;
         state = index;
     }
     if (matchStart == nullptr) return DfaAnswer::None;

@@ -42,9 +42,12 @@ class DfaCache {
     };
 
     // Transition values: a state index, with SpecialBit when that state matched, is dead
-    // or holds only the start; Unknown when not built yet.
+    // or holds only the start, and the bits that tell which; Unknown when not built yet.
     static constexpr uint32_t SpecialBit = uint32_t{1} << 30;
-    static constexpr uint32_t IndexMask = SpecialBit - 1;
+    static constexpr uint32_t MatchBit = uint32_t{1} << 29;
+    static constexpr uint32_t DeadBit = uint32_t{1} << 28;
+    static constexpr uint32_t StartBit = uint32_t{1} << 27;
+    static constexpr uint32_t IndexMask = StartBit - 1;
     static constexpr uint32_t Unknown = ~uint32_t{0};
 
     uint32_t Stride = 0;  // symbols: the byte classes, a final line feed, the edge
@@ -63,9 +66,11 @@ class DfaCache {
     }
     uint32_t Value(uint32_t index) const {
         const State& state = States[index];
-        const bool special =
-            (state.Flags & Matched) || ((state.Flags & StartOnly) && Skips) || state.Count == 0;
-        return index | (special ? SpecialBit : 0);
+        uint32_t bits = 0;
+        if (state.Flags & Matched) bits |= MatchBit;
+        if (Dead(index)) bits |= DeadBit;
+        if ((state.Flags & StartOnly) && Skips) bits |= StartBit;
+        return index | bits | (bits != 0 ? SpecialBit : 0);
     }
 
     std::vector<uint32_t> Instructions;

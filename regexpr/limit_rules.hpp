@@ -20,8 +20,11 @@ struct LimitRules {
     static int64_t MemoStart(int64_t steps) { return steps < 0 ? AutoMemoStart : steps; }
 
     static SearchLimits Of(const PatternOptions& options) {
-        return {Backtrack(options.BacktrackLimit), Steps(options.MatchStepLimit),
-                MemoBudget(options.MemoBudget), MemoStart(options.MemoStart), options.Engine,
+        return {Backtrack(options.BacktrackLimit),
+                Steps(options.MatchStepLimit),
+                MemoBudget(options.MemoBudget),
+                MemoStart(options.MemoStart),
+                options.Engine,
                 std::max<int64_t>(options.AutomatonBudget, 0)};
     }
 };

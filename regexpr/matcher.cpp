@@ -161,7 +161,6 @@ const char* CharacterStart(const char* at) {
     return at;
 }
 
-
 }  // namespace
 
 Matcher::Matcher(const CompiledPattern& pattern, MatchScratch& scratch, const SearchLimits& limits,

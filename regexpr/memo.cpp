@@ -108,7 +108,7 @@ const MemoTag* FailureMemo::TagOf(size_t row, size_t at) const {
 
 void FailureMemo::ReleaseAbove(size_t bytes) {
     if (Bits.capacity() * sizeof(uint64_t) > bytes) std::vector<uint64_t>().swap(Bits);
-    Tags.clear();  // a map frees its nodes as it clears
+    if (!Tags.empty()) Tags.clear();  // a map frees its nodes as it clears
 }
 
 }  // namespace regexpr::detail
