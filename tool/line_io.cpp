@@ -2,6 +2,7 @@
 #include "tool/line_io.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -30,11 +31,13 @@ size_t FindIrregular(std::string_view bytes) {
     size_t chunk = 0;
     // The last byte is left to the exact search: its successor is not in bytes.
     for (; chunk + IrregularChunk < bytes.size(); chunk += IrregularChunk) {
-        unsigned found = 0;
+        // Byte-wide flags keep the test in byte-wide vector lanes.
+        uint8_t found = 0;
         for (size_t i = chunk; i < chunk + IrregularChunk; ++i) {
-            found |=
-                static_cast<unsigned>(p[i] == 0) | (static_cast<unsigned>(p[i] == CarriageReturn) &
-                                                    static_cast<unsigned>(p[i + 1] != LineFeed));
+            const auto nul = static_cast<uint8_t>(p[i] == 0);
+            const auto cr = static_cast<uint8_t>(p[i] == CarriageReturn);
+            const auto noLf = static_cast<uint8_t>(p[i + 1] != LineFeed);
+            found |= static_cast<uint8_t>(nul | (cr & noLf));
         }
         if (found != 0) break;
     }
