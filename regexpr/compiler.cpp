@@ -49,13 +49,32 @@ void BuildFlipTable(CompiledPattern& out) {
     }
 }
 
+constexpr CharSet MapOf(std::string_view chars) {
+    CharSet set{};
+    for (const char c : chars) {
+        const auto byte = static_cast<uint8_t>(c);
+        set[byte >> 3] = static_cast<uint8_t>(set[byte >> 3] | (1u << (byte & 7)));
+    }
+    return set;
+}
+
+// The \w map of the members a dialect has by default, made once rather than per
+// compilation.
+constexpr CharSet ClassicWordSet = MapOf(DefaultWordChars);
+constexpr CharSet ExtendedWordSet = MapOf(ExtendedWordChars);
+
+CharSet WordSetOf(std::string_view chars) {
+    if (chars == DefaultWordChars) return ClassicWordSet;
+    if (chars == ExtendedWordChars) return ExtendedWordSet;
+    return MapOf(chars);
+}
+
 std::unique_ptr<CompiledPattern> NewCompiledPattern(const CompileSettings& settings) {
     auto out = std::make_unique<CompiledPattern>();
     out->Settings = settings;
     if (out->Settings.CaseFlip == nullptr) out->Settings.CaseFlip = FlipCase;
     BuildFlipTable(*out);
-    for (const char c : out->Settings.WordChars)
-        BitmapSet(out->WordSet.data(), static_cast<uint8_t>(c));
+    out->WordSet = WordSetOf(out->Settings.WordChars);
     return out;
 }
 
