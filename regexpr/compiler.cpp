@@ -9,6 +9,7 @@
 #include "regexpr/compiler.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <string>
 
@@ -34,10 +35,27 @@ constexpr int64_t ExtendedProgramSizeMax = int64_t{16} << 20;
 
 // Both passes, and later the matcher, read the case flip through one table, so they
 // cannot disagree even if the function is not pure.
+// FlipAsciiCase, the extended dialect's default, for every byte: made once, as it
+// ignores its context and depends on nothing else.
+const std::array<uint8_t, 256>& AsciiFlipTable() {
+    static const std::array<uint8_t, 256> table = [] {
+        std::array<uint8_t, 256> flips{};
+        for (int c = 0; c < 256; ++c) {
+            flips[static_cast<size_t>(c)] = FlipAsciiCase(nullptr, static_cast<uint8_t>(c));
+        }
+        return flips;
+    }();
+    return table;
+}
+
 void BuildFlipTable(CompiledPattern& out) {
     const CompileSettings& settings = out.Settings;
     if (const auto* fixed = settings.CaseFlip == FlipCase ? FixedFlipTable() : nullptr) {
         out.FlipTable = *fixed;
+        return;
+    }
+    if (settings.CaseFlip == FlipAsciiCase) {
+        out.FlipTable = AsciiFlipTable();
         return;
     }
     for (int c = 0; c < 256; ++c) {
