@@ -22,8 +22,11 @@ void CodePointSet::Add(std::span<const Range> ranges) {
 
 void CodePointSet::Normalize() {
     if (Normal) return;
-    std::sort(Ranges.begin(), Ranges.end(),
-              [](const Range& a, const Range& b) { return a.First < b.First; });
+    const auto byFirst = [](const Range& a, const Range& b) { return a.First < b.First; };
+    // Ranges taken from a table come in order already.
+    if (!std::is_sorted(Ranges.begin(), Ranges.end(), byFirst)) {
+        std::sort(Ranges.begin(), Ranges.end(), byFirst);
+    }
     std::vector<Range> merged;
     for (const Range& range : Ranges) {
         if (!merged.empty() && range.First <= merged.back().Last + 1) {
@@ -56,9 +59,13 @@ void CodePointSet::Negate() {
 void CodePointSet::CloseUnderCase() {
     Normalize();
     std::vector<Range> added;
-    for (const char32_t c : unicode::CodePointsWithOtherCases()) {
-        if (!unicode::Contains(Ranges, c)) continue;
-        for (const char32_t other : unicode::OtherCases(c)) added.push_back({other, other});
+    // Both lists are sorted: each range visits only the cased code points inside it.
+    const std::span<const char32_t> cased = unicode::CodePointsWithOtherCases();
+    for (const Range& range : Ranges) {
+        for (auto c = std::lower_bound(cased.begin(), cased.end(), range.First);
+             c != cased.end() && *c <= range.Last; ++c) {
+            for (const char32_t other : unicode::OtherCases(*c)) added.push_back({other, other});
+        }
     }
     Add(added);
 }

@@ -9,6 +9,7 @@
 #include "regexpr/compiler.hpp"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cassert>
 #include <string>
@@ -36,10 +37,27 @@ constexpr int64_t ExtendedProgramSizeMax = int64_t{16} << 20;
 
 // Both passes, and later the matcher, read the case flip through one table, so they
 // cannot disagree even if the function is not pure.
+// FlipAsciiCase, the extended dialect's default, for every byte: made once, as it
+// ignores its context and depends on nothing else.
+const std::array<uint8_t, 256>& AsciiFlipTable() {
+    static const std::array<uint8_t, 256> table = [] {
+        std::array<uint8_t, 256> flips{};
+        for (int c = 0; c < 256; ++c) {
+            flips[static_cast<size_t>(c)] = FlipAsciiCase(nullptr, static_cast<uint8_t>(c));
+        }
+        return flips;
+    }();
+    return table;
+}
+
 void BuildFlipTable(CompiledPattern& out) {
     const CompileSettings& settings = out.Settings;
     if (const auto* fixed = settings.CaseFlip == FlipCase ? FixedFlipTable() : nullptr) {
         out.FlipTable = *fixed;
+        return;
+    }
+    if (settings.CaseFlip == FlipAsciiCase) {
+        out.FlipTable = AsciiFlipTable();
         return;
     }
     for (int c = 0; c < 256; ++c) {
@@ -51,6 +69,26 @@ void BuildFlipTable(CompiledPattern& out) {
     }
 }
 
+constexpr CharSet MapOf(std::string_view chars) {
+    CharSet set{};
+    for (const char c : chars) {
+        const auto byte = static_cast<uint8_t>(c);
+        set[byte >> 3] = static_cast<uint8_t>(set[byte >> 3] | (1u << (byte & 7)));
+    }
+    return set;
+}
+
+// The \w map of the members a dialect has by default, made once rather than per
+// compilation.
+constexpr CharSet ClassicWordSet = MapOf(DefaultWordChars);
+constexpr CharSet ExtendedWordSet = MapOf(ExtendedWordChars);
+
+CharSet WordSetOf(std::string_view chars) {
+    if (chars == DefaultWordChars) return ClassicWordSet;
+    if (chars == ExtendedWordChars) return ExtendedWordSet;
+    return MapOf(chars);
+}
+
 std::unique_ptr<CompiledPattern> NewCompiledPattern(const CompileSettings& settings) {
     static std::atomic<uint64_t> identities{0};
     auto out = std::make_unique<CompiledPattern>();
@@ -58,8 +96,7 @@ std::unique_ptr<CompiledPattern> NewCompiledPattern(const CompileSettings& setti
     out->Settings = settings;
     if (out->Settings.CaseFlip == nullptr) out->Settings.CaseFlip = FlipCase;
     BuildFlipTable(*out);
-    for (const char c : out->Settings.WordChars)
-        BitmapSet(out->WordSet.data(), static_cast<uint8_t>(c));
+    out->WordSet = WordSetOf(out->Settings.WordChars);
     return out;
 }
 

@@ -72,6 +72,26 @@ namespace {
 constexpr int LeadByteMin = 0xC2;
 constexpr int LeadByteMax = 0xF4;
 
+// The set of the bytes c with member(c): built once, so that a node's characters are
+// added a word of the map at a time.
+template <typename Member>
+constexpr CharSet SetOf(Member member) {
+    CharSet set{};
+    for (int c = 0; c < 256; ++c) {
+        if (member(c)) set[static_cast<size_t>(c >> 3)] |= static_cast<uint8_t>(1u << (c & 7));
+    }
+    return set;
+}
+
+constexpr CharSet DigitChars = SetOf([](int c) { return IsDigit(static_cast<uint8_t>(c)); });
+constexpr CharSet NonDigitChars = SetOf([](int c) { return !IsDigit(static_cast<uint8_t>(c)); });
+constexpr CharSet UtfAnyLeadChars =
+    SetOf([](int c) { return c < 0x80 || (c >= LeadByteMin && c <= LeadByteMax); });
+
+void AddSet(CharSet& set, const CharSet& members) {
+    for (size_t i = 0; i < set.size(); ++i) set[i] |= members[i];
+}
+
 int LeadByte(char32_t c) {
     if (c < 0x80) return static_cast<int>(c);
     if (c < 0x800) return 0xC0 | static_cast<int>(c >> 6);
@@ -92,29 +112,28 @@ void AddNodeChars(const uint8_t* node, const std::array<uint8_t, 256>& flip, Cha
             BitmapSet(set.data(), flip[operand[0]]);
             break;
         case DIGIT:
+            AddSet(set, DigitChars);
+            break;
         case NONDIGIT:
-            for (int c = 0; c < 256; ++c) {
-                if (IsDigit(c) == (OpOf(node) == DIGIT))
-                    BitmapSet(set.data(), static_cast<uint8_t>(c));
-            }
+            AddSet(set, NonDigitChars);
             break;
         case SMALLSETIN:
             for (int i = 0; i < SmallSetSize; ++i) BitmapSet(set.data(), operand[i]);
             break;
-        case SMALLSETOUT:
-            for (int c = 0; c < 256; ++c) {
-                if (c != operand[0] && c != operand[1] && c != operand[2]) {
-                    BitmapSet(set.data(), static_cast<uint8_t>(c));
-                }
+        case SMALLSETOUT: {
+            CharSet others;
+            others.fill(0xFF);
+            for (int i = 0; i < SmallSetSize; ++i) {
+                others[operand[i] >> 3] &= static_cast<uint8_t>(~(1u << (operand[i] & 7)));
             }
+            AddSet(set, others);
             break;
+        }
         case BITSET:
             for (int i = 0; i < BitmapSize; ++i) set[i] |= operand[i];
             break;
         case UTFANY:
-            for (int c = 0; c < 0x80; ++c) BitmapSet(set.data(), static_cast<uint8_t>(c));
-            for (int c = LeadByteMin; c <= LeadByteMax; ++c)
-                BitmapSet(set.data(), static_cast<uint8_t>(c));
+            AddSet(set, UtfAnyLeadChars);
             break;
         case UTFSET: {
             for (int i = 0; i < AsciiMapSize; ++i) set[i] |= operand[i];

@@ -3,10 +3,9 @@
 #include "regexpr/search_plan.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace regexpr::detail {
-
-using program::BitmapHas;
 
 namespace {
 
@@ -18,15 +17,17 @@ void ChooseCharScan(SearchPlan& plan) {
     int low = -1;
     int high = -1;
     bool oneRange = true;
-    for (int c = 0; c < 256; ++c) {
-        const bool member = BitmapHas(plan.FirstChars.data(), static_cast<uint8_t>(c));
-        plan.FirstCharTable[static_cast<size_t>(c)] = member;
-        if (!member) continue;
-        if (count < 2) plan.Chars[static_cast<size_t>(count)] = static_cast<char>(c);
-        ++count;
-        if (low < 0) low = c;
-        if (high >= 0 && high != c - 1) oneRange = false;
-        high = c;
+    // Only the members are visited: a map is mostly empty, or mostly full of runs.
+    for (size_t byte = 0; byte < plan.FirstChars.size(); ++byte) {
+        for (unsigned bits = plan.FirstChars[byte]; bits != 0; bits &= bits - 1) {
+            const int c = static_cast<int>(byte * 8) + std::countr_zero(bits);
+            plan.FirstCharTable[static_cast<size_t>(c)] = true;
+            if (count < 2) plan.Chars[static_cast<size_t>(count)] = static_cast<char>(c);
+            ++count;
+            if (low < 0) low = c;
+            if (high >= 0 && high != c - 1) oneRange = false;
+            high = c;
+        }
     }
     if (count == 0) {
         plan.Scan = CharScan::Nothing;

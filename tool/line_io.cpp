@@ -2,6 +2,7 @@
 #include "tool/line_io.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -10,6 +11,50 @@ namespace mirev {
 namespace {
 
 constexpr std::string_view LineEnd = "\r\n";
+
+// Bytes tested at once for a NUL or a lone CR: a chunk the compiler can test with
+// vector instructions, small enough that the exact place is found in it cheaply.
+constexpr size_t IrregularChunk = 256;
+
+// Whether bytes[i] is a NUL, or a CR that the byte after it (within bytes) is no LF
+// of; a CR at the very end counts, since what follows it is not known yet.
+bool IsIrregular(std::string_view bytes, size_t i) {
+    const char c = bytes[i];
+    return c == '\0' ||
+           (c == CarriageReturn && (i + 1 == bytes.size() || bytes[i + 1] != LineFeed));
+}
+
+// The first NUL or lone CR in bytes, or bytes.size(). Whole chunks are tested
+// without a branch per byte; a line of text ends in CR LF, so there is one CR per line.
+size_t FindIrregular(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    size_t chunk = 0;
+    // The last byte is left to the exact search: its successor is not in bytes.
+    for (; chunk + IrregularChunk < bytes.size(); chunk += IrregularChunk) {
+        // Byte-wide flags keep the test in byte-wide vector lanes.
+        uint8_t found = 0;
+        for (size_t i = chunk; i < chunk + IrregularChunk; ++i) {
+            const auto nul = static_cast<uint8_t>(p[i] == 0);
+            const auto cr = static_cast<uint8_t>(p[i] == CarriageReturn);
+            const auto noLf = static_cast<uint8_t>(p[i + 1] != LineFeed);
+            found |= static_cast<uint8_t>(nul | (cr & noLf));
+        }
+        if (found != 0) break;
+    }
+    for (size_t i = chunk; i < bytes.size(); ++i) {
+        if (IsIrregular(bytes, i)) return i;
+    }
+    return bytes.size();
+}
+
+// The end of the last CR LF pair in bytes, or 0 when there is none. The search
+// runs backwards over the bytes of one line at most, the line the stretch stops at.
+size_t EndOfLastLineEnd(std::string_view bytes) {
+    for (size_t end = bytes.size(); end >= LineEnd.size(); --end) {
+        if (bytes[end - 1] == LineFeed && bytes[end - 2] == CarriageReturn) return end;
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -26,6 +71,7 @@ bool LineReader::Fill() {
     const auto* stop = static_cast<const char*>(std::memchr(Buffer.data(), EndOfText, End));
     Stop = stop != nullptr ? static_cast<size_t>(stop - Buffer.data()) : End;
     CandidateKnown = false;
+    IrregularKnown = false;
     return End > 0;
 }
 
@@ -89,6 +135,18 @@ std::string_view LineReader::ReadPlainLines(const FindCandidate& find) {
     }
     Begin += static_cast<size_t>(end - first);
     return {first, static_cast<size_t>(end - first)};
+}
+
+std::string_view LineReader::ReadWholeLines() {
+    if (!Fill()) return {};
+    const char* const first = Buffer.data() + Begin;
+    if (!IrregularKnown || Irregular < Begin) {
+        Irregular = Begin + FindIrregular({first, Stop - Begin});
+        IrregularKnown = true;
+    }
+    const size_t length = EndOfLastLineEnd({first, Irregular - Begin});
+    Begin += length;
+    return {first, length};
 }
 
 LineWriter::LineWriter(WriteBlock write, size_t blockSize)

@@ -58,6 +58,13 @@ class LineReader {
     // then takes it. The view is valid until the next call.
     std::string_view ReadPlainLines(const FindCandidate& find);
 
+    // Consumes and returns the whole lines ahead in the buffer that each end in CR LF
+    // and hold no NUL, up to the first line that does not (one ended by a lone CR, one
+    // holding a NUL, one cut by Ctrl-Z or by the block's end). Such a stretch splits
+    // into its lines at its CR LF pairs alone. Empty when the next line is not such a
+    // line; ReadLine then takes it. The view is valid until the next call.
+    std::string_view ReadWholeLines();
+
   private:
     // True when at least one unread byte is buffered, reading a block if needed.
     bool Fill();
@@ -72,6 +79,10 @@ class LineReader {
     // known for this block while it lies at or after Begin.
     size_t Candidate = 0;
     bool CandidateKnown = false;
+    // The first NUL or lone CR at or after the place the last scan for one began, or
+    // Stop; known for this block while it lies at or after Begin.
+    size_t Irregular = 0;
+    bool IrregularKnown = false;
 };
 
 // Collects lines, each followed by CR LF, and hands them on in blocks.
@@ -83,7 +94,8 @@ class LineWriter {
     explicit LineWriter(WriteBlock write, size_t blockSize = IoBlockSize);
 
     void WriteLine(std::string_view line);
-    // Lines that already end in CR LF (see LineReader::ReadPlainLines).
+    // Bytes that go out as they stand: lines that already end in CR LF (see
+    // LineReader::ReadPlainLines), or pieces of them.
     void WritePlainLines(std::string_view lines);
 
     // Hands on whatever is buffered. After a failure the buffered bytes are

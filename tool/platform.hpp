@@ -55,6 +55,8 @@ class ReadableFile {
     std::string_view ReadLine(std::string& storage);
     // The plain lines ahead (see LineReader::ReadPlainLines).
     std::string_view ReadPlainLines(const LineReader::FindCandidate& find);
+    // The whole lines ahead (see LineReader::ReadWholeLines).
+    std::string_view ReadWholeLines();
     // Throws when the file is already closed or closing fails; the destructor
     // closes a file still open and stays silent.
     void Close();
@@ -96,7 +98,8 @@ class ReplacementFile {
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     void WriteLine(std::string_view line);
-    // Lines that already end in CR LF (see LineReader::ReadPlainLines).
+    // Bytes that go out as they stand: lines that already end in CR LF (see
+    // LineReader::ReadPlainLines), or pieces of them.
     void WritePlainLines(std::string_view lines);
     // Puts every line written in the file's place; throws when that fails or
     // when it was done already.

@@ -236,6 +236,11 @@ std::string_view ReadableFile::ReadPlainLines(const LineReader::FindCandidate& f
     return File->Reader.ReadPlainLines(find);
 }
 
+std::string_view ReadableFile::ReadWholeLines() {
+    if (!File->Handle.IsOpen()) throw IoError(EBADF, "read");
+    return File->Reader.ReadWholeLines();
+}
+
 void ReadableFile::Close() {
     File->Handle.Close("close");
 }

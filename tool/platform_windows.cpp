@@ -212,6 +212,11 @@ std::string_view ReadableFile::ReadPlainLines(const LineReader::FindCandidate& f
     return File->Reader.ReadPlainLines(find);
 }
 
+std::string_view ReadableFile::ReadWholeLines() {
+    if (!File->File.IsOpen()) throw IoError(FileNotOpen, "read");
+    return File->Reader.ReadWholeLines();
+}
+
 void ReadableFile::Close() {
     File->File.Close("close");
 }

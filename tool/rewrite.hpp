@@ -2,6 +2,7 @@
 // RewriteTemplate (the rewriting loop over the template's lines).
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,11 +31,24 @@ class LineRewriter {
     // change a line holding it; npos when no line of them can change.
     size_t FirstCandidate(std::string_view bytes) const;
 
+    // True when the expression matches one fixed text with no CR or LF in it:
+    // RewriteLines then takes whole stretches of lines at once.
+    bool RewritesStretches() const { return Literal.has_value(); }
+
+    // Hands to `write`, in pieces, the lines (see LineReader::ReadWholeLines: each
+    // ends in CR LF, none holds a NUL) as RewriteLine would give them, each followed by
+    // CR LF. Only when RewritesStretches: a match of such a text never touches the
+    // end of a line, so a search over the stretch finds the same matches as a search
+    // of each line.
+    using WriteBytes = std::function<void(std::string_view bytes)>;
+    void RewriteLines(std::string_view lines, const WriteBytes& write) const;
+
     bool IsCompiled() const { return Engine.has_value(); }
 
   private:
     std::optional<regexpr::Regex> Engine;
-    std::optional<LineFilter> Filter;  // set when Engine is
+    std::optional<std::string> Literal;  // what the expression matches, when fixed
+    std::optional<LineFilter> Filter;    // set when Engine is
     std::string Replacement;
     std::string Result;
 };

@@ -67,6 +67,12 @@ std::vector<ReadCase> ReadCases() {
         {"NUL is an ordinary byte", "a\0b\r\n"s, {"a\0b"s}},
         {"long line", longText + "\r\n" + longText, {longText, longText}},
         {"plain lines around a lone CR", "ab\r\ncd\r\nb\re\r\nf\r\n", {"ab", "cd", "b", "e", "f"}},
+        {"NUL amid whole lines", "a\r\nb\0c\r\nd\r\n\0\r\ne\r\n"s, {"a", "b\0c"s, "d", "\0"s, "e"}},
+        {"lone LF before a line end", "a\nb\r\nc\n\r\n", {"a\nb", "c\n"}},
+        {"NUL and lone CR far into the block",
+         std::string(300, 'x') + "\r\n" + std::string(299, 'y') + "\0z\r\n"s +
+             std::string(700, 'w') + "\rv\r\n",
+         {std::string(300, 'x'), std::string(299, 'y') + "\0z"s, std::string(700, 'w'), "v"}},
         {"plain lines before Ctrl-Z",
          "a\r\nb\r\n\x1A"
          "c\r\n",
@@ -131,6 +137,49 @@ TEST(LineReader, PlainLinesAreTheLinesReadLineGivesBeforeACandidate) {
             }
         }
     }
+}
+
+// The literal rewriting's way through the data: whole stretches of lines, and the
+// lines no stretch may hold through ReadLine.
+TEST(LineReader, WholeLinesAreTheLinesReadLineGives) {
+    for (const size_t blockSize : BlockSizes) {
+        for (const auto& c : ReadCases()) {
+            const std::string where = c.Name + ", blocks of " + std::to_string(blockSize);
+            LineReader reader(ServeInBlocks(c.Data, blockSize), blockSize);
+            Lines lines;
+            std::string storage;
+            while (!reader.AtEnd()) {
+                const std::string stretch(reader.ReadWholeLines());
+                if (stretch.empty()) {
+                    lines.emplace_back(reader.ReadLine(storage));
+                    continue;
+                }
+                EXPECT_EQ(stretch.find('\0'), std::string::npos) << where;
+                ASSERT_TRUE(stretch.ends_with("\r\n")) << where;
+                for (size_t start = 0; start < stretch.size();) {
+                    const size_t end = stretch.find('\r', start);
+                    ASSERT_EQ(stretch[end + 1], '\n') << where;
+                    lines.push_back(stretch.substr(start, end - start));
+                    start = end + 2;
+                }
+            }
+            EXPECT_EQ(lines, c.Expected) << where;
+        }
+    }
+}
+
+TEST(LineReader, WholeLinesStopOnlyWhereALineBreaksTheRule) {
+    LineReader reader(ServeInBlocks("a\r\nb\0c\r\nd\r\n\r\ne\rf\r\ng"s, IoBlockSize));
+    std::string storage;
+    EXPECT_EQ(reader.ReadWholeLines(), "a\r\n");
+    EXPECT_EQ(reader.ReadWholeLines(), "");
+    EXPECT_EQ(reader.ReadLine(storage), "b\0c"s);
+    EXPECT_EQ(reader.ReadWholeLines(), "d\r\n\r\n");
+    EXPECT_EQ(reader.ReadLine(storage), "e");
+    EXPECT_EQ(reader.ReadWholeLines(), "f\r\n");
+    EXPECT_EQ(reader.ReadWholeLines(), "");
+    EXPECT_EQ(reader.ReadLine(storage), "g");
+    EXPECT_TRUE(reader.AtEnd());
 }
 
 TEST(LineReader, ReadFailureReachesTheCallerAfterTheCompleteLines) {

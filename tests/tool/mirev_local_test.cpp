@@ -249,6 +249,8 @@ TEST_F(InstalledTool, LineRules) {
         {"long line", std::string(300, 'h') + "%ROOT%" + longTail + "\r\nx",
          std::string(300, 'h') + "{DIR}" + longTail + "\r\nx\r\n"},
         {"NUL in a line", "a%ROOT%\0%ROOT%\r\n%ROOT%"s, "a{DIR}\0%ROOT%\r\n{DIR}\r\n"s},
+        {"NUL amid whole lines", "%ROOT%\r\nx\0%ROOT%\r\n%ROOT%\r\n"s,
+         "{DIR}\r\nx\0%ROOT%\r\n{DIR}\r\n"s},
     };
     for (const auto& c : cases) {
         Install(c.Template);

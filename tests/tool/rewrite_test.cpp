@@ -131,5 +131,39 @@ TEST(LineRewriter, EveryLineBeforeTheFirstCandidateComesOutUnchanged) {
     }
 }
 
+TEST(LineRewriter, StretchOfLinesComesOutAsItsLinesOneByOne) {
+    // Matches next to a line end, overlapping candidates, and a lone LF inside a line.
+    const std::string lines[] = {
+        "",       "%ROOT%", "x%ROOT%y%ROOT%", "%ROOT%%ROOT%", "aaa", "aa",    "a.b",
+        "a.ba.b", "axb",    "\n%ROOT%\n",     "ROOT%",        "%",   "%ROOT", "b\nb",
+    };
+    std::string stretch;
+    for (const std::string& line : lines) stretch += line + "\r\n";
+    for (const std::string expression : {"%ROOT%", "aa", R"(a\.b)", "b", "%"}) {
+        LineRewriter rewriter(expression, "/opt/app");
+        ASSERT_TRUE(rewriter.RewritesStretches()) << expression;
+        std::string expected;
+        for (const std::string& line : lines) {
+            expected += std::string(rewriter.RewriteLine(line)) + "\r\n";
+        }
+        std::string written;
+        rewriter.RewriteLines(stretch, [&written](std::string_view bytes) { written += bytes; });
+        EXPECT_EQ(written, expected) << expression;
+    }
+}
+
+TEST(LineRewriter, OnlyAFixedTextWithoutLineBreaksTakesStretches) {
+    // A text with a CR or LF could meet a line end: "\nb" would match across the
+    // CR LF of "a\r\nb" in a stretch, never in a line.
+    const std::string fixed[] = {"%ROOT%", "a b", R"(a\.b)"};
+    const std::string other[] = {"a\nb", "\nb", "a\r", "a|b", "^", "$", "a*", "(a)", "[ab]", "("};
+    for (const auto& expression : fixed) {
+        EXPECT_TRUE(LineRewriter(expression, "D").RewritesStretches()) << expression;
+    }
+    for (const auto& expression : other) {
+        EXPECT_FALSE(LineRewriter(expression, "D").RewritesStretches()) << expression;
+    }
+}
+
 }  // namespace
 }  // namespace mirev
