@@ -43,6 +43,9 @@ regexpr::PatternOptions OptionsOf(const val& page) {
     options.Utf8 = page["utf8"].as<bool>();
     options.UnicodeClasses = page["ucp"].as<bool>();
     if (page["noStepLimit"].as<bool>()) options.MatchStepLimit = regexpr::NoMatchStepLimit;
+    // The page shows what the backtracking matcher's steps cost, with the memo and
+    // without: the automata, which take no steps, would hide it. Results are the same.
+    options.Engine = regexpr::MatchEngine::Backtracking;
     return options;
 }
 
