@@ -38,11 +38,14 @@ namespace {
 constexpr uint64_t DefaultPairs = 3000;
 constexpr int SubjectsPerExpression = 6;
 // The long subject: far past any short subject, so that a match window can span
-// thousands of bytes and the DFA passes many cache lines.
+// thousands of bytes and the DFA passes many cache lines. It costs the backtracker
+// far more than the short subjects together, so only one expression in a series'
+// LongSubjectOdds runs over it.
 constexpr size_t LongSubjectSize = 5000;
-// One expression in this many also runs over a subject past a hundred kilobytes, where a
-// backtracker's stack and the DFA's cache both grow large.
-constexpr uint32_t VeryLongSubjectOdds = 100;
+// Of the expressions that run over the long subject, one in this many also runs over a
+// subject past a hundred kilobytes, where a backtracker's stack and the DFA's cache both
+// grow large.
+constexpr uint32_t VeryLongSubjectOdds = 12;
 constexpr size_t VeryLongSubjectSize = 100'000;
 // Each search of a walk may pass the rest of the subject in a backtracking repeat, which
 // no step limit counts: only an expression whose walk over the long subject found this
@@ -61,6 +64,11 @@ constexpr size_t MaxReportedDisagreements = 10;
 constexpr uint64_t ClassicSeriesOffset = 0xAD0A'0000'0000ULL;
 constexpr uint64_t ExtendedSeriesOffset = 0xAD0B'0000'0000ULL;
 constexpr uint64_t Utf8SeriesOffset = 0xAD0C'0000'0000ULL;
+// One expression in this many runs over the long subject too: the shares that keep each
+// default series within a few seconds under the sanitizers.
+constexpr uint32_t ClassicLongOdds = 6;
+constexpr uint32_t ExtendedLongOdds = 12;
+constexpr uint32_t Utf8LongOdds = 3;
 
 // How one engine setting differs from the reference, the backtracker alone.
 struct EngineSetting {
@@ -383,37 +391,66 @@ std::string LongSubject(std::string joined, size_t size) {
     return joined;
 }
 
+// The seed, the index and the expression with its options, which name a case in a report.
+std::string Where(uint64_t seed, uint64_t index, const DrawnCase& drawn) {
+    const regexpr::PatternOptions& options = drawn.Options;
+    std::ostringstream where;
+    where << "seed " << seed << " expression " << index << ": " << Printable(drawn.Expression)
+          << (options.Syntax == regexpr::Dialect::Classic ? " (classic" : " (extended")
+          << (options.IgnoreCase ? ", i" : "")
+          << (options.DotMatchesNewline.value_or(false) ? ", s" : "")
+          << (options.Multiline ? ", m" : "") << (options.FreeSpacing ? ", x" : "")
+          << (options.Utf8.value_or(false) ? ", utf" : "")
+          << (options.UnicodeClasses ? ", ucp" : "") << ")";
+    return where.str();
+}
+
+// One kind of series: where its expressions come from, and how many of them run over a
+// long subject too (the extended expressions backtrack the most, so fewer of theirs).
+struct SeriesShape {
+    DrawnCase (*Draw)(Rng&);
+    uint32_t LongSubjectOdds;
+    uint64_t SeedOffset;  // keeps the series apart from the others with the same seed
+    // UTF-8 subjects: an invalid sequence, which no item takes, would cut every window
+    // of the long subject short, so half the long subjects leave out the subjects with one.
+    bool Utf8 = false;
+};
+
+bool ValidUtf8(std::string_view text) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t step = Utf8Step(text, at);
+        if (step == 1 && static_cast<unsigned char>(text[at]) >= 0x80) return false;
+        at += step;
+    }
+    return true;
+}
+
 // Compares `pairs` (expression, subject) pairs of the series from `seed`.
-Findings CompareEngines(uint64_t seed, uint64_t pairs, DrawnCase (*draw)(Rng&)) {
+Findings CompareEngines(uint64_t seed, uint64_t pairs, const SeriesShape& shape) {
     Findings found;
     regexpr::SearchCache shared;
+    seed += shape.SeedOffset;
     // Every expression gives several pairs unless refused, so `pairs` expressions are
     // more than enough; the bound only keeps a generator that lost its way from looping.
     for (uint64_t index = 0; found.Compared < pairs && index < pairs && !found.Enough(); ++index) {
         Rng rng = SeriesRng(seed, index);
-        const DrawnCase drawn = draw(rng);
+        const DrawnCase drawn = shape.Draw(rng);
         const std::optional<CompiledCase> compiled = Compile(drawn);
         if (!compiled) continue;
-        std::ostringstream where;
-        where << "seed " << seed << " expression " << index << ": " << Printable(drawn.Expression)
-              << (drawn.Options.Syntax == regexpr::Dialect::Classic ? " (classic" : " (extended")
-              << (drawn.Options.IgnoreCase ? ", i" : "")
-              << (drawn.Options.DotMatchesNewline.value_or(false) ? ", s" : "")
-              << (drawn.Options.Multiline ? ", m" : "") << (drawn.Options.FreeSpacing ? ", x" : "")
-              << (drawn.Options.Utf8.value_or(false) ? ", utf" : "")
-              << (drawn.Options.UnicodeClasses ? ", ucp" : "") << ")";
+        const std::string where = Where(seed, index, drawn);
+        const bool validOnly = shape.Utf8 && rng.Chance(50);
         std::string joined;
         for (int s = 0; s < SubjectsPerExpression && !found.Enough(); ++s) {
             const std::string subject = drawn.Subject(rng);
-            joined += subject;
-            CompareOnSubject(*compiled, subject, where.str(), rng, shared, found);
+            if (!validOnly || ValidUtf8(subject)) joined += subject;
+            CompareOnSubject(*compiled, subject, where, rng, shared, found);
         }
+        if (rng.Below(shape.LongSubjectOdds) != 0 || joined.empty() || found.Enough()) continue;
         const bool veryLong = rng.Below(VeryLongSubjectOdds) == 0;
-        if (joined.empty() || found.Enough()) continue;
         const size_t walked = CompareOnSubject(*compiled, LongSubject(joined, LongSubjectSize),
-                                               where.str(), rng, shared, found);
+                                               where, rng, shared, found);
         if (veryLong && walked <= VeryLongWalkMatchesMax && !found.Enough()) {
-            CompareOnSubject(*compiled, LongSubject(joined, VeryLongSubjectSize), where.str(), rng,
+            CompareOnSubject(*compiled, LongSubject(joined, VeryLongSubjectSize), where, rng,
                              shared, found);
         }
     }
@@ -434,13 +471,15 @@ const Findings& SeriesFindings(Series series) {
     const uint64_t seed = EnvOr("REGEXPR_AUTOMATON_AB_SEED", 1);
     switch (series) {
         case Series::Classic:
-            slot = CompareEngines(seed + ClassicSeriesOffset, Pairs(), DrawClassic);
+            slot =
+                CompareEngines(seed, Pairs(), {DrawClassic, ClassicLongOdds, ClassicSeriesOffset});
             break;
         case Series::Extended:
-            slot = CompareEngines(seed + ExtendedSeriesOffset, Pairs(), DrawExtended);
+            slot = CompareEngines(seed, Pairs(),
+                                  {DrawExtended, ExtendedLongOdds, ExtendedSeriesOffset});
             break;
         case Series::Utf8:
-            slot = CompareEngines(seed + Utf8SeriesOffset, Pairs(), DrawUtf8);
+            slot = CompareEngines(seed, Pairs(), {DrawUtf8, Utf8LongOdds, Utf8SeriesOffset, true});
             break;
     }
     return *slot;
