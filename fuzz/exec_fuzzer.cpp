@@ -7,7 +7,8 @@
 // ReplaceAll copies the rest). The checks: only table codes escape, matches and captures
 // lie inside the subject, successive matches move forward, a search from a match's own
 // position finds it again, no match lies wholly before the search plan's first candidate,
-// and ReplaceAll agrees with the Exec/ExecNext sequence.
+// ReplaceAll agrees with the Exec/ExecNext sequence, and Pattern walks the whole subject
+// alike under the backtracker alone and under the automata.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -327,6 +328,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     CheckSearchFrom(regex, subject, data[size - 1]);
     CheckMemoChangesNothing(regex, subject);
+    regexpr::fuzz::CheckEnginesAgree(expression, options, subject);
     CheckReplaceAll(regex, subject, sequence, "");
     CheckReplaceAll(regex, subject, sequence, "<\x01>");
     return 0;

@@ -3,7 +3,8 @@
 // is an expression, then after a NUL byte a subject. Every expression that compiles must give a
 // program of a sound layout and a listing, and every search of it either ends with a limit error or
 // gives matches that lie in the subject, one after another, with groups inside their match. The
-// failure memo, from the first step or not at all, changes no match and no group.
+// failure memo, from the first step or not at all, changes no match and no group, and
+// neither does the engine: the automata walk as the backtracker alone does.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,8 @@ constexpr int64_t StepLimit = 20'000;
 // megabytes, for nothing a small copy count would not show; past these sizes the input
 // would only run into the per-input time limit.
 constexpr size_t MemoComparisonProgramMax = 64 << 10;
+// Comparing the engines compiles and walks each program four times more: the same bound.
+constexpr size_t EngineComparisonProgramMax = MemoComparisonProgramMax;
 constexpr size_t ListingProgramMax = 1 << 20;
 
 // The matches come in order and lie in the searched text; every group that is set
@@ -140,5 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   expression.find("(*") == std::string_view::npos);
     if (pattern->ProgramBytes().size() <= MemoComparisonProgramMax)
         CheckMemoChangesNothing(expression, options, subject);
+    if (pattern->ProgramBytes().size() <= EngineComparisonProgramMax)
+        regexpr::fuzz::CheckEnginesAgree(expression, options, subject);
     return 0;
 }

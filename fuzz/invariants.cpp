@@ -320,7 +320,63 @@ void CheckBodies(const uint8_t* bytes, const std::vector<NodeInfo>& nodes) {
     Require(stepBacksExpected == stepBacks, "a STEPBACK that starts no look-behind alternative");
 }
 
+// A walk's outcome: every match with every group as offsets (an unset group as two -1),
+// and the code of the error that ended it, if one did.
+struct WalkOutcome {
+    std::vector<int64_t> Spans;
+    std::optional<int32_t> Error;
+    bool operator==(const WalkOutcome&) const = default;
+};
+
+WalkOutcome WalkEveryMatch(const Pattern& pattern, std::string_view subject) {
+    WalkOutcome outcome;
+    try {
+        for (const Match& match : pattern.FindAll(subject)) {
+            for (int n = 0; n <= match.GroupCount(); ++n) {
+                const std::optional<Span> span = match.GroupSpan(n);
+                outcome.Spans.push_back(span ? static_cast<int64_t>(span->Start) : -1);
+                outcome.Spans.push_back(span ? static_cast<int64_t>(span->End) : -1);
+            }
+        }
+    } catch (const RegexError& error) {
+        outcome.Error = error.ErrorId;
+    }
+    return outcome;
+}
+
+// The engine settings compared with the backtracker alone.
+struct EngineSetting {
+    MatchEngine Engine;
+    int64_t AutomatonBudget;
+    const char* Broken;  // the finding when the setting's walk differs
+};
+
+// A cache this small holds a state or two: the DFA clears it again and again, then gives
+// up for the backtracker, in a subject of a few hundred bytes.
+constexpr int64_t SmallAutomatonBudget = 4096;
+
+constexpr EngineSetting ComparedEngines[] = {
+    {MatchEngine::Auto, DefaultAutomatonBudget,
+     "the default engine's walk differs from the backtracker's"},
+    {MatchEngine::Automata, DefaultAutomatonBudget,
+     "the automata's walk differs from the backtracker's"},
+    {MatchEngine::Auto, SmallAutomatonBudget,
+     "with a small DFA cache the walk differs from the backtracker's"},
+};
+
 }  // namespace
+
+void CheckEnginesAgree(std::string_view expression, PatternOptions options,
+                       std::string_view subject) {
+    options.Engine = MatchEngine::Backtracking;
+    const WalkOutcome reference = WalkEveryMatch(Pattern(expression, options), subject);
+    if (reference.Error == BacktrackLimitError || reference.Error == StepLimitError) return;
+    for (const EngineSetting& setting : ComparedEngines) {
+        options.Engine = setting.Engine;
+        options.AutomatonBudget = setting.AutomatonBudget;
+        Require(WalkEveryMatch(Pattern(expression, options), subject) == reference, setting.Broken);
+    }
+}
 
 void Require(bool holds, std::string_view what, const char* file, int line) {
     if (holds) return;

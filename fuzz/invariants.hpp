@@ -50,6 +50,14 @@ MatchSpan CheckCaptures(const Regex& regex, std::string_view subject);
 void CheckFirstCandidate(const CandidateFinder& finder, const Pattern& pattern,
                          std::string_view subject, std::optional<MatchSpan> leftmost);
 
+// The engine a search runs changes no result: the walk over every match of `expression`
+// compiled with `options` (either dialect) in `subject`, every group included, is the
+// same under the backtracker alone as under the automata (Auto, Automata, and Auto with
+// a DFA cache too small for its states), or ends with the same error. Nothing is
+// compared when the backtracker alone ends with a limit.
+void CheckEnginesAgree(std::string_view expression, PatternOptions options,
+                       std::string_view subject);
+
 // The subject's length as the engine sees it: up to its first NUL byte.
 size_t VisibleLength(std::string_view subject);
 
