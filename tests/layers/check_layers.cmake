@@ -9,7 +9,8 @@ set(format_files program.hpp modifiers.hpp engine_error.hpp dump.hpp dump.cpp me
     utf8.hpp unicode.hpp unicode_properties.cpp unicode_tables.cpp
     memo_rows.cpp)
 set(format_may format public)
-set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp)
+set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp
+    literal_set.hpp literal_set.cpp)
 set(compiled_may compiled format public)
 set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp
   extended_atoms.cpp extended_brackets.cpp extended_repeats.cpp emitter.hpp
