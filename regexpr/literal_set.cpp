@@ -85,20 +85,29 @@ namespace {
 // Null when the table would exceed LiteralSetTransitionsMax.
 std::optional<LiteralTrie> BuildTrie(const std::vector<std::string>& keys,
                                      const std::array<uint8_t, 256>& classOf, uint32_t stride) {
+    // Sorted keys share prefixes with their neighbours alone: the nodes are counted
+    // before the table is made, which then never moves.
+    size_t nodes = 1;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const std::string_view key = keys[i];
+        const std::string_view before = i == 0 ? std::string_view() : keys[i - 1];
+        const auto shared = std::mismatch(key.begin(), key.end(), before.begin(), before.end());
+        nodes += static_cast<size_t>(key.end() - shared.first);
+    }
+    if (nodes * stride > LiteralSetTransitionsMax) return std::nullopt;
     LiteralTrie trie;
     trie.Stride = stride;
+    trie.Child.reserve(nodes * stride);
+    trie.Depth.reserve(nodes);
+    trie.Terminal.reserve(nodes);
     trie.AddNode(0);
     for (const std::string& key : keys) {
         uint32_t node = 0;
         for (size_t i = 0; i < key.size(); ++i) {
             uint32_t& slot = trie.Child[node * stride + classOf[static_cast<uint8_t>(key[i])]];
             if (slot == NoChild) {
-                if ((trie.Depth.size() + 1) * stride > LiteralSetTransitionsMax)
-                    return std::nullopt;
-                const uint32_t added = trie.AddNode(static_cast<uint8_t>(i + 1));
-                // AddNode may have moved the table: write through a fresh reference.
-                trie.Child[node * stride + classOf[static_cast<uint8_t>(key[i])]] = added;
-                node = added;
+                slot = trie.AddNode(static_cast<uint8_t>(i + 1));  // reserved: slot stays put
+                node = slot;
             } else {
                 node = slot;
             }
