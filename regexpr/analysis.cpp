@@ -72,6 +72,50 @@ void FindPairsOfChain(const uint8_t* chain, const std::array<uint8_t, 256>& flip
     facts.PairsFold = folded ? CaseBit : 0;
 }
 
+// How deep the search for branch keys follows an alternation nested at the start of a
+// branch; deeper ones give the set up, as a program that nests further is rare.
+constexpr int KeyChainDepthMax = 8;
+
+bool AddKeysOfChain(const uint8_t* chain, int depth, std::vector<LiteralKey>& keys);
+
+// Adds the literal every match of the branch that begins at `node` begins with, or
+// the keys of the alternation it begins with; false when it begins otherwise. Groups
+// that open, remarks and empty nodes consume nothing and are passed.
+bool AddKeysOfBranch(const uint8_t* node, int depth, std::vector<LiteralKey>& keys) {
+    while (node != nullptr) {
+        const uint8_t op = OpOf(node);
+        if (op == LITERAL || op == LITERALCI) {
+            keys.push_back({TextView(node), op == LITERALCI});
+            return true;
+        }
+        if (op == ALTERNATIVE) {
+            if (NextInChain(node) != nullptr) return AddKeysOfChain(node, depth + 1, keys);
+            node = OperandOf(node);
+        } else if (IsGroupOpen(op) || op == REMARK || op == EMPTY) {
+            node = Successor(node);
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+bool AddKeysOfChain(const uint8_t* chain, int depth, std::vector<LiteralKey>& keys) {
+    if (depth > KeyChainDepthMax) return false;
+    for (const uint8_t* alternative = chain; alternative != nullptr;
+         alternative = NextInChain(alternative)) {
+        if (!AddKeysOfBranch(OperandOf(alternative), depth, keys)) return false;
+    }
+    return true;
+}
+
+// The literals the branches of the alternation whose chain starts at `chain` begin
+// with (see StartFacts::Keys); none when a branch begins otherwise.
+void FindKeysOfChain(const uint8_t* chain, StartFacts& facts) {
+    std::vector<LiteralKey> keys;
+    if (AddKeysOfChain(chain, 0, keys)) facts.Keys = std::move(keys);
+}
+
 // Every match begins as one of the alternatives of the first chain of two or more
 // that the program reaches through nothing but single alternatives and groups that
 // open, none of which consumes a character. (A quantifier would stand before such a
@@ -79,8 +123,10 @@ void FindPairsOfChain(const uint8_t* chain, const std::array<uint8_t, 256>& flip
 void FindStartPairs(const CompiledPattern& pattern, StartFacts& facts) {
     for (const uint8_t* node = pattern.Program() + 1; node != nullptr;) {
         if (OpOf(node) == ALTERNATIVE) {
-            if (NextInChain(node) != nullptr)
+            if (NextInChain(node) != nullptr) {
+                FindKeysOfChain(node, facts);
                 return FindPairsOfChain(node, pattern.FlipTable, facts);
+            }
             node = OperandOf(node);
         } else if (IsGroupOpen(OpOf(node))) {
             node = Successor(node);

@@ -35,6 +35,7 @@ bool Skips(const SearchPlan& plan) {
         case StartKind::Literal:
         case StartKind::CaselessLiteral:
         case StartKind::Pairs:
+        case StartKind::LiteralSet:
             return true;
         case StartKind::FirstChars:
             return plan.Scan == CharScan::One || plan.Scan == CharScan::Two ||

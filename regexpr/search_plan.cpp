@@ -9,6 +9,24 @@ namespace regexpr::detail {
 
 namespace {
 
+// The fewest literals a LiteralSet plan is built for: a lone alternative's literal has
+// its own kinds.
+constexpr size_t LiteralSetKeysMin = 2;
+
+// The set for an alternation of literals that Pairs does not take, when it tells more
+// than the first characters do: a set of single characters finds just what the
+// first-character scan finds, only slower.
+std::shared_ptr<const LiteralSet> ChooseLiteralSet(const StartFacts& facts,
+                                                   const std::array<uint8_t, 256>& flip) {
+    if (facts.Keys.size() < LiteralSetKeysMin) return nullptr;
+    const bool longer = std::any_of(facts.Keys.begin(), facts.Keys.end(),
+                                    [](const LiteralKey& key) { return key.Bytes.size() >= 2; });
+    if (!longer) return nullptr;
+    std::optional<LiteralSet> set = LiteralSet::Build(facts.Keys, flip);
+    if (!set) return nullptr;
+    return std::make_shared<const LiteralSet>(std::move(*set));
+}
+
 // The kind of scan for plan.FirstChars, and the members it needs. Sets such as the
 // digits or the lower-case letters are one range of values, which FindInRange scans
 // sixteen bytes at a time; one or two members are found with memchr.
@@ -68,6 +86,11 @@ SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 2
         plan.Kind = StartKind::Pairs;
         plan.Pairs = facts.Pairs;
         plan.PairsFold = facts.PairsFold;
+    } else if (auto set = gated ? nullptr : ChooseLiteralSet(facts, flip)) {
+        // One pass over the subject finds where any branch's literal begins, where
+        // trying every first character would try each branch there.
+        plan.Kind = StartKind::LiteralSet;
+        plan.Literals = std::move(set);
     } else {
         plan.Kind = StartKind::FirstChars;
         plan.LeadingRun = facts.LeadingRun;

@@ -6,11 +6,13 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "regexpr/byte_search.hpp"
+#include "regexpr/literal_set.hpp"
 #include "regexpr/program.hpp"
 
 namespace regexpr::detail {
@@ -24,6 +26,9 @@ enum class StartKind : uint8_t {
                       // occurs; never under a required literal
     Pairs,            // where the first two characters of a branch of an alternation of
                       // literals stand; never under a required literal
+    LiteralSet,       // where the literal one of the branches of an alternation begins
+                      // with occurs, for more than Pairs takes; never under a required
+                      // literal
     FirstChars,       // where a first character stands, while the required literal is
                       // still ahead
 };
@@ -41,6 +46,9 @@ struct StartFacts {
     std::string_view CaselessLiteral;        // the same for a LITERALCI of two or more characters
     std::vector<std::array<char, 2>> Pairs;  // see SearchPlan::Pairs
     uint8_t PairsFold = 0;
+    // The literal each branch of the first alternation begins with, as Pairs; empty
+    // when a branch begins otherwise.
+    std::vector<LiteralKey> Keys;
     std::string_view MustLiteral;  // in every match at or after its start
     uint32_t LeadingRun = 0;       // see SearchPlan::LeadingRun
     bool MatchesEmpty = false;     // see SearchPlan::MatchesEmpty
@@ -71,6 +79,9 @@ struct SearchPlan {
     // and so must a subject byte before the two are compared.
     std::vector<std::array<char, 2>> Pairs;
     uint8_t PairsFold = 0;
+    // For LiteralSet: the branches' literals. Shared by the copies of the plan, and
+    // never changed once built.
+    std::shared_ptr<const LiteralSet> Literals;
 
     // A literal every match holds at or after its start; empty when none is known. A
     // subject that lacks it is not searched at all.
@@ -139,6 +150,8 @@ class SearchCursor {
                 return FindLiteralCaseless(Plan.Literal, Plan.Flip, p, End);
             case StartKind::Pairs:
                 return FindPair(Plan.Pairs, Plan.PairsFold, p, End);
+            case StartKind::LiteralSet:
+                return NextOfSet(p);
             case StartKind::FirstChars:
                 break;
         }
@@ -155,6 +168,15 @@ class SearchCursor {
     bool EndsUnset(bool tried) const;
 
   private:
+    // A key folded with the case of a caseless one may stand where no first character
+    // does, which a search must not try.
+    const char* NextOfSet(const char* p) const {
+        for (;; ++p) {
+            p = Plan.Literals->Find(p, End);
+            if (p == nullptr || Plan.FirstCharTable[static_cast<uint8_t>(*p)]) return p;
+        }
+    }
+
     // Past the required literal's last occurrence no start can match: a try there
     // would fail. Where it next occurs is kept while the tries pass places before it.
     const char* PassGate(const char* p) {

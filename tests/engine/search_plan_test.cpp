@@ -42,8 +42,10 @@ const KindRow KindRows[] = {
     {"a", true, StartKind::FirstChars, CharScan::Two, false, ""},  // the scan finds it as well
     {"ab|cd", false, StartKind::Pairs, CharScan::Two, false, ""},
     {"ab|cd|ef", false, StartKind::Pairs, CharScan::Table, false, ""},
-    // More pairs than FindPairMax: the first characters, here one range, serve.
-    {"a1|b2|c3|d4|e5|f6|g7|h8|i9", false, StartKind::FirstChars, CharScan::Range, false, ""},
+    // More pairs than FindPairMax: the branches' literals as a set.
+    {"a1|b2|c3|d4|e5|f6|g7|h8|i9", false, StartKind::LiteralSet, CharScan::Range, false, ""},
+    {"a|b|c", false, StartKind::FirstChars, CharScan::Range, false, ""},  // the scan finds them
+
     {"x*ab", false, StartKind::FirstChars, CharScan::Two, true, ""},
     {"[0-9]+x", false, StartKind::FirstChars, CharScan::Range, true, ""},
     {"a{2,}b", false, StartKind::FirstChars, CharScan::One, true, ""},
@@ -124,8 +126,27 @@ std::vector<std::string> Subjects(std::string_view alphabet) {
     return subjects;
 }
 
+// Whether one of the words of `expression`, an alternation of plain words, stands at
+// `at`; a caseless one compares ASCII letters without case.
+bool WordAt(std::string_view expression, bool caseless, std::string_view subject, size_t at) {
+    const auto fold = [caseless](char c) {
+        return caseless && c >= 'A' && c <= 'Z' ? static_cast<char>(c + 'a' - 'A') : c;
+    };
+    for (size_t begin = 0; begin <= expression.size();) {
+        const size_t bar = std::min(expression.find('|', begin), expression.size());
+        const std::string_view word = expression.substr(begin, bar - begin);
+        begin = bar + 1;
+        if (subject.size() - at < word.size()) continue;
+        if (std::equal(word.begin(), word.end(), subject.begin() + static_cast<ptrdiff_t>(at),
+                       [&fold](char a, char b) { return fold(a) == fold(b); }))
+            return true;
+    }
+    return false;
+}
+
 // What a plain byte-by-byte look at `at` says a plan's kind looks for there.
-bool Wanted(const SearchPlan& plan, std::string_view subject, size_t at) {
+bool Wanted(const SearchPlan& plan, std::string_view expression, bool caseless,
+            std::string_view subject, size_t at) {
     const auto equal = [&plan](char c, char literal) {
         return c == literal ||
                (plan.Kind == StartKind::CaselessLiteral &&
@@ -149,6 +170,9 @@ bool Wanted(const SearchPlan& plan, std::string_view subject, size_t at) {
                     return true;
             }
             return false;
+        case StartKind::LiteralSet:
+            return program::BitmapHas(plan.FirstChars.data(), static_cast<uint8_t>(subject[at])) &&
+                   WordAt(expression, caseless, subject, at);
         case StartKind::FirstChars:
             break;
     }
@@ -177,6 +201,9 @@ TEST(SearchPlan, CursorFindsWhatAPlainScanFinds) {
     for (const char* expression : {"x*aba", "\\d+ab", "[a-c]+b", "abc|abd|xy"})
         expressions.emplace_back(expression, false);
     expressions.emplace_back("xy|XZ", true);
+    // Sets: words that overlap, one the prefix of another, caseless ones.
+    expressions.emplace_back("ab|bc|abc|cd|da|dxa|xz|zz|a0|9ab", false);
+    expressions.emplace_back("ab|bc|abc|cd|da|dxa|xz|zz|a0|9ab", true);
     const std::vector<std::string> subjects = Subjects("abcdxyzABXZ019_\xE0\xC0\n");
     for (const auto& [expression, caseless] : expressions) {
         SCOPED_TRACE(expression);
@@ -185,7 +212,8 @@ TEST(SearchPlan, CursorFindsWhatAPlainScanFinds) {
             SCOPED_TRACE(subject);
             std::vector<size_t> expected;
             for (size_t at = 0; at < subject.size(); ++at) {
-                if (Wanted(compiled->Plan, subject, at)) expected.push_back(at);
+                if (Wanted(compiled->Plan, expression, caseless, subject, at))
+                    expected.push_back(at);
             }
             EXPECT_EQ(CursorCandidates(compiled->Plan, subject), expected);
         }
