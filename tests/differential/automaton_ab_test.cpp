@@ -297,8 +297,11 @@ bool AutomataTake(const regexpr::Pattern& pattern) {
     for (std::string line; std::getline(listing, line);) {
         const size_t colon = line.find(": ");
         if (colon == std::string::npos) continue;
+        // A repeat's operand is listed indented under it.
+        const size_t first = line.find_first_not_of(' ', colon + 2);
+        if (first == std::string::npos) continue;
         const std::string_view opcode =
-            std::string_view(line).substr(colon + 2, line.find(' ', colon + 2) - colon - 2);
+            std::string_view(line).substr(first, line.find(' ', first) - first);
         if (opcode.starts_with("BACKREF") || opcode.starts_with("ASSERT") || opcode == "ATOMIC")
             return false;
     }
