@@ -17,6 +17,7 @@
 #include "regexpr/regex.hpp"
 #include "tests/differential/utf8_text.hpp"
 #include "threads.hpp"
+#include "user_suite.hpp"
 #include "verify.hpp"
 
 namespace bench {
@@ -340,6 +341,7 @@ SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool regist
     }
     PrepareDeep(log, engines, registerBenchmarks, report);
     PrepareUtf8(log, engines, registerBenchmarks, report);
+    PrepareUserSuite(corpus, log, registerBenchmarks, report);
     if (registerBenchmarks) {
         RegisterInputCopy(corpus);
         RegisterThreadBenchmarks(corpus);
