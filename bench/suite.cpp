@@ -314,7 +314,8 @@ void ListTranslations(std::ostream& out) {
     list(DeepPattern);
 }
 
-SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool registerBenchmarks) {
+SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool registerBenchmarks,
+                         size_t logBytes) {
     SuiteReport report;
     const std::vector<EngineInfo> engines = Engines();
     log << "verification: whole matches of every engine against " << ReferenceEngine << " on "
@@ -341,7 +342,7 @@ SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool regist
     }
     PrepareDeep(log, engines, registerBenchmarks, report);
     PrepareUtf8(log, engines, registerBenchmarks, report);
-    PrepareUserSuite(corpus, log, registerBenchmarks, report);
+    PrepareUserSuite(corpus, logBytes, log, registerBenchmarks, report);
     if (registerBenchmarks) {
         RegisterInputCopy(corpus);
         RegisterThreadBenchmarks(corpus);

@@ -29,6 +29,8 @@ void ListTranslations(std::ostream& out);
 //   user/..., user-compile/...  the groups table on the log corpus (user_suite.hpp)
 // Pairs that disagree are registered as errored benchmarks carrying the difference, so
 // that the JSON output records them. corpus must outlive the benchmark run.
-SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool registerBenchmarks);
+// logBytes is the size of the groups table's log corpus.
+SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool registerBenchmarks,
+                         size_t logBytes);
 
 }  // namespace bench

@@ -221,9 +221,9 @@ void RegisterRow(const Row& row, const std::vector<Checked>& checked, std::strin
 
 }  // namespace
 
-void PrepareUserSuite(std::string_view text, std::ostream& log, bool registerBenchmarks,
-                      SuiteReport& report) {
-    static const std::string corpus = MakeLogCorpus(text, LogCorpusBytes, LogCorpusSeed);
+void PrepareUserSuite(std::string_view text, size_t logBytes, std::ostream& log,
+                      bool registerBenchmarks, SuiteReport& report) {
+    static const std::string corpus = MakeLogCorpus(text, logBytes, LogCorpusSeed);
     const std::vector<GroupEngine> engines = GroupEngines();
     log << "\ngroups table on " << corpus.size()
         << " bytes of the log corpus: every match and every group against " << GroupReference
