@@ -344,16 +344,20 @@ def user_sections(context, table, failed, compile_table, compile_failed):
         ["worst row vs PCRE2-JIT", f">= {TARGET_WORST_VS_JIT}x",
          f"{fmt(worst[1])}x ({worst[0]})" if worst else "-",
          verdict(worst[1] if worst else None, TARGET_WORST_VS_JIT)],
-        [f"rows below {TARGET_WORST_VS_JIT}x PCRE2-JIT", "none",
-         ", ".join(below) if below else "none", "met" if worst and not below else
+        [f"rows below {TARGET_WORST_VS_JIT}x PCRE2-JIT (flagged below)", "none",
+         f"{len(below)} of {len(rows) - 1}", "met" if worst and not below else
          ("NOT MET" if below else "not measured")],
-        ["compile: rows slower than pcre2_compile", "none",
-         ", ".join(slower) if slower else "none",
+        ["compile: rows slower than pcre2_compile (flagged below)", "none",
+         f"{len(slower)} of {len(c_rows) - 1}",
          "met" if c_rows[:-1] and not slower else ("NOT MET" if slower else "not measured")],
     ]
     missing = [f"{name}/{e}" for name in sorted(failed, key=key) for e in failed[name]]
     out = [f"## Targets: Pattern as a new user runs it (the groups table below)\n",
            markdown(["target", "wanted", "measured", "verdict"], targets)]
+    if below:
+        out.append(f"\nBelow {TARGET_WORST_VS_JIT}x PCRE2-JIT: {', '.join(below)}")
+    if slower:
+        out.append(f"\nCompiled slower than by pcre2_compile: {', '.join(slower)}")
     if missing:
         out.append(f"\n!!! Left out of these ratios (errors or disagreements): "
                    f"{', '.join(missing)}")
