@@ -1,6 +1,7 @@
 // bench/catastrophic.cpp: regexpr_catastrophic, the classic runaway expressions on
-// subjects of 1 KB to 1 MB, for this engine, the PCRE2 interpreter and std::regex, in the
-// classic dialect (through Regex) and in the extended one (through Pattern). Every
+// subjects of 1 KB to 1 MB, for this engine, the PCRE2 interpreter, std::regex and RE2
+// (when it is built in), in the classic dialect (through Regex) and in the extended one
+// (through Pattern). Then the large subjects (catastrophic_groups.hpp). Every
 // search runs in a child process with a deadline, so that an engine that overflows its
 // stack or runs for ages is reported as such ("crash (signal 11)", "timeout") instead of
 // ending the run; an engine is not run on larger subjects once it has failed that way.
@@ -8,14 +9,17 @@
 //   {"case": ..., "dialect": "classic" | "extended", "expression": ..., "engine": ...,
 //    "bytes": N, "seconds": S,
 //    "outcome": "match" | "no match" | "error: ..." | "timeout" | "crash (signal N)"}
+// and for the large subjects also "table": "groups" and "groups": "[s,e) [s,e) unset ...".
 //
-//   regexpr_catastrophic [--timeout=SECONDS] [--max-bytes=N] [--filter=TEXT] > results.jsonl
+//   regexpr_catastrophic [--timeout=SECONDS] [--max-bytes=N] [--filter=TEXT]
+//                        [--group-timeout=SECONDS] [--huge] > results.jsonl
+// --huge adds the large subjects of hundreds of megabytes (full runs).
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+
+#if REGEXPR_BENCH_RE2
+#include <re2/re2.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -27,11 +31,21 @@
 #include <string_view>
 #include <vector>
 
+#include "catastrophic_groups.hpp"
+#include "child_search.hpp"
 #include "regexpr/pattern.hpp"
 #include "regexpr/regex.hpp"
 #include "translate.hpp"
 
 namespace {
+
+using bench::Measure;
+using bench::Outcome;
+using bench::Quoted;
+using bench::Search;
+
+// Whether RE2 is built in (CMake defines REGEXPR_BENCH_RE2 when it finds RE2).
+constexpr bool HaveRe2 = REGEXPR_BENCH_RE2;
 
 struct Case {
     const char* Name;
@@ -102,9 +116,6 @@ std::string Subject(const Case& c, size_t bytes) {
     return std::string(bytes - tail, c.Fill) + c.Tail;
 }
 
-// The outcome of one search, as the child reports it.
-using Search = std::function<std::string(const std::string& subject)>;
-
 std::string RunOurs(const Case& c, const std::string& subject) {
     try {
         if (c.Syntax == Extended) {
@@ -141,6 +152,24 @@ std::string RunPcre2(const std::string& pattern, uint32_t options, const std::st
     return outcome;
 }
 
+#if REGEXPR_BENCH_RE2
+// Classic expressions are translated and run in Latin-1 with the dot taking line feeds,
+// as Regex's does; extended ones in RE2's defaults (UTF-8, the dot stopping at a line
+// feed), which are the extended dialect's. RE2 refuses what it has no linear way to
+// run (back-references, look-around, atomic groups): "error: does not compile".
+std::string RunRe2(const std::string& pattern, bool classic, const std::string& subject) {
+    RE2::Options options;
+    options.set_log_errors(false);
+    if (classic) {
+        options.set_encoding(RE2::Options::EncodingLatin1);
+        options.set_dot_nl(true);
+    }
+    const RE2 re(pattern, options);
+    if (!re.ok()) return "error: does not compile";
+    return RE2::PartialMatch(subject, re) ? "match" : "no match";
+}
+#endif
+
 std::string RunStd(const std::string& pattern, const std::string& subject) {
     try {
         const std::regex re(pattern, std::regex::ECMAScript);
@@ -150,74 +179,14 @@ std::string RunStd(const std::string& pattern, const std::string& subject) {
     }
 }
 
-struct Outcome {
-    std::string Text;
-    double Seconds = 0;
-};
-
-// Runs one search in a child process; the child writes its outcome to a pipe.
-Outcome Measure(const Search& search, const std::string& subject, double timeout) {
-    int fds[2];
-    if (pipe(fds) != 0) return {"error: pipe", 0};
-    const auto started = std::chrono::steady_clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        const auto begin = std::chrono::steady_clock::now();
-        const std::string text = search(subject);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        const std::string line = std::to_string(seconds) + " " + text;
-        (void)!write(fds[1], line.data(), line.size());
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string line;
-    pollfd wait{fds[0], POLLIN, 0};
-    bool timedOut = false;
-    for (;;) {
-        const double left =
-            timeout -
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (left <= 0) {
-            timedOut = true;
-            break;
-        }
-        if (poll(&wait, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
-        char buffer[512];
-        const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        line.append(buffer, static_cast<size_t>(n));
-    }
-    close(fds[0]);
-    if (timedOut) kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (timedOut) return {"timeout", timeout};
-    if (WIFSIGNALED(status)) {
-        return {"crash (signal " + std::to_string(WTERMSIG(status)) + ")",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()};
-    }
-    const size_t space = line.find(' ');
-    if (space == std::string::npos) return {"error: no report", 0};
-    return {line.substr(space + 1), std::strtod(line.c_str(), nullptr)};
-}
-
-std::string Quoted(std::string_view text) {
-    std::string out = "\"";
-    for (const char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     double timeout = DefaultTimeoutSeconds;
     size_t maxBytes = Sizes[std::size(Sizes) - 1];
     std::string filter;
+    double groupTimeout = bench::DefaultGroupTimeoutSeconds;
+    bool huge = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.starts_with("--timeout=")) {
@@ -226,8 +195,14 @@ int main(int argc, char** argv) {
             maxBytes = std::strtoull(argv[i] + 12, nullptr, 10);
         } else if (arg.starts_with("--filter=")) {
             filter = arg.substr(9);
+        } else if (arg.starts_with("--group-timeout=")) {
+            groupTimeout = std::strtod(argv[i] + 16, nullptr);
+        } else if (arg == "--huge") {
+            huge = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--timeout=S] [--max-bytes=N] [--filter=TEXT]\n",
+            std::fprintf(stderr,
+                         "usage: %s [--timeout=S] [--max-bytes=N] [--filter=TEXT] "
+                         "[--group-timeout=S] [--huge]\n",
                          argv[0]);
             return 2;
         }
@@ -243,13 +218,26 @@ int main(int argc, char** argv) {
         const std::string ecma =
             classic ? bench::Translate(c.Expression, false, bench::Dialect::Ecma).Text
                     : c.Expression;
+        // RE2 has no back-references; the one case with them is not run there.
+        std::string re2 = c.Expression;
+        if (classic && HaveRe2) {
+            try {
+                re2 = bench::Translate(c.Expression, false, bench::Dialect::Re2).Text;
+            } catch (const bench::Unsupported&) {
+                re2.clear();
+            }
+        }
         const uint32_t pcreOptions = classic ? PCRE2_DOTALL : PCRE2_DOLLAR_ENDONLY;
         const std::pair<const char*, Search> engines[] = {
             {"regexpr", [&](const std::string& s) { return RunOurs(c, s); }},
             {"pcre2", [&](const std::string& s) { return RunPcre2(perl, pcreOptions, s); }},
             {"std::regex", [&](const std::string& s) { return RunStd(ecma, s); }},
+#if REGEXPR_BENCH_RE2
+            {"re2", [&](const std::string& s) { return RunRe2(re2, classic, s); }},
+#endif
         };
         for (const auto& [engine, search] : engines) {
+            if (std::string_view(engine) == "re2" && re2.empty()) continue;
             bool gaveUp = false;
             for (const size_t bytes : Sizes) {
                 if (bytes > maxBytes) break;
@@ -266,5 +254,6 @@ int main(int argc, char** argv) {
             }
         }
     }
+    bench::RunGroupCases(filter, groupTimeout, huge);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine.hpp"
+#include "groups.hpp"
 #include "regexpr/pattern.hpp"
 
 namespace bench {
@@ -117,6 +118,69 @@ const bool RegisteredExtended = RegisterEngine({
                 PatternSearcher::OptionsOf(p, regexpr::Dialect::Extended));
         },
     .SurvivesDeepSubjects = true,
+});
+
+// The extended dialect as a new user gives it an expression: groups kept, every
+// group of every match read; UTF-8 mode and the dot as the row says.
+class PatternGroupSearcher : public GroupSearcher {
+  public:
+    explicit PatternGroupSearcher(const PeerPattern& pattern)
+        : Engine(pattern.Text, OptionsOf(pattern)) {}
+
+    static regexpr::PatternOptions OptionsOf(const PeerPattern& pattern) {
+        return {.Syntax = regexpr::Dialect::Extended,
+                .IgnoreCase = pattern.Caseless,
+                .DotMatchesNewline = pattern.DotAll,
+                .Utf8 = pattern.Utf8};
+    }
+
+    int Groups() const override { return Engine.GroupCount(); }
+
+    size_t ReadAll(std::string_view subject) override {
+        size_t sum = 0;
+        Walk(subject, [&](const regexpr::Match& m) {
+            for (int g = 0; g <= m.GroupCount(); ++g) {
+                if (const auto span = m.GroupSpan(g)) sum += span->End;
+            }
+        });
+        return sum;
+    }
+
+    std::vector<Span> FindAll(std::string_view subject) override {
+        std::vector<Span> all;
+        Walk(subject, [&](const regexpr::Match& m) {
+            for (int g = 0; g <= Groups(); ++g) {
+                const auto span = m.GroupSpan(g);
+                all.push_back(span ? Span{span->Start, span->Length()} : UnsetGroup);
+            }
+        });
+        return all;
+    }
+
+  private:
+    template <class OnMatch>
+    void Walk(std::string_view subject, OnMatch&& onMatch) {
+        for (auto match = Engine.Search(subject, 0, Cache); match;
+             match = Engine.Search(subject, match->NextSearchStart(), Cache)) {
+            onMatch(*match);
+        }
+    }
+
+    regexpr::Pattern Engine;
+    regexpr::SearchCache Cache;
+};
+
+const bool RegisteredGroups = RegisterGroupEngine({
+    .Name = std::string(GroupReference),
+    .Rank = 0,
+    .Syntax = Dialect::Perl,
+    .Make = [](const PeerPattern& p) -> std::unique_ptr<GroupSearcher> {
+        return std::make_unique<PatternGroupSearcher>(p);
+    },
+    .CompileOnly =
+        [](const PeerPattern& p) {
+            const regexpr::Pattern pattern(p.Text, PatternGroupSearcher::OptionsOf(p));
+        },
 });
 
 }  // namespace

@@ -1,8 +1,8 @@
 // bench/engine_pcre2.cpp: PCRE2 (8-bit) as a peer, interpreted and JIT-compiled.
-// Registers "pcre2" and "pcre2-jit"; nothing is exported. Patterns are compiled with
-// PCRE2_DOTALL (our dot matches a line feed) and PCRE2_CASELESS under modifier i; the
-// UTF-8 rows with PCRE2_UTF and without PCRE2_DOTALL.
-// CMake defines PCRE2_CODE_UNIT_WIDTH=8 for this file, as pcre2.h requires.
+// Registers "pcre2" and "pcre2-jit", for whole matches and for the groups table; nothing is
+// exported. Patterns are compiled with PCRE2_DOTALL (our dot matches a line feed) and
+// PCRE2_CASELESS under modifier i; the UTF-8 rows with PCRE2_UTF and without PCRE2_DOTALL. CMake
+// defines PCRE2_CODE_UNIT_WIDTH=8 for this file, as pcre2.h requires.
 #include <pcre2.h>
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine.hpp"
+#include "groups.hpp"
 #include "scan.hpp"
 
 namespace bench {
@@ -101,14 +102,12 @@ class Pcre2Searcher : public ScanSearcher<Pcre2Searcher<Jit>> {
     // One code point after an empty match in UTF mode, where PCRE2 may not be started
     // inside a character; the subject is valid UTF-8, as the first search checked.
     size_t StepAfterEmpty(std::string_view subject, size_t at) const {
-        if (!Utf8 || at >= subject.size()) return 1;
-        size_t step = 1;
-        while (at + step < subject.size() &&
-               (static_cast<unsigned char>(subject[at + step]) & 0xC0) == 0x80) {
-            ++step;
-        }
-        return step;
+        return StepOverCharacter(subject, at, Utf8);
     }
+
+    pcre2_code* CodeOf() const { return Code.get(); }
+    // The last match's offsets: two per group, PCRE2_UNSET for a group that took no part.
+    const PCRE2_SIZE* Ovector() const { return pcre2_get_ovector_pointer(Data.get()); }
 
   private:
     std::unique_ptr<pcre2_code, CodeFree> Code;
@@ -138,6 +137,59 @@ const bool RegisteredJit = RegisterEngine({
     },
     .CompileOnly = [](const PeerPattern& p) { CompilePattern(p, true); },
     .SurvivesDeepSubjects = true,
+});
+
+// The groups table's PCRE2: the same compiled pattern, every group read from the
+// ovector after each match.
+template <bool Jit>
+class Pcre2GroupSearcher : public ScanGroups<Pcre2GroupSearcher<Jit>> {
+  public:
+    explicit Pcre2GroupSearcher(const PeerPattern& pattern) : Whole(pattern) {
+        uint32_t count = 0;
+        pcre2_pattern_info(Whole.CodeOf(), PCRE2_INFO_CAPTURECOUNT, &count);
+        Count = static_cast<int>(count);
+    }
+
+    int Groups() const override { return Count; }
+
+    bool Next(std::string_view subject, size_t from, std::vector<Span>& groups) {
+        if (!Whole.Next(subject, from)) return false;
+        const PCRE2_SIZE* ovector = Whole.Ovector();
+        for (size_t g = 0; g < groups.size(); ++g) {
+            const PCRE2_SIZE start = ovector[2 * g];
+            groups[g] = start == PCRE2_UNSET ? UnsetGroup : Span{start, ovector[2 * g + 1] - start};
+        }
+        return true;
+    }
+
+    size_t StepAfterEmpty(std::string_view subject, size_t at) const {
+        return Whole.StepAfterEmpty(subject, at);
+    }
+
+  private:
+    Pcre2Searcher<Jit> Whole;
+    int Count = 0;
+};
+
+template <bool Jit>
+std::unique_ptr<GroupSearcher> MakeGroups(const PeerPattern& p) {
+    return std::make_unique<Pcre2GroupSearcher<Jit>>(p);
+}
+
+const bool RegisteredGroupInterpreter = RegisterGroupEngine({
+    .Name = "pcre2",
+    .Rank = 10,
+    .Syntax = Dialect::Perl,
+    .Make = MakeGroups<false>,
+    .CompileOnly = [](const PeerPattern& p) { CompilePattern(p, false); },
+});
+
+const bool RegisteredGroupJit = RegisterGroupEngine({
+    .Name = "pcre2-jit",
+    .Rank = 11,
+    .Syntax = Dialect::Perl,
+    .Make = MakeGroups<true>,
+    .CompileOnly = [](const PeerPattern& p) { CompilePattern(p, true); },
 });
 
 }  // namespace

@@ -3,9 +3,12 @@
 //   --corpus=PATH   the text to search (else $REGEXPR_BENCH_CORPUS, else the built-in path)
 //   --list          print every pattern as each engine receives it, and stop
 //   --verify-only   check that the engines agree, and stop (exit 1 on a disagreement)
+//   --log-corpus-bytes=N  the size of the groups table's log corpus (default 16 MiB;
+//                   a quick run takes less, the 1000-word rows take seconds a pass)
 // Verification output goes to standard error so that standard output can carry JSON.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "corpus.hpp"
+#include "patterns.hpp"
 #include "suite.hpp"
 
 namespace {
@@ -24,17 +28,21 @@ struct Options {
     std::string Corpus;
     bool List = false;
     bool VerifyOnly = false;
+    size_t LogCorpusBytes = bench::LogCorpusBytes;
 };
 
 // Removes the options this program knows from argv, leaving Google Benchmark's.
 Options TakeOwnOptions(int& argc, char** argv) {
     constexpr std::string_view corpusFlag = "--corpus=";
+    constexpr std::string_view logFlag = "--log-corpus-bytes=";
     Options options;
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg.starts_with(corpusFlag)) {
             options.Corpus = arg.substr(corpusFlag.size());
+        } else if (arg.starts_with(logFlag)) {
+            options.LogCorpusBytes = std::strtoull(argv[i] + logFlag.size(), nullptr, 10);
         } else if (arg == "--list") {
             options.List = true;
         } else if (arg == "--verify-only") {
@@ -68,7 +76,8 @@ int main(int argc, char** argv) {
     }
     benchmark::AddCustomContext("corpus", path);
 
-    const bench::SuiteReport report = bench::PrepareSuite(corpus, std::cerr, !options.VerifyOnly);
+    const bench::SuiteReport report =
+        bench::PrepareSuite(corpus, std::cerr, !options.VerifyOnly, options.LogCorpusBytes);
     if (report.Disagreements > 0 || report.ReferenceErrors > 0) {
         std::cerr << "!!! " << report.Disagreements << " disagreement(s), "
                   << report.ReferenceErrors

@@ -1,7 +1,9 @@
 // bench/patterns.hpp: the expressions the project measures itself against.
 // Exports Pattern, SearchPatterns (run on the corpus) and the deep-subject case, all
-// written in this engine's own syntax, which translate.hpp turns into each peer's; and
-// Utf8Pattern, Utf8Patterns (run on the mixed UTF-8 corpus), written in PCRE2's syntax.
+// written in this engine's own syntax, which translate.hpp turns into each peer's;
+// Utf8Pattern, Utf8Patterns (run on the mixed UTF-8 corpus), written in PCRE2's syntax;
+// and UserPattern, UserPatterns: the log shapes of the table that runs Pattern with its
+// groups read, on the log corpus (log_corpus.hpp), beside the SearchPatterns.
 #pragma once
 
 #include <array>
@@ -88,5 +90,40 @@ inline constexpr std::array Utf8Patterns{
 // second before the run.
 inline constexpr size_t Utf8CorpusBytes = 8 * 1024 * 1024;
 inline constexpr uint64_t Utf8CorpusSeed = 24;
+
+// A row of the groups table written for it: an expression of PCRE2's syntax that RE2
+// reads alike, given as it stands to Pattern (extended dialect, UTF-8 mode, its
+// default), to PCRE2 with PCRE2_UTF and to RE2; every group is captured and read.
+struct UserPattern {
+    std::string_view Name;
+    std::string_view Expression;  // empty for a word row, which word_list.hpp builds
+    bool Caseless = false;
+    size_t Words = 0;  // non-zero: an alternation of this many words instead
+};
+
+// An alternation of this many words: the size where a prefilter for many literals
+// (Aho-Corasick, Teddy) pays and a backtracker tries every word at every start.
+inline constexpr size_t AlternationWords = 1000;
+
+// The shapes log searches are made of: a timestamp taken apart (nine groups, the
+// fraction optional, the offset a group inside the zone's, unset after a Z), a UUID,
+// key=value pairs, a caseless word, an IPv4 address in four groups, and a long
+// alternation of words exact and caseless.
+inline constexpr std::array UserPatterns{
+    UserPattern{
+        "iso-datetime",
+        "(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2}):(\\d{2}):(\\d{2})(\\.\\d{3})?(Z|([+-]\\d{2}:\\d{2}))"},
+    UserPattern{"uuid",
+                "[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}"},
+    UserPattern{"key-value-groups", "(\\w+)=(\\w+)"},
+    UserPattern{"word-ci", "timeout", true},
+    UserPattern{"ipv4-groups", "(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})"},
+    UserPattern{"words-1000", "", false, AlternationWords},
+    UserPattern{"words-1000-ci", "", true, AlternationWords},
+};
+
+// The log corpus: as large as the text corpus, so that both tables search alike.
+inline constexpr size_t LogCorpusBytes = 16 * 1024 * 1024;
+inline constexpr uint64_t LogCorpusSeed = 25;
 
 }  // namespace bench

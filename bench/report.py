@@ -260,6 +260,120 @@ def utf8_sections(context, table, failed):
     return out
 
 
+# The groups table: Pattern as a new user runs it, against these peers.
+USER_REFERENCE = "pattern"
+USER_PEERS = ["pcre2-jit", "re2", "pcre2"]
+# The speed issue's targets: the geometric mean of Pattern over the table at least
+# this many times the peer's speed...
+TARGET_GEOMEAN = 1.0
+# ...and no row below this fraction of PCRE2-JIT's speed.
+TARGET_WORST_VS_JIT = 0.5
+# Compiling a suite expression no slower than pcre2_compile: peer time / ours at least 1.
+TARGET_COMPILE = 1.0
+
+
+def verdict(value, target):
+    if value is None:
+        return "not measured"
+    return "met" if value >= target else "NOT MET"
+
+
+def user_sections(context, table, failed, compile_table, compile_failed):
+    """The groups table (MB/s and ratios of Pattern to each peer, rows below half of
+    PCRE2-JIT's speed flagged), the compile table against pcre2_compile, and the targets
+    both are measured against, first."""
+    order = [n for n in context.get("user_order", "").split(",") if n]
+    key = lambda n: (order.index(n) if n in order else len(order), n)
+    mbs = lambda r: r["bytes_per_second"] / 1e6
+    engines = [USER_REFERENCE] + [p for p in USER_PEERS
+                                  if any(p in recs for recs in table.values())]
+    peers = engines[1:]
+    header = ["pattern"] + [f"{e} MB/s" for e in engines] + [f"vs {p}" for p in peers] + \
+             ["flag"]
+    rows, ratios, worst = [], {p: [] for p in peers}, None
+    below = []
+    for name in sorted(set(table) | set(failed), key=key):
+        recs, bad = table.get(name, {}), failed.get(name, {})
+        cells = [name]
+        for e in engines:
+            cells.append(fmt(mbs(recs[e])) if e in recs else
+                         ("DISAGREES" if e in bad and "disagree" in bad[e] else
+                          "error" if e in bad else "-"))
+        cells += peer_ratio_cells(recs, USER_REFERENCE, peers,
+                                  lambda o, p: mbs(o) / mbs(p), ratios)
+        flag = ""
+        if USER_REFERENCE in recs and "pcre2-jit" in recs:
+            r = mbs(recs[USER_REFERENCE]) / mbs(recs["pcre2-jit"])
+            if worst is None or r < worst[1]:
+                worst = (name, r)
+            if r < TARGET_WORST_VS_JIT:
+                flag = f"< {TARGET_WORST_VS_JIT}x JIT"
+                below.append(name)
+        rows.append(cells + [flag])
+    rows.append(["geometric mean"] + [""] * len(engines) + geomean_cells(peers, ratios) + [""])
+
+    c_engines = [USER_REFERENCE] + [p for p in ("pcre2", "pcre2-jit", "re2")
+                                    if any(p in recs for recs in compile_table.values())]
+    c_peers = c_engines[1:]
+    us = lambda r: seconds(r) * 1e6
+    c_header = ["pattern"] + [f"{e} us" for e in c_engines] + \
+               [f"vs {'pcre2_compile' if p == 'pcre2' else p}" for p in c_peers] + ["flag"]
+    c_rows, c_ratios, slower = [], {p: [] for p in c_peers}, []
+    for name in sorted(set(compile_table) | set(compile_failed), key=key):
+        recs = compile_table.get(name, {})
+        cells = [name] + [fmt(us(recs[e])) if e in recs else "-" for e in c_engines]
+        cells += peer_ratio_cells(recs, USER_REFERENCE, c_peers,
+                                  lambda o, p: seconds(p) / seconds(o), c_ratios)
+        flag = ""
+        if USER_REFERENCE in recs and "pcre2" in recs:
+            r = seconds(recs["pcre2"]) / seconds(recs[USER_REFERENCE])
+            if r < TARGET_COMPILE:
+                flag = "SLOWER than pcre2_compile"
+                slower.append(f"{name} ({r:.2f}x)")
+        c_rows.append(cells + [flag])
+    c_rows.append(["geometric mean"] + [""] * len(c_engines) +
+                  geomean_cells(c_peers, c_ratios) + [""])
+
+    g_jit = geomean(ratios.get("pcre2-jit", []))
+    g_re2 = geomean(ratios.get("re2", []))
+    targets = [
+        ["geometric mean of Pattern vs PCRE2-JIT", f">= {TARGET_GEOMEAN}x",
+         fmt(g_jit) + ("x" if g_jit else ""), verdict(g_jit, TARGET_GEOMEAN)],
+        ["geometric mean of Pattern vs RE2", f">= {TARGET_GEOMEAN}x",
+         fmt(g_re2) + ("x" if g_re2 else ""), verdict(g_re2, TARGET_GEOMEAN)],
+        ["worst row vs PCRE2-JIT", f">= {TARGET_WORST_VS_JIT}x",
+         f"{fmt(worst[1])}x ({worst[0]})" if worst else "-",
+         verdict(worst[1] if worst else None, TARGET_WORST_VS_JIT)],
+        [f"rows below {TARGET_WORST_VS_JIT}x PCRE2-JIT (flagged below)", "none",
+         f"{len(below)} of {len(rows) - 1}", "met" if worst and not below else
+         ("NOT MET" if below else "not measured")],
+        ["compile: rows slower than pcre2_compile (flagged below)", "none",
+         f"{len(slower)} of {len(c_rows) - 1}",
+         "met" if c_rows[:-1] and not slower else ("NOT MET" if slower else "not measured")],
+    ]
+    missing = [f"{name}/{e}" for name in sorted(failed, key=key) for e in failed[name]]
+    out = [f"## Targets: Pattern as a new user runs it (the groups table below)\n",
+           markdown(["target", "wanted", "measured", "verdict"], targets)]
+    if below:
+        out.append(f"\nBelow {TARGET_WORST_VS_JIT}x PCRE2-JIT: {', '.join(below)}")
+    if slower:
+        out.append(f"\nCompiled slower than by pcre2_compile: {', '.join(slower)}")
+    if missing:
+        out.append(f"\n!!! Left out of these ratios (errors or disagreements): "
+                   f"{', '.join(missing)}")
+    out.append(f"\n## The groups table: every match with every group read, over "
+               f"{context.get('user_corpus_bytes', '?')} bytes of the log corpus, one process; "
+               f"Pattern in the extended dialect (PCRE2's syntax; the log rows in UTF-8 mode, "
+               f"its default, the translated suite rows in bytes); ratio = {USER_REFERENCE} "
+               f"MB/s / peer MB/s, above 1 = Pattern faster\n")
+    out.append(markdown(header, rows))
+    out.append(f"\n## Compile time of the groups table's expressions, microseconds (pcre2: "
+               f"pcre2_compile alone; pcre2-jit: with pcre2_jit_compile); ratio = peer time / "
+               f"{USER_REFERENCE} time, below 1 = Pattern compiles slower\n")
+    out.append(markdown(c_header, c_rows))
+    return out
+
+
 def main():
     ap = argparse.ArgumentParser(description="Summarise regexpr_bench JSON output.")
     ap.add_argument("json", type=Path)
@@ -276,6 +390,11 @@ def main():
     engines = engine_order([search, compile_, deep])
 
     out = []
+    user, user_failed = split(results, errors, "user")
+    user_compile, user_compile_failed = split(results, errors, "user-compile")
+    if user or user_failed or user_compile:
+        out.extend(user_sections(context, user, user_failed, user_compile, user_compile_failed))
+        out.append("")
     corpus_bytes = context.get("corpus_bytes", "?")
     out.append(f"## Global search over the corpus ({context.get('corpus', '?')}, "
                f"{corpus_bytes} bytes); MB/s = 10^6 bytes/s of CPU time; ratio = regexpr "

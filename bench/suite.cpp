@@ -17,6 +17,7 @@
 #include "regexpr/regex.hpp"
 #include "tests/differential/utf8_text.hpp"
 #include "threads.hpp"
+#include "user_suite.hpp"
 #include "verify.hpp"
 
 namespace bench {
@@ -313,7 +314,8 @@ void ListTranslations(std::ostream& out) {
     list(DeepPattern);
 }
 
-SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool registerBenchmarks) {
+SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool registerBenchmarks,
+                         size_t logBytes) {
     SuiteReport report;
     const std::vector<EngineInfo> engines = Engines();
     log << "verification: whole matches of every engine against " << ReferenceEngine << " on "
@@ -340,6 +342,7 @@ SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool regist
     }
     PrepareDeep(log, engines, registerBenchmarks, report);
     PrepareUtf8(log, engines, registerBenchmarks, report);
+    PrepareUserSuite(corpus, logBytes, log, registerBenchmarks, report);
     if (registerBenchmarks) {
         RegisterInputCopy(corpus);
         RegisterThreadBenchmarks(corpus);

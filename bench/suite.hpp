@@ -26,8 +26,11 @@ void ListTranslations(std::ostream& out);
 //   threads/<pattern>/pattern   one shared Pattern searched by 1 and 2 threads at once
 //   utf8/<row>/<engine>         the UTF-8 rows on the generated UTF-8 corpus (Pattern
 //                               against PCRE2 in UTF mode), for the pairs that agree
+//   user/..., user-compile/...  the groups table on the log corpus (user_suite.hpp)
 // Pairs that disagree are registered as errored benchmarks carrying the difference, so
 // that the JSON output records them. corpus must outlive the benchmark run.
-SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool registerBenchmarks);
+// logBytes is the size of the groups table's log corpus.
+SuiteReport PrepareSuite(std::string_view corpus, std::ostream& log, bool registerBenchmarks,
+                         size_t logBytes);
 
 }  // namespace bench

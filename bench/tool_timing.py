@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 # bench/tool_timing.py: times mirev-local as a whole process against GNU sed and cat,
-# and the regexpr workbench against grep, ripgrep and sed.
+# and the regexpr workbench against grep, ripgrep and sed: on one long line, and with
+# an alternation of many words over a text of the corpus, as grep -f is used.
 #
 # The template has CR LF lines, a third of them holding %ROOT%. mirev-local runs from a
 # scratch install (the binary, the template beside it, an empty config/), with the
@@ -11,6 +12,8 @@
 import argparse
 import json
 import os
+import random
+import re
 import shlex
 import shutil
 import statistics
@@ -39,6 +42,20 @@ WORKBENCH_TOKEN = b"key=1;"
 # file, hands back the pages behind the search and keeps no match, so the line's
 # length does not count.
 WORKBENCH_RSS_BOUND_MIB = 64
+
+# The alternation of words: this many words (half from the text, half made up) over a
+# text of this many MB cut from the corpus, repeated when the corpus is smaller.
+ALTERNATION_WORDS = 500
+ALTERNATION_TEXT_MB = 20
+# Words taken from the text are at least this long, so that they are words of the prose
+# rather than fragments matching everywhere.
+ALTERNATION_MIN_LENGTH = 5
+# The made-up words' syllables and generator seed: the same words on every machine.
+SYLLABLES = ["ka", "lo", "mi", "ren", "sto", "va", "qui", "zor", "pel", "dan", "tix", "bru"]
+WORD_SEED = 500
+
+# The speed issue's target for mirev-local: GNU sed's time over ours at least this.
+TARGET_SED_RATIO = 4.0
 
 
 def generate_template(path: Path, size_bytes: int) -> int:
@@ -173,12 +190,89 @@ def workbench_timing(workbench: Path, work: Path, template: Path, line_mb: int, 
             + f"\n\nPeak memory: {verdict}.\n")
 
 
+def alternation_words(text: bytes, count: int):
+    """count words, deterministic: every other one a word of the text (the distinct words in
+    order of first appearance, spread evenly), the rest made up."""
+    seen, found = set(), []
+    for m in re.finditer(rb"\b[a-z]{%d,}\b" % ALTERNATION_MIN_LENGTH, text):
+        w = m.group().decode()
+        if w not in seen:
+            seen.add(w)
+            found.append(w)
+    step = max(1, len(found) // (count // 2 or 1))
+    real = found[::step][:count // 2]
+    rng = random.Random(WORD_SEED)
+    made = []
+    while len(real) + len(made) < count:
+        w = "".join(rng.choice(SYLLABLES) for _ in range(rng.randint(3, 4)))
+        if w not in seen:
+            seen.add(w)
+            made.append(w)
+    words = []
+    for i in range(max(len(real), len(made))):
+        words += real[i:i + 1] + made[i:i + 1]
+    return words
+
+
+def alternation_timing(workbench: Path, corpus: Path, work: Path, runs: int, text_mb: int):
+    """Markdown of the workbench against grep and ripgrep with ALTERNATION_WORDS words given
+    as a pattern file (-f), counting the matching lines (-c) of a text of text_mb MB."""
+    data = corpus.read_bytes()
+    size = text_mb * 1_000_000
+    data = (data * (size // len(data) + 1))[:size]
+    data = data[:data.rfind(b"\n") + 1]
+    text = work / "alternation-text.txt"
+    text.write_bytes(data)
+    words = alternation_words(data, ALTERNATION_WORDS)
+    word_file = work / "alternation-words.txt"
+    word_file.write_text("\n".join(words) + "\n")
+    wb, tx, wf = (shlex.quote(str(p)) for p in (workbench, text, word_file))
+    # -a: the corpus holds bytes that are no UTF-8, for which grep would say "binary file".
+    commands = [("regexpr match -c -f", f"{wb} match -c -f {wf} {tx}")]
+    if shutil.which("grep"):
+        commands.append(("grep -c -f", f"LC_ALL=C.UTF-8 grep -a -c -f {wf} {tx}"))
+    if shutil.which("rg"):
+        commands.append(("rg -c -f", f"rg -a -c -f {wf} {tx}"))
+    counts = {name: subprocess.run(["sh", "-c", cmd], stdout=subprocess.PIPE,
+                                   check=False).stdout.decode().strip()
+              for name, cmd in commands}
+    quiet = [(name, cmd + " > /dev/null") for name, cmd in commands]
+    # hyperfine times to the millisecond, /usr/bin/time to the hundredth of a second.
+    if shutil.which("hyperfine"):
+        times = time_with_hyperfine(quiet, runs, work / "alternation.json")
+        backend = f"hyperfine, median of {runs} runs after one warm-up"
+    else:
+        times = time_with_time(quiet, runs)
+        backend = f"/usr/bin/time, median of {runs} runs after one warm-up"
+    rows, walls = [], {}
+    for name, cmd in quiet:
+        walls[name] = times[name][0]
+        rows.append([name, counts[name], f"{walls[name]:.3f}", f"{times[name][1]:.3f}",
+                     f"{run_timed(cmd)[2] / 1024:.1f}"])
+    ours = walls[commands[0][0]]
+    for row, (name, _) in zip(rows, commands):
+        row.append(f"{ours / max(walls[name], 1e-6):.2f}x")
+    same = len(set(counts.values())) == 1
+    return (f"## The workbench against grep and ripgrep: {len(words)} words as a pattern "
+            f"file over {len(data) / 1e6:.0f} MB of the corpus, matching lines counted "
+            f"({backend})\n\n"
+            + markdown(["command", "lines", "wall s (median)", "CPU s (mean)",
+                        "peak RSS (MiB)", "regexpr / command (wall)"], rows)
+            + f"\n\nAbove 1 in the last column: regexpr takes longer than the command. "
+            f"Line counts agree: {'yes' if same else 'NO'}. Words: {word_file.name} "
+            f"(every other one from the text, the rest made up).\n")
+
+
 def main():
     ap = argparse.ArgumentParser(description="Time mirev-local against sed and cat.")
     ap.add_argument("--tool", type=Path, help="the built mirev-local")
     ap.add_argument("--workbench", type=Path, help="the built regexpr workbench, to time too")
     ap.add_argument("--line-mb", type=int, default=DEFAULT_LINE_MB,
                     help="size of the workbench's one long line")
+    ap.add_argument("--corpus", type=Path,
+                    help="text for the workbench's alternation of words (with --workbench)")
+    ap.add_argument("--alternation-mb", type=int, default=ALTERNATION_TEXT_MB,
+                    help="size of the text the alternation is searched in")
     ap.add_argument("--work-dir", type=Path, required=True, help="scratch space (emptied)")
     ap.add_argument("--size-mb", type=int, default=DEFAULT_TEMPLATE_MB)
     ap.add_argument("--runs", type=int, default=DEFAULT_RUNS)
@@ -201,6 +295,9 @@ def main():
         if args.workbench:
             text += "\n" + workbench_timing(args.workbench, work, template, args.line_mb,
                                            args.runs)
+            if args.corpus:
+                text += "\n" + alternation_timing(args.workbench, args.corpus, work,
+                                                 args.runs, args.alternation_mb)
         print(text)
         if args.markdown:
             args.markdown.parent.mkdir(parents=True, exist_ok=True)
@@ -263,8 +360,12 @@ def tool_timing(args, work: Path, template: Path, size: int) -> str:
     rows.append(["mirev-local, 2x template (one run)", f"{big_elapsed:.3f}",
                  f"{big_cpu:.3f}", f"{2 * size / 1e6 / big_elapsed:.0f}", "", "",
                  f"{big_rss / 1024:.1f}"])
+    sed_ratio = medians["sed"][0] / tool_wall
+    met = "met" if sed_ratio >= TARGET_SED_RATIO else "NOT MET"
     text = (f"## mirev-local against sed and cat, whole processes ({backend}); "
-            f"template {size / 1e6:.0f} MB\n\n" + markdown(header, rows) +
+            f"template {size / 1e6:.0f} MB\n\n"
+            f"**sed / mirev-local = {sed_ratio:.2f}x** (wall time; target at least "
+            f"{TARGET_SED_RATIO:g}x: {met})\n\n" + markdown(header, rows) +
             f"\n\nratio = the command's time / mirev-local's time; above 1: the command is "
             f"slower than mirev-local. "
             f"mirev-local output equals sed output: {'yes' if same else 'NO'}. "
