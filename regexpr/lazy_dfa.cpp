@@ -28,6 +28,12 @@ constexpr int64_t StateOverhead = 96;
 // cheaper than building states.
 constexpr size_t BytesPerStateBeforeClear = 10;
 
+// After this many skips to the next candidate, a search whose skips averaged fewer
+// bytes than SkipDistanceMin stops skipping: each costs a scan's start-up and a fresh
+// start state, which only pays over a stretch several bytes long.
+constexpr size_t SkipsJudged = 16;
+constexpr size_t SkipDistanceMin = 12;
+
 }  // namespace
 
 void DfaCache::Serve(const nfa::Automaton& automaton, uint64_t identity, bool backward, bool skips,
@@ -71,7 +77,7 @@ uint32_t DfaCache::Intern(const uint32_t* instructions, uint32_t count, uint8_t 
     if (const auto found = Index.find(Key); found != Index.end()) return found->second;
     const int64_t cost =
         int64_t{Stride} * 4 + int64_t{count} * 8 + static_cast<int64_t>(Key.size()) + StateOverhead;
-    if (Used + cost > Budget || States.size() >= IndexMask) return Unknown;
+    if (Used + cost > Budget || (States.size() + 1) * Stride > IndexMask) return Unknown;
     Used += cost;
     const auto index = static_cast<uint32_t>(States.size());
     States.push_back({static_cast<uint32_t>(Instructions.size()), count, context, flags});
@@ -272,28 +278,31 @@ class Builder {
     DfaCache& Cache;
 };
 
-// The transition from `state` on `symbol`, built when unknown; Unknown when the cache
-// gave up. A full cache is cleared, and the state rebuilt in it, so `state` may change.
+// The transition from the state whose row is `row` on `symbol`, built when unknown;
+// Unknown when the cache gave up. A full cache is cleared, and the state rebuilt in it,
+// so `row` may change.
 uint32_t Transition(const nfa::Automaton& automaton, DfaCache& cache, bool backward,
-                    uint32_t& state, uint32_t symbol, size_t& served) {
+                    uint32_t& row, uint32_t symbol, size_t& served) {
     for (;;) {
-        const uint32_t known = cache.Table[size_t{state} * cache.Stride + symbol];
+        const uint32_t known = cache.Table[size_t{row} + symbol];
         if (known != DfaCache::Unknown) return known;
         Builder builder(automaton, cache);
+        const uint32_t index = row / cache.Stride;
         const uint32_t made =
-            backward ? builder.Backward(state, symbol) : builder.Forward(state, symbol);
+            backward ? builder.Backward(index, symbol) : builder.Forward(index, symbol);
         if (made != DfaCache::Unknown) {
             const uint32_t value = cache.Value(made);
-            cache.Table[size_t{state} * cache.Stride + symbol] = value;
+            cache.Table[size_t{row} + symbol] = value;
             return value;
         }
-        const DfaCache::State kept = cache.States[state];
+        const DfaCache::State kept = cache.States[index];
         cache.Kept.assign(cache.Instructions.begin() + kept.First,
                           cache.Instructions.begin() + kept.First + kept.Count);
         if (!cache.Clear(served)) return DfaCache::Unknown;
         served = 0;
-        state = cache.Intern(cache.Kept.data(), kept.Count, kept.Context, kept.Flags);
-        if (state == DfaCache::Unknown) return DfaCache::Unknown;
+        const uint32_t again = cache.Intern(cache.Kept.data(), kept.Count, kept.Context, kept.Flags);
+        if (again == DfaCache::Unknown) return DfaCache::Unknown;
+        row = again * cache.Stride;
     }
 }
 
@@ -349,21 +358,47 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
                        void* skipContext, const char*& found) {
     DfaCache& cache = run.Cache;
     const auto* classes = run.Automaton.ByteClass.data();
-    uint32_t state = ForwardStart(run, anchored, from);
-    if (state == DfaCache::Unknown) return DfaAnswer::GaveUp;
+    const uint32_t first = ForwardStart(run, anchored, from);
+    if (first == DfaCache::Unknown) return DfaAnswer::GaveUp;
+    uint32_t state = first * cache.Stride;
     const char* matchEnd = nullptr;
     size_t served = 0;
+    size_t skips = 0;
+    size_t skipped = 0;
     const char* p = from;
     // Bytes before the last are one class each; the last may be a final line feed.
     const char* const plainEnd = run.End - (run.End != run.Begin && run.End[-1] == '\n' ? 1 : 0);
-    const uint32_t stride = cache.Stride;
     const uint32_t* table = cache.Table.data();
     for (;;) {
-        // The common case: ordinary states, known transitions.
+        // The common case: ordinary states, known transitions, four bytes a round.
         const char* const start = p;
+        while (plainEnd - p >= 4) {
+            const auto* bytes = reinterpret_cast<const uint8_t*>(p);
+            const uint32_t a = table[size_t{state} + classes[bytes[0]]];
+            if (a >= DfaCache::SpecialBit) break;
+            const uint32_t b = table[size_t{a} + classes[bytes[1]]];
+            if (b >= DfaCache::SpecialBit) {
+                state = a;
+                p += 1;
+                break;
+            }
+            const uint32_t c = table[size_t{b} + classes[bytes[2]]];
+            if (c >= DfaCache::SpecialBit) {
+                state = b;
+                p += 2;
+                break;
+            }
+            const uint32_t d = table[size_t{c} + classes[bytes[3]]];
+            if (d >= DfaCache::SpecialBit) {
+                state = c;
+                p += 3;
+                break;
+            }
+            state = d;
+            p += 4;
+        }
         while (p < plainEnd) {
-            const uint32_t value =
-                table[size_t{state} * stride + classes[static_cast<uint8_t>(*p)]];
+            const uint32_t value = table[size_t{state} + classes[static_cast<uint8_t>(*p)]];
             if (value >= DfaCache::SpecialBit) break;
             state = value;
             ++p;
@@ -372,7 +407,7 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
         uint32_t symbol = cache.Edge;
         if (p != run.End)
             symbol = p < plainEnd ? classes[static_cast<uint8_t>(*p)] : cache.FinalNewline;
-        uint32_t value = table[size_t{state} * stride + symbol];
+        uint32_t value = table[size_t{state} + symbol];
         if (value == DfaCache::Unknown) {
             value = Transition(run.Automaton, cache, false, state, symbol, served);
             if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;
@@ -385,9 +420,13 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
             if ((value & DfaCache::StartBit) && skip != nullptr) {
                 const char* candidate = skip(skipContext, p + 1);
                 if (candidate == nullptr) break;
+                // Candidates that stand close together are passed faster by the DFA.
+                skipped += static_cast<size_t>(candidate - p);
+                if (++skips == SkipsJudged && skipped < SkipsJudged * SkipDistanceMin) skip = nullptr;
                 p = candidate;
-                state = ForwardStart(run, false, p);
-                if (state == DfaCache::Unknown) return DfaAnswer::GaveUp;
+                const uint32_t restart = ForwardStart(run, false, p);
+                if (restart == DfaCache::Unknown) return DfaAnswer::GaveUp;
+                state = restart * cache.Stride;
                 table = cache.Table.data();
                 continue;
             }
@@ -406,12 +445,12 @@ DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end, c
     DfaCache& cache = run.Cache;
     const nfa::Automaton& automaton = run.Automaton;
     const auto* classes = automaton.ByteClass.data();
-    uint32_t state = BackwardStart(run, end);
-    if (state == DfaCache::Unknown) return DfaAnswer::GaveUp;
+    const uint32_t first = BackwardStart(run, end);
+    if (first == DfaCache::Unknown) return DfaAnswer::GaveUp;
+    uint32_t state = first * cache.Stride;
     const char* matchStart = nullptr;
     size_t served = 0;
     const char* const finalByte = run.End - 1;
-    const uint32_t stride = cache.Stride;
     const uint32_t* table = cache.Table.data();
     for (const char* p = end;; --p) {
         uint32_t symbol = cache.Edge;
@@ -419,7 +458,7 @@ DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end, c
             symbol = p - 1 == finalByte && p[-1] == '\n' ? cache.FinalNewline
                                                          : classes[static_cast<uint8_t>(p[-1])];
         }
-        uint32_t value = table[size_t{state} * stride + symbol];
+        uint32_t value = table[size_t{state} + symbol];
         if (value == DfaCache::Unknown) {
             value = Transition(automaton, cache, true, state, symbol, served);
             if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;

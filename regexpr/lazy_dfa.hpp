@@ -41,7 +41,7 @@ class DfaCache {
         ContinuationAfter = 8,
     };
 
-    // Transition values: a state index, with SpecialBit when that state matched, is dead
+    // Transition values: a state's row in Table (its index times Stride), with SpecialBit when that state matched, is dead
     // or holds only the start, and the bits that tell which; Unknown when not built yet.
     static constexpr uint32_t SpecialBit = uint32_t{1} << 30;
     static constexpr uint32_t MatchBit = uint32_t{1} << 29;
@@ -70,7 +70,7 @@ class DfaCache {
         if (state.Flags & Matched) bits |= MatchBit;
         if (Dead(index)) bits |= DeadBit;
         if ((state.Flags & StartOnly) && Skips) bits |= StartBit;
-        return index | bits | (bits != 0 ? SpecialBit : 0);
+        return index * Stride | bits | (bits != 0 ? SpecialBit : 0);
     }
 
     std::vector<uint32_t> Instructions;
