@@ -123,6 +123,7 @@ struct CompiledPattern {
         hints.Anchored = Plan.Kind == StartKind::Anchored;
         hints.MustLiteral = Plan.MustLiteral;
         hints.Candidates = CandidateFinder(std::make_shared<const SearchPlan>(Plan));
+        hints.Automata = Automaton.Built;
         return hints;
     }
 };

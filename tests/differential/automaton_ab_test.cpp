@@ -289,23 +289,9 @@ std::string DescribeSubject(std::string_view subject) {
            std::to_string(subject.size()) + " bytes)";
 }
 
-// Whether the DFA may take the expression: no back-reference, look-around or atomic
-// group (possessive quantifiers compile to atomic groups), read off the listing's
-// opcodes, the first word after each offset.
+// Whether the automata take the expression, as its hints tell.
 bool AutomataTake(const regexpr::Pattern& pattern) {
-    std::istringstream listing(pattern.Dump());
-    for (std::string line; std::getline(listing, line);) {
-        const size_t colon = line.find(": ");
-        if (colon == std::string::npos) continue;
-        // A repeat's operand is listed indented under it.
-        const size_t first = line.find_first_not_of(' ', colon + 2);
-        if (first == std::string::npos) continue;
-        const std::string_view opcode =
-            std::string_view(line).substr(first, line.find(' ', first) - first);
-        if (opcode.starts_with("BACKREF") || opcode.starts_with("ASSERT") || opcode == "ATOMIC")
-            return false;
-    }
-    return true;
+    return pattern.Hints().Automata;
 }
 
 // What a series found: the tally that shows it compared cases worth comparing, and the

@@ -1,0 +1,121 @@
+// tests/pattern/automaton_test.cpp: which programs the automata take, and the cases where
+// the DFA must decide a condition from the bytes around a position (ends, a final line
+// feed, line starts, word boundaries) or the classic dialect's start rule: every engine
+// walks them as the backtracking matcher does, with the walks PCRE2 gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "pattern/walk.hpp"
+#include "regexpr/pattern.hpp"
+
+namespace regexpr {
+namespace {
+
+TEST(Automata, TakeWhatHasNoBackReferenceLookAroundOrEmptyLoop) {
+    struct Case {
+        const char* Expression;
+        Dialect Syntax;
+        bool Taken;
+    };
+    const Case cases[] = {
+        {"(ab|cd)*x", Dialect::Extended, true},
+        {"(\\d{4})-(\\d{2})", Dialect::Extended, true},
+        {"(*UCP)\\b\\w+\\b", Dialect::Extended, true},
+        {"\\p{L}+", Dialect::Extended, true},
+        {"a{2,300}", Dialect::Extended, true},
+        {"(ab|cd)*x", Dialect::Classic, true},
+        {"(a)\\1", Dialect::Extended, false},
+        {"(a)\\1", Dialect::Classic, false},
+        {"a(?=b)", Dialect::Extended, false},
+        {"(?<!a)b", Dialect::Extended, false},
+        {"(?>a|ab)c", Dialect::Extended, false},
+        {"a++b", Dialect::Extended, false},
+        {"(a*)*b", Dialect::Extended, false},         // a loop pass may be empty
+        {"a{1,60000}", Dialect::Extended, false},  // too many copies to expand
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Pattern(c.Expression, {.Syntax = c.Syntax}).Hints().Automata, c.Taken)
+            << c.Expression;
+    }
+}
+
+struct WalkCase {
+    const char* Expression;
+    PatternOptions Options;
+    std::string_view Subject;
+    const char* Expected;  // as Walk lists it
+};
+
+// Every engine and a cache too small to keep states give the same walk.
+void ExpectSameWalks(const WalkCase& c) {
+    for (const MatchEngine engine :
+         {MatchEngine::Backtracking, MatchEngine::Auto, MatchEngine::Automata}) {
+        for (const int64_t budget : {DefaultAutomatonBudget, int64_t{1}, int64_t{3000}}) {
+            PatternOptions options = c.Options;
+            options.Engine = engine;
+            options.AutomatonBudget = budget;
+            EXPECT_EQ(Walk(Pattern(c.Expression, options), c.Subject), c.Expected)
+                << c.Expression << " on \"" << c.Subject << "\", engine "
+                << static_cast<int>(engine) << ", budget " << budget;
+        }
+    }
+}
+
+TEST(Automata, DecideConditionsFromTheBytesAround) {
+    const PatternOptions extended{};
+    const PatternOptions multiline{.Multiline = true};
+    const WalkCase cases[] = {
+        // $ holds at the very end alone, \Z also before a line feed that ends the
+        // subject: the DFA learns that a line feed is the last byte from its symbol.
+        {"a$", extended, "a\n", ""},
+        {"$", extended, "ab\n", "[0:3-3]"},
+        {"a\\Z", extended, "xa\n", "[0:1-2]"},
+        {"a\\Z", extended, "a\n\n", ""},
+        {"\\Z", extended, "ab\n", "[0:2-2] [0:3-3]"},
+        {"\\n\\Z", extended, "\n\n", "[0:0-1] [0:1-2]"},
+        {"a\\z", extended, "a\n", ""},
+        // Line starts and ends under m: not after a line feed that ends the subject.
+        {"^b", multiline, "a\nb", "[0:2-3]"},
+        {"^", multiline, "a\n", "[0:0-0]"},
+        {"a$", multiline, "a\na", "[0:0-1] [0:2-3]"},
+        {"^$", multiline, "\n\n", "[0:0-0] [0:1-1]"},
+        // Word boundaries on both sides, at the ends too.
+        {"\\bfoo\\b", extended, "foo foobar foo", "[0:0-3] [0:11-14]"},
+        {"\\B\\w", extended, "ab c", "[0:1-2]"},
+        {"\\b", extended, "a b", "[0:0-0] [0:1-1] [0:2-2] [0:3-3]"},
+        // Leftmost-first: the earlier alternative wins even when a later one is longer.
+        {"(a|ab)(c|bcd)(d*)", extended, "abcd", "[0:0-4 1:0-1 2:1-4 3:4-4]"},
+        {"(a+?)(a*)", extended, "aaa", "[0:0-3 1:0-1 2:1-3]"},
+        {"(a+?)b?", extended, "aab", "[0:0-1 1:0-1] [0:1-3 1:1-2]"},
+        {"x*", extended, "ab", "[0:0-0] [0:1-1] [0:2-2]"},
+        // Groups of the last pass of a loop, and a group that took no part.
+        {"(?:(a)|(b))+", extended, "ab", "[0:0-2 1:0-1 2:1-2]"},
+        {"(a)|(b)", extended, "b", "[0:0-1 1:- 2:0-1]"},
+        // UTF-8: no match begins inside a character.
+        {".", extended, "\xC3\xA9x", "[0:0-2] [0:2-3]"},
+        {"\\x{E9}|\\xA9", extended, "\xC3\xA9", "[0:0-2]"},
+    };
+    for (const WalkCase& c : cases) ExpectSameWalks(c);
+}
+
+TEST(Automata, KeepTheClassicStartRule) {
+    const PatternOptions classic{.Syntax = Dialect::Classic};
+    const WalkCase cases[] = {
+        // A match begins only where a first character stands, and never at the end.
+        {"x*", classic, "abx", "[0:2-3]"},
+        {"x*", classic, "", ""},
+        {"a*b|c*", classic, "zzc", "[0:2-3]"},
+        // An anchored program is tried at its start, the end included.
+        {"^", classic, "", "[0:0-0]"},
+        {"^x*", classic, "ab", "[0:0-0]"},
+        // $ holds only at the very end.
+        {"a$", classic, "a\n", ""},
+        {"(ab|cd)*x", classic, "abcdx ax", "[0:0-5 1:2-4] [0:7-8 1:-]"},
+    };
+    for (const WalkCase& c : cases) ExpectSameWalks(c);
+}
+
+}  // namespace
+}  // namespace regexpr
