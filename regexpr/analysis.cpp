@@ -142,7 +142,14 @@ const uint8_t* OnlyAlternativeStart(const CompiledPattern& pattern) {
     const uint8_t* top = pattern.Program() + 1;
     const uint8_t* afterTop = Successor(top);
     if (afterTop == nullptr || OpOf(afterTop) != PROGEND) return nullptr;
-    return OperandOf(top);
+    const uint8_t* first = OperandOf(top);
+    // The extended dialect's leading flag groups, (?i) and the like, match nothing and
+    // say nothing of the first character; the classic dialect's hints read the first
+    // node as it stands.
+    if (pattern.Settings.Syntax == Dialect::Extended) {
+        while (OpOf(first) == REMARK && Successor(first) != nullptr) first = Successor(first);
+    }
+    return first;
 }
 
 // A program that begins with an unbounded repeat of one character: the offset of the

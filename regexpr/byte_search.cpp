@@ -60,24 +60,54 @@ unsigned EndsAgree(const char* p, size_t size, __m128i first, __m128i last) {
     return static_cast<unsigned>(_mm_movemask_epi8(both));
 }
 
-// Both forms of a literal's first and last characters, in every lane.
-struct CaselessEnds {
-    __m128i First;
-    __m128i FirstFlipped;
-    __m128i Last;
-    __m128i LastFlipped;
+// Both forms of two of a literal's characters, in every lane, and where they stand.
+struct CaselessPair {
+    size_t First;
+    size_t Second;
+    __m128i One;
+    __m128i OneFlipped;
+    __m128i Other;
+    __m128i OtherFlipped;
 };
 
-// Bit i of the result is set where position p + i begins with either form of the
-// first character and position p + i + size - 1 holds either form of the last.
-unsigned EndsAgreeCaseless(const char* p, size_t size, const CaselessEnds& ends) {
-    const __m128i heads = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i tails = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + size - 1));
-    const __m128i head =
-        _mm_or_si128(_mm_cmpeq_epi8(heads, ends.First), _mm_cmpeq_epi8(heads, ends.FirstFlipped));
-    const __m128i tail =
-        _mm_or_si128(_mm_cmpeq_epi8(tails, ends.Last), _mm_cmpeq_epi8(tails, ends.LastFlipped));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(head, tail)));
+// Bit i of the result is set where position p + i holds either form of the pair's
+// first character at its offset and either form of the second at its own.
+unsigned PairAgreesCaseless(const char* p, const CaselessPair& pair) {
+    const __m128i ones = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pair.First));
+    const __m128i others = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pair.Second));
+    const __m128i one =
+        _mm_or_si128(_mm_cmpeq_epi8(ones, pair.One), _mm_cmpeq_epi8(ones, pair.OneFlipped));
+    const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(others, pair.Other),
+                                       _mm_cmpeq_epi8(others, pair.OtherFlipped));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(one, other)));
+}
+
+// How often a byte stands in text, roughly, from 0 (rare) up: spaces, then the letters
+// in their order of frequency in English, digits and common punctuation; everything
+// else is rare. Only the order matters.
+constexpr uint8_t Commonness(uint8_t c) {
+    constexpr std::string_view ByFrequency = " etaoinsrhldcumfpgwybvkxjqz0123456789.,-_=:/\"";
+    const uint8_t lower = c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c | 0x20) : c;
+    const size_t rank = ByFrequency.find(static_cast<char>(lower));
+    return rank == std::string_view::npos ? 0 : static_cast<uint8_t>(ByFrequency.size() - rank);
+}
+
+// The literal's two rarest characters: a filter on them stops least often.
+CaselessPair RarePair(std::string_view literal, const std::array<uint8_t, 256>& flip) {
+    size_t first = 0;
+    size_t second = literal.size() - 1;
+    const auto commonness = [&](size_t i) { return Commonness(static_cast<uint8_t>(literal[i])); };
+    for (size_t i = 0; i < literal.size(); ++i) {
+        if (commonness(i) < commonness(first)) first = i;
+    }
+    second = first == 0 ? 1 : 0;
+    for (size_t i = 0; i < literal.size(); ++i) {
+        if (i != first && commonness(i) < commonness(second)) second = i;
+    }
+    const auto one = static_cast<uint8_t>(literal[first]);
+    const auto other = static_cast<uint8_t>(literal[second]);
+    return {first,          second,          Broadcast(one), Broadcast(flip[one]),
+            Broadcast(other), Broadcast(flip[other])};
 }
 #endif
 
@@ -126,15 +156,14 @@ const char* FindLiteralCaseless(std::string_view literal, const std::array<uint8
     if (end - from < static_cast<ptrdiff_t>(size)) return nullptr;
     const char* p = from;
 #ifdef REGEXPR_BYTE_SEARCH_SSE2
-    const auto first = static_cast<uint8_t>(literal.front());
-    const auto last = static_cast<uint8_t>(literal.back());
-    const CaselessEnds ends = {Broadcast(first), Broadcast(flip[first]), Broadcast(last),
-                               Broadcast(flip[last])};
-    // Both loads of a step must lie inside the subject.
-    for (; end - p >= static_cast<ptrdiff_t>(VectorWidth + size - 1); p += VectorWidth) {
-        for (unsigned mask = EndsAgreeCaseless(p, size, ends); mask != 0; mask &= mask - 1) {
-            const char* candidate = p + std::countr_zero(mask);
-            if (SameCaseless(literal, flip, candidate)) return candidate;
+    if (size >= 2) {
+        const CaselessPair pair = RarePair(literal, flip);
+        // Both loads of a step must lie inside the subject.
+        for (; end - p >= static_cast<ptrdiff_t>(VectorWidth + size - 1); p += VectorWidth) {
+            for (unsigned mask = PairAgreesCaseless(p, pair); mask != 0; mask &= mask - 1) {
+                const char* candidate = p + std::countr_zero(mask);
+                if (SameCaseless(literal, flip, candidate)) return candidate;
+            }
         }
     }
 #endif

@@ -67,6 +67,7 @@ class Builder {
         for (int32_t at = 1; at < Pattern.Size;) {
             const uint8_t* node = program + at;
             Entries.emplace(static_cast<uint32_t>(at), Emit({}));
+            if (Overflow) return false;  // a program this large is the backtracker's
             at += NodeSpan(node);
             if (IsSimpleRepeat(OpOf(node))) at += NodeSpan(RepeatOperand(node));
         }
