@@ -73,7 +73,7 @@ bool Matcher::SearchWithAutomata(const char* from) {
         return false;
     }
     AutomatonScratch& scratch = Automata();
-    const bool skips = Skips(Pattern.Plan);
+    const bool skips = Skips(Pattern.Plan) && scratch.Forward.SkipsPay;
     scratch.Forward.Serve(automaton, Pattern.Identity, false, skips, Limits.AutomatonBudget);
     Candidates candidates{cursor, InputEnd};
     const char* end = nullptr;

@@ -28,11 +28,11 @@ constexpr int64_t StateOverhead = 96;
 // cheaper than building states.
 constexpr size_t BytesPerStateBeforeClear = 10;
 
-// After this many skips to the next candidate, a search whose skips averaged fewer
-// bytes than SkipDistanceMin stops skipping: each costs a scan's start-up and a fresh
-// start state, which only pays over a stretch several bytes long.
-constexpr size_t SkipsJudged = 16;
-constexpr size_t SkipDistanceMin = 12;
+// After this many skips to the next candidate, a pattern whose skips averaged fewer
+// bytes than SkipDistanceMin stops skipping for good: each costs a scan's start-up and
+// a fresh start state, which only pays over a stretch several bytes long.
+constexpr uint64_t SkipsJudged = 64;
+constexpr uint64_t SkipDistanceMin = 16;
 
 }  // namespace
 
@@ -363,8 +363,6 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
     uint32_t state = first * cache.Stride;
     const char* matchEnd = nullptr;
     size_t served = 0;
-    size_t skips = 0;
-    size_t skipped = 0;
     const char* p = from;
     // Bytes before the last are one class each; the last may be a final line feed.
     const char* const plainEnd = run.End - (run.End != run.Begin && run.End[-1] == '\n' ? 1 : 0);
@@ -421,8 +419,12 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
                 const char* candidate = skip(skipContext, p + 1);
                 if (candidate == nullptr) break;
                 // Candidates that stand close together are passed faster by the DFA.
-                skipped += static_cast<size_t>(candidate - p);
-                if (++skips == SkipsJudged && skipped < SkipsJudged * SkipDistanceMin) skip = nullptr;
+                cache.BytesSkipped += static_cast<uint64_t>(candidate - p);
+                if (++cache.SkipsMade >= SkipsJudged &&
+                    cache.BytesSkipped < cache.SkipsMade * SkipDistanceMin) {
+                    cache.SkipsPay = false;
+                    skip = nullptr;
+                }
                 p = candidate;
                 const uint32_t restart = ForwardStart(run, false, p);
                 if (restart == DfaCache::Unknown) return DfaAnswer::GaveUp;

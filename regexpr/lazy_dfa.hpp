@@ -84,6 +84,12 @@ class DfaCache {
     std::array<uint32_t, 64> StartStates{};     // by anchoring and context
     std::vector<uint32_t> Kept;                 // a state's instructions across a Clear
 
+    // Whether skipping to the next candidate pays for this pattern: the searches so far
+    // made SkipsMade skips over BytesSkipped bytes. Kept until the pattern changes.
+    bool SkipsPay = true;
+    uint64_t SkipsMade = 0;
+    uint64_t BytesSkipped = 0;
+
   private:
     void Forget();
 
