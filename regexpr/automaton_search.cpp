@@ -8,6 +8,7 @@
 
 #include "regexpr/lazy_dfa.hpp"
 #include "regexpr/matcher.hpp"
+#include "regexpr/one_pass.hpp"
 #include "regexpr/pike_vm.hpp"
 #include "regexpr/search_plan.hpp"
 #include "regexpr/utf8.hpp"
@@ -105,6 +106,18 @@ bool Matcher::ReadGroups(const char* start, const char* end) {
         Scratch.End[0] = end;
         return true;
     }
+    const nfa::Automaton& automaton = Pattern.Automaton;
+    AutomatonScratch& scratch = Automata();
+    if (Limits.Engine != MatchEngine::Automata && automaton.Captures.Built) {
+        scratch.Slots.resize(automaton.Slots);
+        scratch.Work.resize(automaton.Slots);
+        [[maybe_unused]] const char* const found =
+            RunOnePass(automaton.Captures, automaton.ByteClass, start, InputEnd,
+                       scratch.Slots.data(), scratch.Work.data(), automaton.Slots);
+        assert(found == end && "the one-pass matcher ends where the DFA did");
+        TakePikeSlots();
+        return true;
+    }
     if (Limits.Engine != MatchEngine::Automata && end - start <= BacktrackWindowMax) {
         const Anchoring anchoring = Anchor;
         Anchor = Anchoring::Start;
@@ -119,8 +132,6 @@ bool Matcher::ReadGroups(const char* start, const char* end) {
         }
         Failure = {};
     }
-    const nfa::Automaton& automaton = Pattern.Automaton;
-    AutomatonScratch& scratch = Automata();
     scratch.Slots.assign(automaton.Slots, nullptr);
     const bool matched = RunPikeVm(automaton, scratch.Pike, InputBegin, InputEnd, start, true, end,
                                    scratch.Slots.data());

@@ -281,8 +281,8 @@ class Builder {
 // The transition from the state whose row is `row` on `symbol`, built when unknown;
 // Unknown when the cache gave up. A full cache is cleared, and the state rebuilt in it,
 // so `row` may change.
-uint32_t Transition(const nfa::Automaton& automaton, DfaCache& cache, bool backward,
-                    uint32_t& row, uint32_t symbol, size_t& served) {
+uint32_t Transition(const nfa::Automaton& automaton, DfaCache& cache, bool backward, uint32_t& row,
+                    uint32_t symbol, size_t& served) {
     for (;;) {
         const uint32_t known = cache.Table[size_t{row} + symbol];
         if (known != DfaCache::Unknown) return known;
@@ -300,7 +300,8 @@ uint32_t Transition(const nfa::Automaton& automaton, DfaCache& cache, bool backw
                           cache.Instructions.begin() + kept.First + kept.Count);
         if (!cache.Clear(served)) return DfaCache::Unknown;
         served = 0;
-        const uint32_t again = cache.Intern(cache.Kept.data(), kept.Count, kept.Context, kept.Flags);
+        const uint32_t again =
+            cache.Intern(cache.Kept.data(), kept.Count, kept.Context, kept.Flags);
         if (again == DfaCache::Unknown) return DfaCache::Unknown;
         row = again * cache.Stride;
     }

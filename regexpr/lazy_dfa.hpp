@@ -41,8 +41,9 @@ class DfaCache {
         ContinuationAfter = 8,
     };
 
-    // Transition values: a state's row in Table (its index times Stride), with SpecialBit when that state matched, is dead
-    // or holds only the start, and the bits that tell which; Unknown when not built yet.
+    // Transition values: a state's row in Table (its index times Stride), with SpecialBit when that
+    // state matched, is dead or holds only the start, and the bits that tell which; Unknown when
+    // not built yet.
     static constexpr uint32_t SpecialBit = uint32_t{1} << 30;
     static constexpr uint32_t MatchBit = uint32_t{1} << 29;
     static constexpr uint32_t DeadBit = uint32_t{1} << 28;

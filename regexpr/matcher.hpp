@@ -74,6 +74,7 @@ struct AutomatonScratch {
     DfaCache Backward;
     PikeScratch Pike;
     std::vector<const char*> Slots;
+    std::vector<const char*> Work;  // the one-pass matcher's slots on the way
 };
 
 // What searches write and may reuse: the capture slots of the last search, and the

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "regexpr/one_pass.hpp"
 #include "regexpr/program.hpp"
 
 namespace regexpr::detail {
@@ -129,6 +130,10 @@ struct Automaton {
     std::vector<uint32_t> ByteFrom;
     std::vector<uint32_t> BytePredecessors;
     std::vector<uint32_t> Matches;  // the Match instructions
+
+    // The one-pass table that reads the groups of a match, when the program has groups
+    // and every byte leaves a match one way to go on.
+    OnePass Captures;
 };
 
 // Fills pattern.Automaton from its finished program and plan; leaves it unbuilt when

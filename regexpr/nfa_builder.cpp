@@ -457,6 +457,7 @@ void BuildAutomaton(CompiledPattern& pattern) {
     }
     ChooseByteClasses(automaton);
     ListPredecessors(automaton);
+    if (pattern.Groups > 0) automaton.Captures = BuildOnePass(automaton);
     pattern.Automaton = std::move(automaton);
 }
 

@@ -1,0 +1,133 @@
+// regexpr/one_pass.cpp: building the one-pass table. A point is where a thread stands
+// between bytes: the automaton's start, or the instruction after a byte test. From each
+// point the instructions that take no byte are followed in priority order, as the DFA
+// follows them; the table exists when no byte class is taken by two of the tests found,
+// and no condition stands on the way.
+#include "regexpr/one_pass.hpp"
+
+#include <unordered_map>
+#include <utility>
+
+#include "regexpr/nfa.hpp"
+
+namespace regexpr::detail::nfa {
+
+namespace {
+
+class Builder {
+  public:
+    explicit Builder(const Automaton& automaton) : Code(automaton), Seen(automaton.Code.size(), 0) {
+        Out.Classes = automaton.ByteClasses;
+        for (int c = 255; c >= 0; --c)
+            Representative[automaton.ByteClass[static_cast<size_t>(c)]] = static_cast<uint8_t>(c);
+    }
+
+    OnePass Build() {
+        if (PointOf(Code.Start) == OnePass::None) return {};
+        for (uint32_t point = 0; point < Pcs.size(); ++point) {
+            if (!Fill(point)) return {};
+        }
+        Out.Built = true;
+        return std::move(Out);
+    }
+
+  private:
+    uint32_t PointOf(uint32_t pc) {
+        if (const auto found = Points.find(pc); found != Points.end()) return found->second;
+        if (Pcs.size() >= OnePassPointsMax) return OnePass::None;
+        const auto point = static_cast<uint32_t>(Pcs.size());
+        Points.emplace(pc, point);
+        Pcs.push_back(pc);
+        Out.Points.emplace_back();
+        Out.Moves.resize(Out.Moves.size() + Out.Classes);
+        return point;
+    }
+
+    uint32_t Keep(const std::vector<uint32_t>& saves) {
+        const auto at = static_cast<uint32_t>(Out.SaveLists.size());
+        Out.SaveLists.insert(Out.SaveLists.end(), saves.begin(), saves.end());
+        return at;
+    }
+
+    // Everything the point reaches without a byte, until a Match cuts what has lower
+    // priority; false when two tests take one class or a condition stands on the way.
+    bool Fill(uint32_t point) {
+        ++Stamp;
+        bool tested = false;
+        std::vector<std::pair<uint32_t, std::vector<uint32_t>>> stack;
+        stack.push_back({Pcs[point], {}});
+        while (!stack.empty()) {
+            auto [pc, saves] = std::move(stack.back());
+            stack.pop_back();
+            for (;;) {
+                if (Seen[pc] == Stamp) break;
+                Seen[pc] = Stamp;
+                const Instruction& instruction = Code.Code[pc];
+                if (instruction.Kind == Op::Jump) {
+                    pc = instruction.Next;
+                    continue;
+                }
+                if (instruction.Kind == Op::Save) {
+                    saves.push_back(instruction.Alt);
+                    pc = instruction.Next;
+                    continue;
+                }
+                if (instruction.Kind == Op::Split) {
+                    stack.push_back({instruction.Alt, saves});
+                    pc = instruction.Next;
+                    continue;
+                }
+                if (instruction.Kind == Op::Assert) return false;
+                if (instruction.Kind == Op::Match) {
+                    OnePass::Point& here = Out.Points[point];
+                    here.Matches = true;
+                    here.MatchFirst = !tested;
+                    here.MatchSaves = Keep(saves);
+                    here.MatchSaveCount = static_cast<uint32_t>(saves.size());
+                    return true;  // what remains has lower priority
+                }
+                if (instruction.Kind == Op::Bytes && !Take(point, instruction, saves)) return false;
+                tested = tested || instruction.Kind == Op::Bytes;
+                break;
+            }
+        }
+        return true;
+    }
+
+    bool Take(uint32_t point, const Instruction& test, const std::vector<uint32_t>& saves) {
+        uint32_t to = OnePass::None;
+        uint32_t kept = 0;
+        bool keptSaves = false;
+        for (uint32_t klass = 0; klass < Out.Classes; ++klass) {
+            if (!test.Takes(Representative[klass], Code.Sets)) continue;
+            if (to == OnePass::None) {
+                to = PointOf(test.Next);
+                if (to == OnePass::None) return false;
+            }
+            if (!keptSaves) {
+                kept = Keep(saves);
+                keptSaves = true;
+            }
+            OnePass::Move& move = Out.Moves[size_t{point} * Out.Classes + klass];
+            if (move.To != OnePass::None) return false;  // two ways on one byte
+            move = {to, kept, static_cast<uint32_t>(saves.size())};
+        }
+        return true;
+    }
+
+    const Automaton& Code;
+    OnePass Out;
+    std::unordered_map<uint32_t, uint32_t> Points;  // pc -> point
+    std::vector<uint32_t> Pcs;                      // point -> pc
+    std::vector<uint32_t> Seen;
+    uint32_t Stamp = 0;
+    std::array<uint8_t, 256> Representative{};
+};
+
+}  // namespace
+
+OnePass BuildOnePass(const Automaton& automaton) {
+    return Builder(automaton).Build();
+}
+
+}  // namespace regexpr::detail::nfa

@@ -1,0 +1,78 @@
+// regexpr/one_pass.hpp: the one-pass matcher, for automata where every byte leaves a
+// match at most one way to go on: a table from each point between bytes and each byte
+// class to the next point and the capture slots set on the way. One pass over a match
+// reads all its groups, with no thread list and no stack. Built with the automaton,
+// immutable.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace regexpr::detail::nfa {
+
+struct Automaton;
+
+// The most points a one-pass table holds: past it, the table's rows (one per point and
+// byte class) cost more memory than the matchers it saves are worth.
+inline constexpr size_t OnePassPointsMax = 512;
+
+struct OnePass {
+    bool Built = false;
+    uint32_t Classes = 0;
+    // Per point: the slots a match ending here sets (an index into SaveLists, then a
+    // count), whether it matches here, and whether that match outranks going on.
+    struct Point {
+        uint32_t MatchSaves = 0;
+        uint32_t MatchSaveCount = 0;
+        bool Matches = false;
+        bool MatchFirst = false;
+    };
+    std::vector<Point> Points;
+    // Per point and class: the next point, or None; its slots are in Moves.
+    static constexpr uint32_t None = ~uint32_t{0};
+    struct Move {
+        uint32_t To = None;
+        uint32_t Saves = 0;  // index into SaveLists
+        uint32_t SaveCount = 0;
+    };
+    std::vector<Move> Moves;
+    std::vector<uint32_t> SaveLists;  // slot numbers
+};
+
+// The one-pass table of `automaton`, or one not Built when some byte leaves two ways or
+// a condition must be tested on the way.
+OnePass BuildOnePass(const Automaton& automaton);
+
+// The match that starts at `from`, by the backtracker's priorities: its end, or null;
+// `slots` (two per group and two for the whole match) hold its captures, `work` as many
+// as scratch.
+inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 256>& classes,
+                              const char* from, const char* end, const char** slots,
+                              const char** work, size_t width) {
+    std::fill(work, work + width, nullptr);
+    work[0] = from;
+    const char* found = nullptr;
+    uint32_t point = 0;
+    for (const char* p = from;; ++p) {
+        const OnePass::Point& here = table.Points[point];
+        if (here.Matches) {
+            std::copy(work, work + width, slots);
+            for (uint32_t i = 0; i < here.MatchSaveCount; ++i)
+                slots[table.SaveLists[here.MatchSaves + i]] = p;
+            slots[1] = p;
+            found = p;
+            if (here.MatchFirst) break;
+        }
+        if (p == end) break;
+        const OnePass::Move& move =
+            table.Moves[size_t{point} * table.Classes + classes[static_cast<uint8_t>(*p)]];
+        if (move.To == OnePass::None) break;
+        for (uint32_t i = 0; i < move.SaveCount; ++i) work[table.SaveLists[move.Saves + i]] = p;
+        point = move.To;
+    }
+    return found;
+}
+
+}  // namespace regexpr::detail::nfa
