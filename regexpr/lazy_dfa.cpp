@@ -455,7 +455,22 @@ DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end, c
     size_t served = 0;
     const char* const finalByte = run.End - 1;
     const uint32_t* table = cache.Table.data();
+    // Positions whose byte before is an ordinary one: above `from`, and not just after
+    // a line feed that ends the subject.
+    const char* const plainLow = from;
+    const char* const plainHigh =
+        run.End != run.Begin && run.End[-1] == '\n' ? run.End - 1 : run.End;
     for (const char* p = end;; --p) {
+        if (p <= plainHigh) {
+            const char* const start = p;
+            while (p > plainLow) {
+                const uint32_t value = table[size_t{state} + classes[static_cast<uint8_t>(p[-1])]];
+                if (value >= DfaCache::SpecialBit) break;
+                state = value;
+                --p;
+            }
+            served += static_cast<size_t>(start - p);
+        }
         uint32_t symbol = cache.Edge;
         if (p != run.Begin) {
             symbol = p - 1 == finalByte && p[-1] == '\n' ? cache.FinalNewline

@@ -1,0 +1,104 @@
+// tests/engine/automaton_build_test.cpp: the automaton built from a program: the UTF-8
+// byte sequences of code point ranges, checked against the encoder on every code point,
+// and which programs get a one-pass table for their groups.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "regexpr/compiled.hpp"
+#include "regexpr/compiler.hpp"
+#include "regexpr/modifiers.hpp"
+#include "regexpr/pattern.hpp"
+#include "regexpr/utf8_sequences.hpp"
+
+namespace regexpr::detail {
+namespace {
+
+bool SequenceTakes(const utf8::Sequence& sequence, const std::string& bytes) {
+    if (static_cast<size_t>(sequence.Length) != bytes.size()) return false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<uint8_t>(bytes[i]);
+        if (b < sequence.Ranges[i].Low || b > sequence.Ranges[i].High) return false;
+    }
+    return true;
+}
+
+// Every code point of a range is taken by exactly one sequence, and every byte string a
+// sequence takes is the form of a code point of the range: checked from the other side
+// by decoding each corner of each sequence.
+TEST(Utf8Sequences, CoverEachRangeExactly) {
+    const std::vector<std::pair<char32_t, char32_t>> ranges = {
+        {0x00, 0x7F},       {0x80, 0x7FF},    {0x800, 0xFFFF},  {0x10000, 0x10FFFF},
+        {0x41, 0x3A9},      {0x7F0, 0x810},   {0xD000, 0xE010}, {0xFFF0, 0x10010},
+        {0x1F600, 0x1F64F}, {0xD800, 0xDFFF}, {0x0, 0x10FFFF},
+    };
+    for (const auto& [first, last] : ranges) {
+        SCOPED_TRACE(std::to_string(first) + "-" + std::to_string(last));
+        std::vector<utf8::Sequence> sequences;
+        utf8::AppendSequences(first, last, sequences);
+        for (char32_t c = first; c <= last; ++c) {
+            if (c >= utf8::SurrogateFirst && c <= utf8::SurrogateLast) continue;
+            std::string bytes;
+            utf8::Append(bytes, c);
+            int taking = 0;
+            for (const utf8::Sequence& sequence : sequences)
+                taking += SequenceTakes(sequence, bytes);
+            ASSERT_EQ(taking, 1) << "U+" << std::hex << static_cast<uint32_t>(c);
+        }
+        for (const utf8::Sequence& sequence : sequences) {
+            for (const bool high : {false, true}) {
+                std::string bytes;
+                for (int i = 0; i < sequence.Length; ++i) {
+                    const utf8::ByteRange range = sequence.Ranges[static_cast<size_t>(i)];
+                    bytes += static_cast<char>(high ? range.High : range.Low);
+                }
+                char32_t c = 0;
+                const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+                ASSERT_EQ(utf8::Decode(p, p + bytes.size(), c), sequence.Length);
+                EXPECT_TRUE(c >= first && c <= last);
+            }
+        }
+    }
+}
+
+std::unique_ptr<CompiledPattern> CompileExtended(std::string_view expression) {
+    const PatternOptions options{};
+    CompileSettings settings;
+    settings.Syntax = Dialect::Extended;
+    settings.Modifiers = ModifierBits(options);
+    settings.SpaceChars = std::string(ExtendedSpaceChars);
+    settings.WordChars = std::string(ExtendedWordChars);
+    settings.CaseFlip = FlipAsciiCase;
+    return Compile(expression, settings).Compiled;
+}
+
+TEST(OnePass, BuiltWhereEveryByteLeavesOneWay) {
+    struct Case {
+        const char* Expression;
+        bool OnePass;
+    };
+    const Case cases[] = {
+        {"(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2})", true},
+        {"(\\w+)=(\\w+)", true},
+        {"([a-f0-9]{8})-([a-f0-9]{4})", true},
+        {"(a|b)*c", true},
+        {"(a+)(b+)", true},
+        {"(a|ab)c", false},   // a leaves two ways
+        {"(a*)(a*)", false},  // so does each a
+        {"(\\w+)\\s(\\w+)", true},
+        {"(x)\\b", false},  // a condition on the way
+        {"(.*)x", false},   // x is taken by both .* and x
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<CompiledPattern> compiled = CompileExtended(c.Expression);
+        ASSERT_NE(compiled, nullptr) << c.Expression;
+        ASSERT_TRUE(compiled->Automaton.Built) << c.Expression;
+        EXPECT_EQ(compiled->Automaton.Captures.Built, c.OnePass) << c.Expression;
+    }
+}
+
+}  // namespace
+}  // namespace regexpr::detail
