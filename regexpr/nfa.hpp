@@ -43,6 +43,7 @@ enum class Condition : uint8_t {
     LineEnd,              // the end, or before a line feed
     UnicodeWordBoundary,  // over UTF-8 characters: only the Pike VM reads these
     UnicodeNotWordBoundary,
+    NotFollowedBy,  // the end, or a byte out of Sets[Set]: the Pike VM alone reads it
 };
 
 // What a position's neighbours say, as bits: the DFA keeps the side it has read in its
@@ -106,7 +107,8 @@ struct Automaton {
     // back-references, look-arounds, atomic groups or loop passes that may be empty,
     // which the backtracking matcher alone reads, and for one past InstructionsMax.
     bool Built = false;
-    // Whether the DFA can run it: false when it tests Unicode word boundaries.
+    // Whether the DFA can run it: false when it tests Unicode word boundaries or what
+    // follows a possessive repeat.
     bool ForDfa = false;
     std::vector<Instruction> Code;
     std::vector<program::CharSet> Sets{1};  // Sets[0] is never read

@@ -64,6 +64,7 @@ class Builder {
     bool Build() {
         if (Pattern.LoopPassMayBeEmpty()) return false;
         const uint8_t* program = Pattern.Program();
+        if (!OnlyPossessiveSubmatches()) return false;
         for (int32_t at = 1; at < Pattern.Size;) {
             const uint8_t* node = program + at;
             Entries.emplace(static_cast<uint32_t>(at), Emit({}));
@@ -144,7 +145,8 @@ class Builder {
             placeholder.Kind = Op::Match;
             return true;
         }
-        if (op == NOMATCH) {
+        if (op == NOMATCH || op == SUBMATCHEND) {
+            // A possessive repeat's end is passed over by its ATOMIC node.
             placeholder.Kind = Op::Fail;
             return true;
         }
@@ -188,6 +190,9 @@ class Builder {
             case PLUSSIMPLE:
             case BRACES:
                 if (!Repeat(node, next, first)) return false;
+                break;
+            case ATOMIC:
+                if (!Possessive(node, first)) return false;
                 break;
             default:
                 if (!Item(node, false, next, first)) return false;
@@ -296,6 +301,58 @@ class Builder {
         return !Overflow;
     }
 
+    // The unbounded repeat of a byte item that an atomic group holds alone, as in x*+ or
+    // (?>x+): its longest run is the only one it ever keeps, so it is the repeat followed
+    // by the condition that no further x stands.
+    static const uint8_t* PossessiveRepeat(const uint8_t* atomic) {
+        if (OpOf(atomic) != ATOMIC) return nullptr;
+        const uint8_t* body = OperandOf(atomic);
+        if (OpOf(body) == ALTERNATIVE && NextInChain(body) == nullptr) body = OperandOf(body);
+        const uint8_t op = OpOf(body);
+        if (op != STARSIMPLE && op != PLUSSIMPLE &&
+            !(op == BRACES && BracesMax(body) == BracesOpenMax))
+            return nullptr;
+        if (Successor(body) == nullptr || Successor(body) != Successor(atomic)) return nullptr;
+        if (IsCodePointItem(OpOf(RepeatOperand(body))) ||
+            IsBackReference(OpOf(RepeatOperand(body))))
+            return nullptr;
+        return body;
+    }
+
+    bool OnlyPossessiveSubmatches() const {
+        const uint8_t* program = Pattern.Program();
+        for (int32_t at = 1; at < Pattern.Size;) {
+            const uint8_t* node = program + at;
+            if (IsSubmatch(OpOf(node)) && PossessiveRepeat(node) == nullptr) return false;
+            at += NodeSpan(node);
+            if (IsSimpleRepeat(OpOf(node))) at += NodeSpan(RepeatOperand(node));
+        }
+        return true;
+    }
+
+    bool Possessive(const uint8_t* atomic, uint32_t& first) {
+        const uint8_t* repeat = PossessiveRepeat(atomic);
+        uint32_t after = 0;
+        if (repeat == nullptr || !EntryOfSuccessor(Successor(atomic), after)) return false;
+        // The set the repeat's operand takes, from the test it compiles to.
+        uint32_t test = 0;
+        if (!Item(RepeatOperand(repeat), true, 0, test) || Overflow) return false;
+        const Instruction taken = Out.Code[test];
+        CharSet set{};
+        if (taken.Kind == Op::Bytes && taken.Set != 0) {
+            set = Out.Sets[taken.Set];
+        } else if (taken.Kind == Op::Bytes) {
+            for (int c = taken.Low; c <= taken.High; ++c)
+                BitmapSet(set.data(), static_cast<uint8_t>(c));
+        }
+        FollowTests = true;
+        const uint32_t condition = Emit({.Kind = Op::Assert,
+                                         .Test = Condition::NotFollowedBy,
+                                         .Set = SetIndex(set),
+                                         .Next = after});
+        return Repeat(repeat, condition, first);
+    }
+
     // UTFANY or UTFSET: the ASCII members as one test, each wider range as the byte
     // sequences of its forms, those with the same leading ranges sharing them.
     uint32_t CodePoints(const uint8_t* node, uint32_t next) {
@@ -350,6 +407,7 @@ class Builder {
 
   public:
     bool TestsUnicodeWords = false;
+    bool FollowTests = false;
 
   private:
     const CompiledPattern& Pattern;
@@ -445,7 +503,7 @@ void BuildAutomaton(CompiledPattern& pattern) {
         return;
     }
     automaton.Built = true;
-    automaton.ForDfa = !builder.TestsUnicodeWords;
+    automaton.ForDfa = !builder.TestsUnicodeWords && !builder.FollowTests;
     automaton.Slots = static_cast<uint32_t>(2 * (pattern.Groups + 1));
     automaton.WordSet = pattern.WordSet;
     automaton.Anchored = pattern.Plan.Kind == StartKind::Anchored;

@@ -72,7 +72,7 @@ class Walk {
                         at_pc = instruction.Next;
                         continue;
                     case Op::Assert:
-                        if (!Holds(instruction.Test, at)) break;
+                        if (!Holds(instruction, at)) break;
                         at_pc = instruction.Next;
                         continue;
                     case Op::Bytes:
@@ -88,8 +88,13 @@ class Walk {
     }
 
   private:
-    bool Holds(nfa::Condition condition, const char* at) const {
+    bool Holds(const nfa::Instruction& instruction, const char* at) const {
         using nfa::Condition;
+        const Condition condition = instruction.Test;
+        if (condition == Condition::NotFollowedBy) {
+            return at == End || !program::BitmapHas(Code.Sets[instruction.Set].data(),
+                                                    static_cast<uint8_t>(*at));
+        }
         if (condition == Condition::UnicodeWordBoundary ||
             condition == Condition::UnicodeNotWordBoundary) {
             const bool before = unicode::UnicodeWordBefore(at, Begin);

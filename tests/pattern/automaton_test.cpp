@@ -31,7 +31,10 @@ TEST(Automata, TakeWhatHasNoBackReferenceLookAroundOrEmptyLoop) {
         {"a(?=b)", Dialect::Extended, false},
         {"(?<!a)b", Dialect::Extended, false},
         {"(?>a|ab)c", Dialect::Extended, false},
-        {"a++b", Dialect::Extended, false},
+        {"a++b", Dialect::Extended, true},  // the longest run, then no further a
+        {"(?>[0-9]+)x", Dialect::Extended, true},
+        {"a?+b", Dialect::Extended, false},
+        {"(?>ab+)c", Dialect::Extended, false},
         {"(a*)*b", Dialect::Extended, false},         // a loop pass may be empty
         {"a{1,60000}", Dialect::Extended, false},  // too many copies to expand
     };
@@ -93,6 +96,10 @@ TEST(Automata, DecideConditionsFromTheBytesAround) {
         // Groups of the last pass of a loop, and a group that took no part.
         {"(?:(a)|(b))+", extended, "ab", "[0:0-2 1:0-1 2:1-2]"},
         {"(a)|(b)", extended, "b", "[0:0-1 1:- 2:0-1]"},
+        // A possessive repeat keeps its longest run: nothing is given back to what follows.
+        {"a*+a", extended, "aaa", ""},
+        {"\\d++\\.", extended, "12.3", "[0:0-3]"},
+        {"(x[^,]*+),", extended, "xab,xc", "[0:0-4 1:0-3]"},
         // UTF-8: no match begins inside a character.
         {".", extended, "\xC3\xA9x", "[0:0-2] [0:2-3]"},
         {"\\x{E9}|\\xA9", extended, "\xC3\xA9", "[0:0-2]"},
