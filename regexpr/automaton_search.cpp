@@ -122,6 +122,7 @@ bool Matcher::ReadGroups(const char* start, const char* end) {
         const Anchoring anchoring = Anchor;
         Anchor = Anchoring::Start;
         BeginSearchBudget(start);
+        Scratch.LoopMarks.resize(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0);
         const bool ended = TryMatchAt(start);
         Anchor = anchoring;
         if (!Failure) {

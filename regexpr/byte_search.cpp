@@ -77,8 +77,8 @@ unsigned PairAgreesCaseless(const char* p, const CaselessPair& pair) {
     const __m128i others = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + pair.Second));
     const __m128i one =
         _mm_or_si128(_mm_cmpeq_epi8(ones, pair.One), _mm_cmpeq_epi8(ones, pair.OneFlipped));
-    const __m128i other = _mm_or_si128(_mm_cmpeq_epi8(others, pair.Other),
-                                       _mm_cmpeq_epi8(others, pair.OtherFlipped));
+    const __m128i other =
+        _mm_or_si128(_mm_cmpeq_epi8(others, pair.Other), _mm_cmpeq_epi8(others, pair.OtherFlipped));
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(one, other)));
 }
 
@@ -106,8 +106,12 @@ CaselessPair RarePair(std::string_view literal, const std::array<uint8_t, 256>& 
     }
     const auto one = static_cast<uint8_t>(literal[first]);
     const auto other = static_cast<uint8_t>(literal[second]);
-    return {first,          second,          Broadcast(one), Broadcast(flip[one]),
-            Broadcast(other), Broadcast(flip[other])};
+    return {first,
+            second,
+            Broadcast(one),
+            Broadcast(flip[one]),
+            Broadcast(other),
+            Broadcast(flip[other])};
 }
 #endif
 

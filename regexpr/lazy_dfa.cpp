@@ -216,6 +216,7 @@ class Builder {
   private:
     void Begin() {
         Cache.Built.clear();
+        if (!Cache.SeenWithLoops.empty()) Cache.SeenWithLoops.clear();
         if (++Cache.Stamp == 0) {
             std::fill(Cache.Seen.begin(), Cache.Seen.end(), 0);
             std::fill(Cache.Queued.begin(), Cache.Queued.end(), 0);
@@ -235,15 +236,17 @@ class Builder {
 
     // Everything `pc` reaches without a byte, in priority order; the instructions after
     // the bytes they take go to Built. True when a Match is reached: what follows it has
-    // lower priority and is dropped.
+    // lower priority and is dropped. A path carries the loops it has passed back through
+    // here, as the Pike VM's do.
     bool CloseForward(uint32_t pc, uint8_t context, const Symbol& next) {
-        std::vector<uint32_t>& stack = Cache.Stack;
+        std::vector<uint64_t>& stack = Cache.Paths;
         stack.clear();
         stack.push_back(pc);
         while (!stack.empty()) {
-            uint32_t at = stack.back();
+            auto at = static_cast<uint32_t>(stack.back());
+            auto loops = static_cast<uint32_t>(stack.back() >> 32);
             stack.pop_back();
-            while (Visit(at)) {
+            while (Visit(at, loops)) {
                 const nfa::Instruction& instruction = Code.Code[at];
                 switch (instruction.Kind) {
                     case Op::Jump:
@@ -251,9 +254,15 @@ class Builder {
                         at = instruction.Next;
                         continue;
                     case Op::Split:
-                        stack.push_back(instruction.Alt);
+                        stack.push_back(instruction.Alt | uint64_t{loops} << 32);
                         at = instruction.Next;
                         continue;
+                    case Op::Loop: {
+                        const uint32_t bit = uint32_t{1} << instruction.Set;
+                        at = (loops & bit) ? instruction.Alt : instruction.Next;
+                        loops |= bit;
+                        continue;
+                    }
                     case Op::Assert:
                         if (!nfa::Holds(instruction.Test, context)) break;
                         at = instruction.Next;
@@ -272,6 +281,14 @@ class Builder {
             }
         }
         return false;
+    }
+
+    // As the Pike VM's threads: byte tests and Match are one whatever loops a path passed.
+    bool Visit(uint32_t pc, uint32_t loops) {
+        const Op kind = Code.Code[pc].Kind;
+        if (loops != 0 && kind != Op::Bytes && kind != Op::Match)
+            return Cache.SeenWithLoops.insert(pc | uint64_t{loops} << 32).second;
+        return Visit(pc);
     }
 
     const nfa::Automaton& Code;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "regexpr/nfa.hpp"
@@ -80,6 +81,8 @@ class DfaCache {
     std::vector<uint32_t> Built;
     std::vector<uint32_t> Seen;
     std::vector<uint32_t> Queued;
+    std::vector<uint64_t> Paths;  // instructions and the loops passed
+    std::unordered_set<uint64_t> SeenWithLoops;
     uint32_t Stamp = 1;
     std::array<uint8_t, 256> Representative{};  // a byte of each class
     std::array<uint32_t, 64> StartStates{};     // by anchoring and context

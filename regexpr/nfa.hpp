@@ -22,12 +22,16 @@ namespace nfa {
 // backtracking matcher's whole try. Braces with large counts reach it first.
 inline constexpr size_t InstructionsMax = 20000;
 
+// Loops whose passes may take nothing are told apart by a bit each on a path.
+inline constexpr size_t EmptyPassLoopsMax = 31;
+
 enum class Op : uint8_t {
     Bytes,   // one byte in [Low, High], or in Sets[Set] when Set is not 0; then Next
     Split,   // Next first, Alt when Next's paths fail
     Jump,    // Next
     Save,    // capture slot Slot takes the position; then Next
     Assert,  // Next when the condition holds at the position
+    Loop,    // the end of loop Set's pass: back to Next, or on to Alt when it took nothing
     Match,   // the whole program matched
     Fail,    // never matches
 };
@@ -86,7 +90,7 @@ struct Instruction {
     Condition Test = Condition::TextBegin;  // Assert
     uint8_t Low = 0;                        // Bytes
     uint8_t High = 0;
-    uint16_t Set = 0;   // Bytes: an index into Sets, 0 for the range
+    uint16_t Set = 0;   // Bytes: an index into Sets, 0 for the range; Loop: the loop
     uint32_t Next = 0;  // Bytes, Split, Jump, Save, Assert
     uint32_t Alt = 0;   // Split: the later way; Save: the slot
 

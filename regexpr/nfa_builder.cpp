@@ -62,7 +62,10 @@ class Builder {
         : Pattern(pattern), Out(automaton) {}
 
     bool Build() {
-        if (Pattern.LoopPassMayBeEmpty()) return false;
+        // Loops whose passes may take nothing are told apart by a bit each (back-references,
+        // the other cause of such passes, stop the build at their node).
+        if (Pattern.LoopPassMayBeEmpty() && Pattern.LoopOffsets.size() > EmptyPassLoopsMax)
+            return false;
         const uint8_t* program = Pattern.Program();
         if (!OnlyPossessiveSubmatches()) return false;
         for (int32_t at = 1; at < Pattern.Size;) {
@@ -170,9 +173,14 @@ class Builder {
         switch (op) {
             case EMPTY:
             case REMARK:
-            case LOOPBACK:
                 first = next;
                 break;
+            case LOOPBACK:
+                if (!Pattern.LoopPassMayBeEmpty()) {
+                    first = next;
+                    break;
+                }
+                return EmptyPassLoop(node, entry, next);
             case ALTERNATIVE: {
                 uint32_t branch = 0;
                 if (!EntryOfNode(OperandOf(node), branch)) return false;
@@ -301,6 +309,23 @@ class Builder {
         return !Overflow;
     }
 
+    // A loop's end where a pass may take nothing: such a pass leaves the loop where the
+    // matcher would (its exit), or fails where the loop has none.
+    bool EmptyPassLoop(const uint8_t* node, uint32_t entry, uint32_t back) {
+        const size_t index = Pattern.LoopIndex(node);
+        if (index >= Pattern.LoopExits.size()) return false;
+        uint32_t exit = 0;
+        if (Pattern.LoopExits[index] != 0) {
+            if (!EntryOfNode(Pattern.At(Pattern.LoopExits[index]), exit)) return false;
+        } else {
+            exit = Emit({.Kind = Op::Fail});
+        }
+        HasEmptyPassLoops = true;
+        Out.Code[entry] = {
+            .Kind = Op::Loop, .Set = static_cast<uint16_t>(index), .Next = back, .Alt = exit};
+        return !Overflow;
+    }
+
     // The unbounded repeat of a byte item that an atomic group holds alone, as in x*+ or
     // (?>x+): its longest run is the only one it ever keeps, so it is the repeat followed
     // by the condition that no further x stands.
@@ -408,6 +433,7 @@ class Builder {
   public:
     bool TestsUnicodeWords = false;
     bool FollowTests = false;
+    bool HasEmptyPassLoops = false;
 
   private:
     const CompiledPattern& Pattern;
@@ -472,6 +498,10 @@ void ListPredecessors(Automaton& automaton) {
             case Op::Assert:
                 empty.emplace_back(instruction.Next, pc);
                 break;
+            case Op::Loop:  // what a match may take, whichever way the pass goes
+                empty.emplace_back(instruction.Next, pc);
+                empty.emplace_back(instruction.Alt, pc);
+                break;
             case Op::Match:
                 automaton.Matches.push_back(pc);
                 break;
@@ -515,7 +545,9 @@ void BuildAutomaton(CompiledPattern& pattern) {
     }
     ChooseByteClasses(automaton);
     ListPredecessors(automaton);
-    if (pattern.Groups > 0) automaton.Captures = BuildOnePass(automaton);
+    // The one-pass table follows no loop's rule for passes that take nothing.
+    if (pattern.Groups > 0 && !builder.HasEmptyPassLoops)
+        automaton.Captures = BuildOnePass(automaton);
     pattern.Automaton = std::move(automaton);
 }
 

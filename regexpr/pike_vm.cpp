@@ -39,7 +39,9 @@ class Walk {
     Walk(const nfa::Automaton& automaton, PikeScratch& scratch, const char* begin, const char* end)
         : Code(automaton), Scratch(scratch), Begin(begin), End(end) {}
 
-    // Adds the thread at `pc` (slots in Scratch.Slots) and all it reaches at `at`.
+    // Adds the thread at `pc` (slots in Scratch.Slots) and all it reaches at `at`. A
+    // path also carries the loops it has passed back through at this position: passing
+    // one again would be a pass that took nothing, which leaves the loop instead.
     void Follow(ThreadList& list, uint32_t pc, const char* at) {
         std::vector<uint64_t>& stack = Scratch.Stack;
         std::vector<const char*>& restored = Scratch.Restored;
@@ -55,14 +57,16 @@ class Walk {
                 restored.pop_back();
                 continue;
             }
-            for (auto at_pc = static_cast<uint32_t>(entry); list.Visit(at_pc);) {
+            auto at_pc = static_cast<uint32_t>(entry);
+            auto loops = static_cast<uint32_t>(entry >> 32);
+            while (list.Visit(at_pc, loops, Code.Code[at_pc].Kind)) {
                 const nfa::Instruction& instruction = Code.Code[at_pc];
                 switch (instruction.Kind) {
                     case Op::Jump:
                         at_pc = instruction.Next;
                         continue;
                     case Op::Split:
-                        stack.push_back(instruction.Alt);
+                        stack.push_back(instruction.Alt | uint64_t{loops} << 32);
                         at_pc = instruction.Next;
                         continue;
                     case Op::Save:
@@ -71,6 +75,12 @@ class Walk {
                         slots[instruction.Alt] = at;
                         at_pc = instruction.Next;
                         continue;
+                    case Op::Loop: {
+                        const uint32_t bit = uint32_t{1} << instruction.Set;
+                        at_pc = (loops & bit) ? instruction.Alt : instruction.Next;
+                        loops |= bit;
+                        continue;
+                    }
                     case Op::Assert:
                         if (!Holds(instruction, at)) break;
                         at_pc = instruction.Next;

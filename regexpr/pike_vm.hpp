@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "regexpr/nfa.hpp"
@@ -19,8 +20,13 @@ class ThreadList {
     void Clear() {
         Count = 0;
         ++Stamp;
+        if (!SeenWithLoops.empty()) SeenWithLoops.clear();
     }
-    bool Visit(uint32_t pc) {
+    // Whether `pc` is reached here for the first time. A thread's own instructions (byte
+    // tests, Match) are one whatever loops the path passed; others are told apart by them.
+    bool Visit(uint32_t pc, uint32_t loops, nfa::Op kind) {
+        if (loops != 0 && kind != nfa::Op::Bytes && kind != nfa::Op::Match)
+            return SeenWithLoops.insert(pc | uint64_t{loops} << 32).second;
         if (Seen[pc] == Stamp) return false;
         Seen[pc] = Stamp;
         return true;
@@ -33,6 +39,7 @@ class ThreadList {
   private:
     std::vector<uint32_t> Pcs;
     std::vector<uint32_t> Seen;
+    std::unordered_set<uint64_t> SeenWithLoops;
     std::vector<const char*> SlotStore;
     size_t Width = 0;
     size_t Count = 0;

@@ -120,8 +120,7 @@ struct SearchHints {
     std::string MustLiteral;     // empty when none
     CandidateFinder Candidates;  // the search plan these hints come from
     // Whether the lazy DFA and the Pike VM can run the program: no back-reference,
-    // look-around or atomic group (but for a possessive repeat of one byte item), and no
-    // loop whose body can match the empty string.
+    // look-around or atomic group (but for a possessive repeat of one byte item).
     // A search of such a program never ends with 1014 or 1016 under MatchEngine::Auto.
     bool Automata = false;
 };

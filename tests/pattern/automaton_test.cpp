@@ -13,7 +13,7 @@
 namespace regexpr {
 namespace {
 
-TEST(Automata, TakeWhatHasNoBackReferenceLookAroundOrEmptyLoop) {
+TEST(Automata, TakeWhatHasNoBackReferenceLookAroundOrAtomicGroup) {
     struct Case {
         const char* Expression;
         Dialect Syntax;
@@ -35,7 +35,7 @@ TEST(Automata, TakeWhatHasNoBackReferenceLookAroundOrEmptyLoop) {
         {"(?>[0-9]+)x", Dialect::Extended, true},
         {"a?+b", Dialect::Extended, false},
         {"(?>ab+)c", Dialect::Extended, false},
-        {"(a*)*b", Dialect::Extended, false},         // a loop pass may be empty
+        {"(a*)*b", Dialect::Extended, true},       // a pass that takes nothing leaves the loop
         {"a{1,60000}", Dialect::Extended, false},  // too many copies to expand
     };
     for (const Case& c : cases) {
@@ -100,6 +100,10 @@ TEST(Automata, DecideConditionsFromTheBytesAround) {
         {"a*+a", extended, "aaa", ""},
         {"\\d++\\.", extended, "12.3", "[0:0-3]"},
         {"(x[^,]*+),", extended, "xab,xc", "[0:0-4 1:0-3]"},
+        // A pass that takes nothing leaves its loop, and counts: the group keeps it.
+        {"(a?)*b", extended, "b", "[0:0-1 1:0-0]"},
+        {"(a|b?)+c", extended, "abc", "[0:0-3 1:2-2]"},
+        {"(?:(x*)|y)*z", extended, "xxyz", "[0:0-4 1:3-3]"},
         // UTF-8: no match begins inside a character.
         {".", extended, "\xC3\xA9x", "[0:0-2] [0:2-3]"},
         {"\\x{E9}|\\xA9", extended, "\xC3\xA9", "[0:0-2]"},
