@@ -2,8 +2,8 @@
 // entry instruction, made before any is filled in, so that links backwards (loops) and
 // forwards need no recursion: a node's instructions lead to its successor's entry.
 #include <algorithm>
-#include <map>
-#include <unordered_map>
+#include <bit>
+#include <limits>
 
 #include "regexpr/compiled.hpp"
 #include "regexpr/nfa.hpp"
@@ -56,6 +56,35 @@ CharSet SetOf(std::initializer_list<uint8_t> members) {
     return set;
 }
 
+// A byte set as four words, bit c % 64 of word c / 64 marking c, so that its members'
+// bounds and the places where membership changes take a few word operations.
+using SetWords = std::array<uint64_t, 4>;
+
+SetWords WordsOf(const CharSet& set) {
+    SetWords words{};
+    for (size_t i = 0; i < set.size(); ++i) words[i / 8] |= uint64_t{set[i]} << (8 * (i % 8));
+    return words;
+}
+
+// Marks in `cuts` every byte c > 0 whose membership differs from that of c - 1.
+void AddChanges(const SetWords& words, SetWords& cuts) {
+    uint64_t carry = 0;  // the member bit of the byte before the word
+    for (size_t w = 0; w < words.size(); ++w) {
+        const uint64_t before = (words[w] << 1) | carry;
+        uint64_t change = words[w] ^ before;
+        if (w == 0) change &= ~uint64_t{1};
+        cuts[w] |= change;
+        carry = words[w] >> 63;
+    }
+}
+
+void MarkByte(SetWords& words, size_t c) {
+    words[c / 64] |= uint64_t{1} << (c % 64);
+}
+
+// No entry: the offset begins no node.
+constexpr uint32_t NoEntry = std::numeric_limits<uint32_t>::max();
+
 class Builder {
   public:
     Builder(const CompiledPattern& pattern, Automaton& automaton)
@@ -64,17 +93,20 @@ class Builder {
     bool Build() {
         if (Pattern.LoopPassMayBeEmpty()) return false;
         const uint8_t* program = Pattern.Program();
+        Entries.assign(static_cast<size_t>(Pattern.Size), NoEntry);
         for (int32_t at = 1; at < Pattern.Size;) {
             const uint8_t* node = program + at;
-            Entries.emplace(static_cast<uint32_t>(at), Emit({}));
+            Entries[static_cast<size_t>(at)] = Emit({});
             if (Overflow) return false;  // a program this large is the backtracker's
+            Nodes.push_back(static_cast<uint32_t>(at));
             at += NodeSpan(node);
             if (IsSimpleRepeat(OpOf(node))) at += NodeSpan(RepeatOperand(node));
         }
-        for (const auto& [offset, entry] : Entries) {
-            if (!Fill(program + offset, entry)) return false;
+        if (Nodes.empty() || Nodes.front() != 1) return false;
+        for (const uint32_t offset : Nodes) {
+            if (!Fill(program + offset, Entries[offset])) return false;
         }
-        Out.Start = Entries.at(1);
+        Out.Start = Entries[1];
         return !Overflow;
     }
 
@@ -97,17 +129,20 @@ class Builder {
 
     // A byte set as one instruction: a range when its members are one, else a set.
     uint32_t Bytes(const CharSet& set, uint32_t next) {
+        const SetWords words = WordsOf(set);
         int low = -1;
         int high = -1;
-        bool oneRange = true;
-        for (int c = 0; c < 256; ++c) {
-            if (!BitmapHas(set.data(), static_cast<uint8_t>(c))) continue;
-            if (low < 0) low = c;
-            if (high >= 0 && high != c - 1) oneRange = false;
-            high = c;
+        int members = 0;
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (words[w] == 0) continue;
+            const int base = static_cast<int>(64 * w);
+            if (low < 0) low = base + std::countr_zero(words[w]);
+            high = base + 63 - std::countl_zero(words[w]);
+            members += std::popcount(words[w]);
         }
         if (low < 0) return Emit({.Kind = Op::Fail});
-        if (oneRange) return Range(static_cast<uint8_t>(low), static_cast<uint8_t>(high), next);
+        if (members == high - low + 1)
+            return Range(static_cast<uint8_t>(low), static_cast<uint8_t>(high), next);
         return Emit({.Kind = Op::Bytes, .Set = SetIndex(set), .Next = next});
     }
     uint16_t SetIndex(const CharSet& set) {
@@ -125,15 +160,12 @@ class Builder {
     bool EntryOfSuccessor(const uint8_t* node, uint32_t& entry) const {
         const uint8_t* next = Successor(node);
         if (next == nullptr) return false;
-        const auto found = Entries.find(Pattern.OffsetOf(next));
-        if (found == Entries.end()) return false;
-        entry = found->second;
-        return true;
+        return EntryOfNode(next, entry);
     }
     bool EntryOfNode(const uint8_t* node, uint32_t& entry) const {
-        const auto found = Entries.find(Pattern.OffsetOf(node));
-        if (found == Entries.end()) return false;
-        entry = found->second;
+        const uint32_t offset = Pattern.OffsetOf(node);
+        if (offset >= Entries.size() || Entries[offset] == NoEntry) return false;
+        entry = Entries[offset];
         return true;
     }
 
@@ -354,85 +386,108 @@ class Builder {
   private:
     const CompiledPattern& Pattern;
     Automaton& Out;
-    std::map<uint32_t, uint32_t> Entries;  // node offset -> entry instruction
+    std::vector<uint32_t> Entries;  // by program offset: the node's entry, or NoEntry
+    std::vector<uint32_t> Nodes;    // the offsets of the nodes, in order
     bool Overflow = false;
 };
 
 // Bytes that no instruction, condition or start rule tells apart share a class: a
 // class starts at every byte where some test's answer changes.
 void ChooseByteClasses(Automaton& automaton) {
-    std::array<bool, 257> cut{};
-    const auto cutSet = [&cut](const CharSet& set) {
-        for (int c = 1; c < 256; ++c) {
-            if (BitmapHas(set.data(), static_cast<uint8_t>(c)) !=
-                BitmapHas(set.data(), static_cast<uint8_t>(c - 1)))
-                cut[static_cast<size_t>(c)] = true;
-        }
-    };
+    SetWords cuts{};
+    // Every set in Sets is some Bytes instruction's, and each cuts the same places
+    // however many read it.
+    for (size_t i = 1; i < automaton.Sets.size(); ++i) AddChanges(WordsOf(automaton.Sets[i]), cuts);
     for (const Instruction& instruction : automaton.Code) {
-        if (instruction.Kind != Op::Bytes) continue;
-        if (instruction.Set != 0) {
-            cutSet(automaton.Sets[instruction.Set]);
-        } else {
-            cut[instruction.Low] = true;
-            cut[size_t{instruction.High} + 1] = true;
-        }
+        if (instruction.Kind != Op::Bytes || instruction.Set != 0) continue;
+        MarkByte(cuts, instruction.Low);
+        if (instruction.High != 0xFF) MarkByte(cuts, size_t{instruction.High} + 1);
     }
-    cutSet(automaton.WordSet);
-    cut['\n'] = true;
-    cut['\n' + 1] = true;
-    if (automaton.Starts == StartRule::FirstChars) cutSet(automaton.FirstChars);
+    AddChanges(WordsOf(automaton.WordSet), cuts);
+    MarkByte(cuts, '\n');
+    MarkByte(cuts, '\n' + 1);
+    if (automaton.Starts == StartRule::FirstChars) AddChanges(WordsOf(automaton.FirstChars), cuts);
     if (automaton.Starts == StartRule::NotContinuation) {
-        cut[0x80] = true;
-        cut[0xC0] = true;
+        MarkByte(cuts, 0x80);
+        MarkByte(cuts, 0xC0);
     }
     uint8_t klass = 0;
-    for (int c = 0; c < 256; ++c) {
-        if (c > 0 && cut[static_cast<size_t>(c)]) ++klass;
-        automaton.ByteClass[static_cast<size_t>(c)] = klass;
+    for (size_t c = 0; c < 256; ++c) {
+        if (c > 0 && ((cuts[c / 64] >> (c % 64)) & 1) != 0) ++klass;
+        automaton.ByteClass[c] = klass;
     }
     automaton.ByteClasses = uint32_t{klass} + 1;
 }
 
-// Compressed lists of predecessors: count, then place.
-void ListPredecessors(Automaton& automaton) {
-    const size_t size = automaton.Code.size();
-    std::vector<std::pair<uint32_t, uint32_t>> empty;  // (to, from)
-    std::vector<std::pair<uint32_t, uint32_t>> bytes;
+// Compressed lists of predecessors, each sorted and without repeats: the edges are
+// met in the order of the instructions they leave, so a counting sort by target keeps
+// each list in that order, and only a split whose two ways agree would repeat one.
+class PredecessorLists {
+  public:
+    explicit PredecessorLists(size_t size) : From(size + 1, 0) {}
+
+    void Count(uint32_t to) { ++From[to + 1]; }
+    // After the counts: From becomes the start of each list, Cursor where it fills.
+    void Open() {
+        for (size_t i = 0; i + 1 < From.size(); ++i) From[i + 1] += From[i];
+        Cursor.assign(From.begin(), From.end() - 1);
+        List.resize(From.back());
+    }
+    void Place(uint32_t to, uint32_t from) { List[Cursor[to]++] = from; }
+
+    std::vector<uint32_t> From;
+    std::vector<uint32_t> List;
+
+  private:
+    std::vector<uint32_t> Cursor;
+};
+
+// Calls onEmpty(to, from) for each edge that takes no byte and onByte(to, from) for
+// each that takes one, in the order of `from`.
+template <class OnEmpty, class OnByte>
+void WalkEdges(const Automaton& automaton, OnEmpty&& onEmpty, OnByte&& onByte) {
+    const auto size = static_cast<uint32_t>(automaton.Code.size());
     for (uint32_t pc = 0; pc < size; ++pc) {
         const Instruction& instruction = automaton.Code[pc];
         switch (instruction.Kind) {
             case Op::Bytes:
-                bytes.emplace_back(instruction.Next, pc);
+                onByte(instruction.Next, pc);
                 break;
             case Op::Split:
-                empty.emplace_back(instruction.Next, pc);
-                empty.emplace_back(instruction.Alt, pc);
+                onEmpty(instruction.Next, pc);
+                if (instruction.Alt != instruction.Next) onEmpty(instruction.Alt, pc);
                 break;
             case Op::Jump:
             case Op::Save:
             case Op::Assert:
-                empty.emplace_back(instruction.Next, pc);
+                onEmpty(instruction.Next, pc);
                 break;
             case Op::Match:
-                automaton.Matches.push_back(pc);
-                break;
             case Op::Fail:
                 break;
         }
     }
-    const auto place = [size](std::vector<std::pair<uint32_t, uint32_t>>& edges,
-                              std::vector<uint32_t>& from, std::vector<uint32_t>& list) {
-        std::sort(edges.begin(), edges.end());
-        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-        from.assign(size + 1, 0);
-        for (const auto& edge : edges) ++from[edge.first + 1];
-        for (size_t i = 0; i < size; ++i) from[i + 1] += from[i];
-        list.resize(edges.size());
-        for (size_t i = 0; i < edges.size(); ++i) list[i] = edges[i].second;
-    };
-    place(empty, automaton.EmptyFrom, automaton.EmptyPredecessors);
-    place(bytes, automaton.ByteFrom, automaton.BytePredecessors);
+}
+
+void ListPredecessors(Automaton& automaton) {
+    const size_t size = automaton.Code.size();
+    PredecessorLists empty(size);
+    PredecessorLists bytes(size);
+    WalkEdges(
+        automaton, [&empty](uint32_t to, uint32_t) { empty.Count(to); },
+        [&bytes](uint32_t to, uint32_t) { bytes.Count(to); });
+    empty.Open();
+    bytes.Open();
+    WalkEdges(
+        automaton, [&empty](uint32_t to, uint32_t from) { empty.Place(to, from); },
+        [&bytes](uint32_t to, uint32_t from) { bytes.Place(to, from); });
+    for (uint32_t pc = 0; pc < size; ++pc) {
+        if (automaton.Code[pc].Kind == Op::Match) automaton.Matches.push_back(pc);
+    }
+    automaton.EmptyFrom = std::move(empty.From);
+    automaton.EmptyPredecessors = std::move(empty.List);
+    automaton.ByteFrom = std::move(bytes.From);
+    automaton.BytePredecessors = std::move(bytes.List);
 }
 
 }  // namespace
