@@ -82,6 +82,13 @@ void MarkByte(SetWords& words, size_t c) {
     words[c / 64] |= uint64_t{1} << (c % 64);
 }
 
+// Room for the instructions made for a program of `size` bytes, so that most builds
+// never grow the vector: a node of a few bytes makes one to three instructions, while
+// a UTF-8 set makes more but also spans more bytes.
+constexpr size_t CodeReserveOf(int32_t size) {
+    return 2 * static_cast<size_t>(size) + 16;
+}
+
 // No entry: the offset begins no node.
 constexpr uint32_t NoEntry = std::numeric_limits<uint32_t>::max();
 
@@ -94,6 +101,7 @@ class Builder {
         if (Pattern.LoopPassMayBeEmpty()) return false;
         const uint8_t* program = Pattern.Program();
         Entries.assign(static_cast<size_t>(Pattern.Size), NoEntry);
+        Out.Code.reserve(std::min(InstructionsMax, CodeReserveOf(Pattern.Size)));
         for (int32_t at = 1; at < Pattern.Size;) {
             const uint8_t* node = program + at;
             Entries[static_cast<size_t>(at)] = Emit({});
@@ -331,7 +339,8 @@ class Builder {
     // UTFANY or UTFSET: the ASCII members as one test, each wider range as the byte
     // sequences of its forms, those with the same leading ranges sharing them.
     uint32_t CodePoints(const uint8_t* node, uint32_t next) {
-        std::vector<utf8::Sequence> sequences;
+        std::vector<utf8::Sequence>& sequences = Sequences;
+        sequences.clear();
         CharSet ascii{};
         if (OpOf(node) == UTFANY) {
             for (int c = 0; c < 0x80; ++c) BitmapSet(ascii.data(), static_cast<uint8_t>(c));
@@ -345,17 +354,17 @@ class Builder {
                                       sequences);
             }
         }
-        std::vector<uint32_t> ways;
+        const size_t ways = Ways.size();
         if (std::any_of(ascii.begin(), ascii.end(), [](uint8_t b) { return b != 0; }))
-            ways.push_back(Bytes(ascii, next));
-        AppendTrie(sequences, 0, sequences.size(), 0, next, ways);
+            Ways.push_back(Bytes(ascii, next));
+        AppendTrie(0, sequences.size(), 0, next);
         return Alternatives(ways);
     }
 
     // The sequences [from, to), which agree on their first `depth` ranges, as
-    // instructions that take their remaining bytes; each way's entry goes to `ways`.
-    void AppendTrie(const std::vector<utf8::Sequence>& sequences, size_t from, size_t to, int depth,
-                    uint32_t next, std::vector<uint32_t>& ways) {
+    // instructions that take their remaining bytes; each way's entry goes onto Ways.
+    void AppendTrie(size_t from, size_t to, int depth, uint32_t next) {
+        const std::vector<utf8::Sequence>& sequences = Sequences;
         for (size_t i = from; i < to && !Overflow;) {
             const utf8::ByteRange range = sequences[i].Ranges[static_cast<size_t>(depth)];
             size_t j = i + 1;
@@ -364,19 +373,26 @@ class Builder {
                 ++j;
             uint32_t after = next;
             if (depth + 1 < sequences[i].Length) {
-                std::vector<uint32_t> inner;
-                AppendTrie(sequences, i, j, depth + 1, next, inner);
+                const size_t inner = Ways.size();
+                AppendTrie(i, j, depth + 1, next);
                 after = Alternatives(inner);
             }
-            ways.push_back(Range(range.Low, range.High, after));
+            Ways.push_back(Range(range.Low, range.High, after));
             i = j;
         }
     }
 
-    uint32_t Alternatives(const std::vector<uint32_t>& ways) {
-        if (ways.empty()) return Emit({.Kind = Op::Fail});
-        uint32_t chain = ways.back();
-        for (size_t i = ways.size() - 1; i-- > 0;) chain = Split(ways[i], chain);
+    // The ways on Ways from `first` on as a chain of splits, in their order; takes
+    // them off Ways.
+    uint32_t Alternatives(size_t first) {
+        uint32_t chain = 0;
+        if (Ways.size() == first) {
+            chain = Emit({.Kind = Op::Fail});
+        } else {
+            chain = Ways.back();
+            for (size_t i = Ways.size() - 1; i-- > first;) chain = Split(Ways[i], chain);
+        }
+        Ways.resize(first);
         return chain;
     }
 
@@ -388,6 +404,10 @@ class Builder {
     Automaton& Out;
     std::vector<uint32_t> Entries;  // by program offset: the node's entry, or NoEntry
     std::vector<uint32_t> Nodes;    // the offsets of the nodes, in order
+    // Scratch of CodePoints, kept between its calls: a character set's UTF-8 forms, and
+    // a stack of the entries of the ways the trie's levels choose between.
+    std::vector<utf8::Sequence> Sequences;
+    std::vector<uint32_t> Ways;
     bool Overflow = false;
 };
 
@@ -424,22 +444,20 @@ void ChooseByteClasses(Automaton& automaton) {
 // each list in that order, and only a split whose two ways agree would repeat one.
 class PredecessorLists {
   public:
-    explicit PredecessorLists(size_t size) : From(size + 1, 0) {}
+    // One more than From's final size: while the lists fill, From[to + 1] is where
+    // the next predecessor of `to` goes, and ends as the start of the list after it.
+    explicit PredecessorLists(size_t size) : From(size + 2, 0) {}
 
-    void Count(uint32_t to) { ++From[to + 1]; }
-    // After the counts: From becomes the start of each list, Cursor where it fills.
+    void Count(uint32_t to) { ++From[to + 2]; }
     void Open() {
-        for (size_t i = 0; i + 1 < From.size(); ++i) From[i + 1] += From[i];
-        Cursor.assign(From.begin(), From.end() - 1);
+        for (size_t i = 2; i < From.size(); ++i) From[i] += From[i - 1];
         List.resize(From.back());
     }
-    void Place(uint32_t to, uint32_t from) { List[Cursor[to]++] = from; }
+    void Place(uint32_t to, uint32_t from) { List[From[to + 1]++] = from; }
+    void Close() { From.pop_back(); }
 
     std::vector<uint32_t> From;
     std::vector<uint32_t> List;
-
-  private:
-    std::vector<uint32_t> Cursor;
 };
 
 // Calls onEmpty(to, from) for each edge that takes no byte and onByte(to, from) for
@@ -481,6 +499,8 @@ void ListPredecessors(Automaton& automaton) {
     WalkEdges(
         automaton, [&empty](uint32_t to, uint32_t from) { empty.Place(to, from); },
         [&bytes](uint32_t to, uint32_t from) { bytes.Place(to, from); });
+    empty.Close();
+    bytes.Close();
     for (uint32_t pc = 0; pc < size; ++pc) {
         if (automaton.Code[pc].Kind == Op::Match) automaton.Matches.push_back(pc);
     }
