@@ -3,6 +3,7 @@
 // forwards need no recursion: a node's instructions lead to its successor's entry.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 #include "regexpr/compiled.hpp"
@@ -62,8 +63,22 @@ using SetWords = std::array<uint64_t, 4>;
 
 SetWords WordsOf(const CharSet& set) {
     SetWords words{};
-    for (size_t i = 0; i < set.size(); ++i) words[i / 8] |= uint64_t{set[i]} << (8 * (i % 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(words.data(), set.data(), sizeof words);
+    } else {
+        for (size_t i = 0; i < set.size(); ++i) words[i / 8] |= uint64_t{set[i]} << (8 * (i % 8));
+    }
     return words;
+}
+
+// The bits of word w that stand for bytes in [low, high].
+constexpr uint64_t RangeBits(size_t w, int low, int high) {
+    const int first = std::max(low, static_cast<int>(64 * w));
+    const int last = std::min(high, static_cast<int>(64 * w + 63));
+    if (first > last) return 0;
+    const int count = last - first + 1;
+    const uint64_t ones = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    return ones << (first - static_cast<int>(64 * w));
 }
 
 // Marks in `cuts` every byte c > 0 whose membership differs from that of c - 1.
@@ -140,18 +155,24 @@ class Builder {
         const SetWords words = WordsOf(set);
         int low = -1;
         int high = -1;
-        int members = 0;
         for (size_t w = 0; w < words.size(); ++w) {
             if (words[w] == 0) continue;
             const int base = static_cast<int>(64 * w);
             if (low < 0) low = base + std::countr_zero(words[w]);
             high = base + 63 - std::countl_zero(words[w]);
-            members += std::popcount(words[w]);
         }
         if (low < 0) return Emit({.Kind = Op::Fail});
-        if (members == high - low + 1)
-            return Range(static_cast<uint8_t>(low), static_cast<uint8_t>(high), next);
+        bool oneRange = true;
+        for (size_t w = 0; w < words.size(); ++w) oneRange &= words[w] == RangeBits(w, low, high);
+        if (oneRange) return Range(static_cast<uint8_t>(low), static_cast<uint8_t>(high), next);
         return Emit({.Kind = Op::Bytes, .Set = SetIndex(set), .Next = next});
+    }
+    // Bytes for the set {a, b}, without reading a whole set.
+    uint32_t Pair(uint8_t a, uint8_t b, uint32_t next) {
+        const uint8_t low = std::min(a, b);
+        const uint8_t high = std::max(a, b);
+        if (high - low <= 1) return Range(low, high, next);
+        return Emit({.Kind = Op::Bytes, .Set = SetIndex(SetOf({a, b})), .Next = next});
     }
     uint16_t SetIndex(const CharSet& set) {
         const auto found = std::find(Out.Sets.begin() + 1, Out.Sets.end(), set);
@@ -284,7 +305,7 @@ class Builder {
                 for (size_t i = text.size(); i-- > 0;) {
                     const auto c = static_cast<uint8_t>(text[i]);
                     const uint8_t other = op == LITERALCI ? Pattern.FlipTable[c] : c;
-                    first = Bytes(SetOf({c, other}), first);
+                    first = Pair(c, other, first);
                 }
                 return true;
             }
@@ -431,11 +452,20 @@ void ChooseByteClasses(Automaton& automaton) {
         MarkByte(cuts, 0x80);
         MarkByte(cuts, 0xC0);
     }
+    cuts[0] &= ~uint64_t{1};  // byte 0 begins class 0 whatever cuts there
     uint8_t klass = 0;
-    for (size_t c = 0; c < 256; ++c) {
-        if (c > 0 && ((cuts[c / 64] >> (c % 64)) & 1) != 0) ++klass;
-        automaton.ByteClass[c] = klass;
+    size_t from = 0;
+    for (size_t w = 0; w < cuts.size(); ++w) {
+        for (uint64_t bits = cuts[w]; bits != 0; bits &= bits - 1) {
+            const size_t at = 64 * w + static_cast<size_t>(std::countr_zero(bits));
+            std::fill(automaton.ByteClass.begin() + static_cast<ptrdiff_t>(from),
+                      automaton.ByteClass.begin() + static_cast<ptrdiff_t>(at), klass);
+            ++klass;
+            from = at;
+        }
     }
+    std::fill(automaton.ByteClass.begin() + static_cast<ptrdiff_t>(from), automaton.ByteClass.end(),
+              klass);
     automaton.ByteClasses = uint32_t{klass} + 1;
 }
 
