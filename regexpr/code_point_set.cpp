@@ -17,7 +17,22 @@ void CodePointSet::Add(char32_t first, char32_t last) {
 }
 
 void CodePointSet::Add(std::span<const Range> ranges) {
+    Ranges.reserve(Ranges.size() + ranges.size());
     for (const Range& range : ranges) Add(range.First, range.Last);
+}
+
+void CodePointSet::AddBytes(std::string_view bytes) {
+    std::array<bool, 256> member{};
+    for (const char b : bytes) member[static_cast<uint8_t>(b)] = true;
+    for (size_t c = 0; c < member.size();) {
+        if (!member[c]) {
+            ++c;
+            continue;
+        }
+        const size_t first = c;
+        while (c < member.size() && member[c]) ++c;
+        Add(static_cast<char32_t>(first), static_cast<char32_t>(c - 1));
+    }
 }
 
 void CodePointSet::Normalize() {
@@ -27,15 +42,16 @@ void CodePointSet::Normalize() {
     if (!std::is_sorted(Ranges.begin(), Ranges.end(), byFirst)) {
         std::sort(Ranges.begin(), Ranges.end(), byFirst);
     }
-    std::vector<Range> merged;
+    // Merged in place: the kept ranges never outrun the one being read.
+    size_t kept = 0;
     for (const Range& range : Ranges) {
-        if (!merged.empty() && range.First <= merged.back().Last + 1) {
-            merged.back().Last = std::max(merged.back().Last, range.Last);
+        if (kept > 0 && range.First <= Ranges[kept - 1].Last + 1) {
+            Ranges[kept - 1].Last = std::max(Ranges[kept - 1].Last, range.Last);
         } else {
-            merged.push_back(range);
+            Ranges[kept++] = range;
         }
     }
-    Ranges = std::move(merged);
+    Ranges.resize(kept);
     Normal = true;
 }
 

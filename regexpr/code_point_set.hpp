@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "regexpr/emitter.hpp"
@@ -19,6 +20,8 @@ class CodePointSet {
     void Add(char32_t first, char32_t last);
     void Add(std::span<const Range> ranges);
     void Add(CodePointSet& other) { Add(other.Members()); }
+    // Each byte of `bytes` as the code point of its value.
+    void AddBytes(std::string_view bytes);
     // Every code point not in the set.
     void Negate();
     // Adds the other cases of every member (simple case folding).

@@ -45,22 +45,30 @@ std::array<uint8_t, 256> FoldMap(const std::array<uint8_t, 256>& flip) {
 
 // The keys' kept prefixes, folded, sorted, without duplicates, and without any that
 // extends another: the shorter occurs, at the same start, wherever the longer does.
-std::vector<std::string> NormalKeys(std::span<const LiteralKey> keys,
-                                    const std::array<uint8_t, 256>& fold) {
-    std::vector<std::string> out;
+// The views point into `buffer`, which holds the folded prefixes one after another.
+std::vector<std::string_view> NormalKeys(std::span<const LiteralKey> keys,
+                                         const std::array<uint8_t, 256>& fold,
+                                         std::string& buffer) {
+    size_t total = 0;
+    for (const LiteralKey& key : keys) total += std::min(key.Bytes.size(), LiteralKeyBytesMax);
+    buffer.clear();
+    buffer.reserve(total);  // the views below stay valid: the buffer never grows past it
+    std::vector<std::string_view> out;
     out.reserve(keys.size());
     for (const LiteralKey& key : keys) {
-        std::string bytes(key.Bytes.substr(0, LiteralKeyBytesMax));
-        for (char& c : bytes) c = static_cast<char>(fold[static_cast<uint8_t>(c)]);
-        out.push_back(std::move(bytes));
+        const std::string_view bytes = key.Bytes.substr(0, LiteralKeyBytesMax);
+        const size_t at = buffer.size();
+        for (const char c : bytes) buffer += static_cast<char>(fold[static_cast<uint8_t>(c)]);
+        out.push_back(std::string_view(buffer).substr(at, bytes.size()));
     }
     std::sort(out.begin(), out.end());
-    std::vector<std::string> kept;
-    for (std::string& key : out) {
-        if (!kept.empty() && key.starts_with(kept.back())) continue;
-        kept.push_back(std::move(key));
+    size_t kept = 0;
+    for (const std::string_view key : out) {
+        if (kept > 0 && key.starts_with(out[kept - 1])) continue;
+        out[kept++] = key;
     }
-    return kept;
+    out.resize(kept);
+    return out;
 }
 
 }  // namespace
@@ -83,7 +91,7 @@ struct LiteralTrie {
 namespace {
 
 // Null when the table would exceed LiteralSetTransitionsMax.
-std::optional<LiteralTrie> BuildTrie(const std::vector<std::string>& keys,
+std::optional<LiteralTrie> BuildTrie(std::span<const std::string_view> keys,
                                      const std::array<uint8_t, 256>& classOf, uint32_t stride) {
     // Sorted keys share prefixes with their neighbours alone: the nodes are counted
     // before the table is made, which then never moves.
@@ -101,7 +109,7 @@ std::optional<LiteralTrie> BuildTrie(const std::vector<std::string>& keys,
     trie.Depth.reserve(nodes);
     trie.Terminal.reserve(nodes);
     trie.AddNode(0);
-    for (const std::string& key : keys) {
+    for (const std::string_view key : keys) {
         uint32_t node = 0;
         for (size_t i = 0; i < key.size(); ++i) {
             uint32_t& slot = trie.Child[node * stride + classOf[static_cast<uint8_t>(key[i])]];
@@ -125,7 +133,8 @@ std::optional<LiteralSet> LiteralSet::Build(std::span<const LiteralKey> keys,
     std::iota(fold.begin(), fold.end(), uint8_t{0});
     if (std::any_of(keys.begin(), keys.end(), [](const LiteralKey& k) { return k.Caseless; }))
         fold = FoldMap(flip);
-    const std::vector<std::string> normal = NormalKeys(keys, fold);
+    std::string buffer;
+    const std::vector<std::string_view> normal = NormalKeys(keys, fold, buffer);
 
     LiteralSet set;
     if (!normal.empty() && normal.front().empty()) {
@@ -136,7 +145,7 @@ std::optional<LiteralSet> LiteralSet::Build(std::span<const LiteralKey> keys,
     // such a byte leads back to the root.
     std::array<uint8_t, 256> keyClass{};
     uint32_t stride = 1;
-    for (const std::string& key : normal) {
+    for (const std::string_view key : normal) {
         for (const char c : key) {
             uint8_t& cls = keyClass[static_cast<uint8_t>(c)];
             if (cls == 0) cls = static_cast<uint8_t>(stride++);
@@ -181,16 +190,36 @@ void LiteralSet::Link(LiteralTrie& trie) {
     const auto firstMatch =
         std::find_if(order.begin(), order.end(), [&output](uint32_t n) { return output[n] != 0; });
     MatchFloor = static_cast<uint32_t>(firstMatch - order.begin()) * stride;
-    Next.resize(count * stride);
     Depth.resize(count);
     Output.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t node = order[i];
-        Depth[i] = trie.Depth[node];
-        Output[i] = output[node];
-        for (uint32_t cls = 0; cls < stride; ++cls)
-            Next[i * stride + cls] = renamed[delta[node * stride + cls]] * stride;
+        Depth[i] = trie.Depth[order[i]];
+        Output[i] = output[order[i]];
     }
+    // The table's rows move to their new places in the trie's own storage, cycle by
+    // cycle: row i takes old row order[i], its entries renamed on the way.
+    const auto renameRow = [&](const uint32_t* from, uint32_t* to) {
+        for (uint32_t cls = 0; cls < stride; ++cls) to[cls] = renamed[from[cls]] * stride;
+    };
+    std::vector<uint32_t> held(stride);
+    std::vector<bool> placed(count, false);
+    for (size_t start = 0; start < count; ++start) {
+        if (placed[start]) continue;
+        std::copy_n(delta.data() + start * stride, stride, held.data());
+        size_t i = start;
+        for (;;) {
+            placed[i] = true;
+            const size_t from = order[i];
+            uint32_t* to = delta.data() + i * stride;
+            if (from == start) {
+                renameRow(held.data(), to);
+                break;
+            }
+            renameRow(delta.data() + from * stride, to);
+            i = from;
+        }
+    }
+    Next = std::move(delta);
     ChooseRootSkip();
 }
 

@@ -2,8 +2,9 @@
 // entry instruction, made before any is filled in, so that links backwards (loops) and
 // forwards need no recursion: a node's instructions lead to its successor's entry.
 #include <algorithm>
-#include <map>
-#include <unordered_map>
+#include <bit>
+#include <cstring>
+#include <limits>
 
 #include "regexpr/compiled.hpp"
 #include "regexpr/nfa.hpp"
@@ -56,6 +57,56 @@ CharSet SetOf(std::initializer_list<uint8_t> members) {
     return set;
 }
 
+// A byte set as four words, bit c % 64 of word c / 64 marking c, so that its members'
+// bounds and the places where membership changes take a few word operations.
+using SetWords = std::array<uint64_t, 4>;
+
+SetWords WordsOf(const CharSet& set) {
+    SetWords words{};
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(words.data(), set.data(), sizeof words);
+    } else {
+        for (size_t i = 0; i < set.size(); ++i) words[i / 8] |= uint64_t{set[i]} << (8 * (i % 8));
+    }
+    return words;
+}
+
+// The bits of word w that stand for bytes in [low, high].
+constexpr uint64_t RangeBits(size_t w, int low, int high) {
+    const int first = std::max(low, static_cast<int>(64 * w));
+    const int last = std::min(high, static_cast<int>(64 * w + 63));
+    if (first > last) return 0;
+    const int count = last - first + 1;
+    const uint64_t ones = count == 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+    return ones << (first - static_cast<int>(64 * w));
+}
+
+// Marks in `cuts` every byte c > 0 whose membership differs from that of c - 1.
+void AddChanges(const SetWords& words, SetWords& cuts) {
+    uint64_t carry = 0;  // the member bit of the byte before the word
+    for (size_t w = 0; w < words.size(); ++w) {
+        const uint64_t before = (words[w] << 1) | carry;
+        uint64_t change = words[w] ^ before;
+        if (w == 0) change &= ~uint64_t{1};
+        cuts[w] |= change;
+        carry = words[w] >> 63;
+    }
+}
+
+void MarkByte(SetWords& words, size_t c) {
+    words[c / 64] |= uint64_t{1} << (c % 64);
+}
+
+// Room for the instructions made for a program of `size` bytes, so that most builds
+// never grow the vector: a node of a few bytes makes one to three instructions, while
+// a UTF-8 set makes more but also spans more bytes.
+constexpr size_t CodeReserveOf(int32_t size) {
+    return 2 * static_cast<size_t>(size) + 16;
+}
+
+// No entry: the offset begins no node.
+constexpr uint32_t NoEntry = std::numeric_limits<uint32_t>::max();
+
 class Builder {
   public:
     Builder(const CompiledPattern& pattern, Automaton& automaton)
@@ -68,17 +119,21 @@ class Builder {
             return false;
         const uint8_t* program = Pattern.Program();
         if (!OnlyPossessiveSubmatches()) return false;
+        Entries.assign(static_cast<size_t>(Pattern.Size), NoEntry);
+        Out.Code.reserve(std::min(InstructionsMax, CodeReserveOf(Pattern.Size)));
         for (int32_t at = 1; at < Pattern.Size;) {
             const uint8_t* node = program + at;
-            Entries.emplace(static_cast<uint32_t>(at), Emit({}));
+            Entries[static_cast<size_t>(at)] = Emit({});
             if (Overflow) return false;  // a program this large is the backtracker's
+            Nodes.push_back(static_cast<uint32_t>(at));
             at += NodeSpan(node);
             if (IsSimpleRepeat(OpOf(node))) at += NodeSpan(RepeatOperand(node));
         }
-        for (const auto& [offset, entry] : Entries) {
-            if (!Fill(program + offset, entry)) return false;
+        if (Nodes.empty() || Nodes.front() != 1) return false;
+        for (const uint32_t offset : Nodes) {
+            if (!Fill(program + offset, Entries[offset])) return false;
         }
-        Out.Start = Entries.at(1);
+        Out.Start = Entries[1];
         return !Overflow;
     }
 
@@ -101,18 +156,27 @@ class Builder {
 
     // A byte set as one instruction: a range when its members are one, else a set.
     uint32_t Bytes(const CharSet& set, uint32_t next) {
+        const SetWords words = WordsOf(set);
         int low = -1;
         int high = -1;
-        bool oneRange = true;
-        for (int c = 0; c < 256; ++c) {
-            if (!BitmapHas(set.data(), static_cast<uint8_t>(c))) continue;
-            if (low < 0) low = c;
-            if (high >= 0 && high != c - 1) oneRange = false;
-            high = c;
+        for (size_t w = 0; w < words.size(); ++w) {
+            if (words[w] == 0) continue;
+            const int base = static_cast<int>(64 * w);
+            if (low < 0) low = base + std::countr_zero(words[w]);
+            high = base + 63 - std::countl_zero(words[w]);
         }
         if (low < 0) return Emit({.Kind = Op::Fail});
+        bool oneRange = true;
+        for (size_t w = 0; w < words.size(); ++w) oneRange &= words[w] == RangeBits(w, low, high);
         if (oneRange) return Range(static_cast<uint8_t>(low), static_cast<uint8_t>(high), next);
         return Emit({.Kind = Op::Bytes, .Set = SetIndex(set), .Next = next});
+    }
+    // Bytes for the set {a, b}, without reading a whole set.
+    uint32_t Pair(uint8_t a, uint8_t b, uint32_t next) {
+        const uint8_t low = std::min(a, b);
+        const uint8_t high = std::max(a, b);
+        if (high - low <= 1) return Range(low, high, next);
+        return Emit({.Kind = Op::Bytes, .Set = SetIndex(SetOf({a, b})), .Next = next});
     }
     uint16_t SetIndex(const CharSet& set) {
         const auto found = std::find(Out.Sets.begin() + 1, Out.Sets.end(), set);
@@ -129,15 +193,12 @@ class Builder {
     bool EntryOfSuccessor(const uint8_t* node, uint32_t& entry) const {
         const uint8_t* next = Successor(node);
         if (next == nullptr) return false;
-        const auto found = Entries.find(Pattern.OffsetOf(next));
-        if (found == Entries.end()) return false;
-        entry = found->second;
-        return true;
+        return EntryOfNode(next, entry);
     }
     bool EntryOfNode(const uint8_t* node, uint32_t& entry) const {
-        const auto found = Entries.find(Pattern.OffsetOf(node));
-        if (found == Entries.end()) return false;
-        entry = found->second;
+        const uint32_t offset = Pattern.OffsetOf(node);
+        if (offset >= Entries.size() || Entries[offset] == NoEntry) return false;
+        entry = Entries[offset];
         return true;
     }
 
@@ -257,7 +318,7 @@ class Builder {
                 for (size_t i = text.size(); i-- > 0;) {
                     const auto c = static_cast<uint8_t>(text[i]);
                     const uint8_t other = op == LITERALCI ? Pattern.FlipTable[c] : c;
-                    first = Bytes(SetOf({c, other}), first);
+                    first = Pair(c, other, first);
                 }
                 return true;
             }
@@ -381,7 +442,8 @@ class Builder {
     // UTFANY or UTFSET: the ASCII members as one test, each wider range as the byte
     // sequences of its forms, those with the same leading ranges sharing them.
     uint32_t CodePoints(const uint8_t* node, uint32_t next) {
-        std::vector<utf8::Sequence> sequences;
+        std::vector<utf8::Sequence>& sequences = Sequences;
+        sequences.clear();
         CharSet ascii{};
         if (OpOf(node) == UTFANY) {
             for (int c = 0; c < 0x80; ++c) BitmapSet(ascii.data(), static_cast<uint8_t>(c));
@@ -395,17 +457,17 @@ class Builder {
                                       sequences);
             }
         }
-        std::vector<uint32_t> ways;
+        const size_t ways = Ways.size();
         if (std::any_of(ascii.begin(), ascii.end(), [](uint8_t b) { return b != 0; }))
-            ways.push_back(Bytes(ascii, next));
-        AppendTrie(sequences, 0, sequences.size(), 0, next, ways);
+            Ways.push_back(Bytes(ascii, next));
+        AppendTrie(0, sequences.size(), 0, next);
         return Alternatives(ways);
     }
 
     // The sequences [from, to), which agree on their first `depth` ranges, as
-    // instructions that take their remaining bytes; each way's entry goes to `ways`.
-    void AppendTrie(const std::vector<utf8::Sequence>& sequences, size_t from, size_t to, int depth,
-                    uint32_t next, std::vector<uint32_t>& ways) {
+    // instructions that take their remaining bytes; each way's entry goes onto Ways.
+    void AppendTrie(size_t from, size_t to, int depth, uint32_t next) {
+        const std::vector<utf8::Sequence>& sequences = Sequences;
         for (size_t i = from; i < to && !Overflow;) {
             const utf8::ByteRange range = sequences[i].Ranges[static_cast<size_t>(depth)];
             size_t j = i + 1;
@@ -414,19 +476,26 @@ class Builder {
                 ++j;
             uint32_t after = next;
             if (depth + 1 < sequences[i].Length) {
-                std::vector<uint32_t> inner;
-                AppendTrie(sequences, i, j, depth + 1, next, inner);
+                const size_t inner = Ways.size();
+                AppendTrie(i, j, depth + 1, next);
                 after = Alternatives(inner);
             }
-            ways.push_back(Range(range.Low, range.High, after));
+            Ways.push_back(Range(range.Low, range.High, after));
             i = j;
         }
     }
 
-    uint32_t Alternatives(const std::vector<uint32_t>& ways) {
-        if (ways.empty()) return Emit({.Kind = Op::Fail});
-        uint32_t chain = ways.back();
-        for (size_t i = ways.size() - 1; i-- > 0;) chain = Split(ways[i], chain);
+    // The ways on Ways from `first` on as a chain of splits, in their order; takes
+    // them off Ways.
+    uint32_t Alternatives(size_t first) {
+        uint32_t chain = 0;
+        if (Ways.size() == first) {
+            chain = Emit({.Kind = Op::Fail});
+        } else {
+            chain = Ways.back();
+            for (size_t i = Ways.size() - 1; i-- > first;) chain = Split(Ways[i], chain);
+        }
+        Ways.resize(first);
         return chain;
     }
 
@@ -438,89 +507,125 @@ class Builder {
   private:
     const CompiledPattern& Pattern;
     Automaton& Out;
-    std::map<uint32_t, uint32_t> Entries;  // node offset -> entry instruction
+    std::vector<uint32_t> Entries;  // by program offset: the node's entry, or NoEntry
+    std::vector<uint32_t> Nodes;    // the offsets of the nodes, in order
+    // Scratch of CodePoints, kept between its calls: a character set's UTF-8 forms, and
+    // a stack of the entries of the ways the trie's levels choose between.
+    std::vector<utf8::Sequence> Sequences;
+    std::vector<uint32_t> Ways;
     bool Overflow = false;
 };
 
 // Bytes that no instruction, condition or start rule tells apart share a class: a
 // class starts at every byte where some test's answer changes.
 void ChooseByteClasses(Automaton& automaton) {
-    std::array<bool, 257> cut{};
-    const auto cutSet = [&cut](const CharSet& set) {
-        for (int c = 1; c < 256; ++c) {
-            if (BitmapHas(set.data(), static_cast<uint8_t>(c)) !=
-                BitmapHas(set.data(), static_cast<uint8_t>(c - 1)))
-                cut[static_cast<size_t>(c)] = true;
-        }
-    };
+    SetWords cuts{};
+    // Every set in Sets is some Bytes instruction's, and each cuts the same places
+    // however many read it.
+    for (size_t i = 1; i < automaton.Sets.size(); ++i) AddChanges(WordsOf(automaton.Sets[i]), cuts);
     for (const Instruction& instruction : automaton.Code) {
-        if (instruction.Kind != Op::Bytes) continue;
-        if (instruction.Set != 0) {
-            cutSet(automaton.Sets[instruction.Set]);
-        } else {
-            cut[instruction.Low] = true;
-            cut[size_t{instruction.High} + 1] = true;
+        if (instruction.Kind != Op::Bytes || instruction.Set != 0) continue;
+        MarkByte(cuts, instruction.Low);
+        if (instruction.High != 0xFF) MarkByte(cuts, size_t{instruction.High} + 1);
+    }
+    AddChanges(WordsOf(automaton.WordSet), cuts);
+    MarkByte(cuts, '\n');
+    MarkByte(cuts, '\n' + 1);
+    if (automaton.Starts == StartRule::FirstChars) AddChanges(WordsOf(automaton.FirstChars), cuts);
+    if (automaton.Starts == StartRule::NotContinuation) {
+        MarkByte(cuts, 0x80);
+        MarkByte(cuts, 0xC0);
+    }
+    cuts[0] &= ~uint64_t{1};  // byte 0 begins class 0 whatever cuts there
+    uint8_t klass = 0;
+    size_t from = 0;
+    for (size_t w = 0; w < cuts.size(); ++w) {
+        for (uint64_t bits = cuts[w]; bits != 0; bits &= bits - 1) {
+            const size_t at = 64 * w + static_cast<size_t>(std::countr_zero(bits));
+            std::fill(automaton.ByteClass.begin() + static_cast<ptrdiff_t>(from),
+                      automaton.ByteClass.begin() + static_cast<ptrdiff_t>(at), klass);
+            ++klass;
+            from = at;
         }
     }
-    cutSet(automaton.WordSet);
-    cut['\n'] = true;
-    cut['\n' + 1] = true;
-    if (automaton.Starts == StartRule::FirstChars) cutSet(automaton.FirstChars);
-    if (automaton.Starts == StartRule::NotContinuation) {
-        cut[0x80] = true;
-        cut[0xC0] = true;
-    }
-    uint8_t klass = 0;
-    for (int c = 0; c < 256; ++c) {
-        if (c > 0 && cut[static_cast<size_t>(c)]) ++klass;
-        automaton.ByteClass[static_cast<size_t>(c)] = klass;
-    }
+    std::fill(automaton.ByteClass.begin() + static_cast<ptrdiff_t>(from), automaton.ByteClass.end(),
+              klass);
     automaton.ByteClasses = uint32_t{klass} + 1;
 }
 
-// Compressed lists of predecessors: count, then place.
-void ListPredecessors(Automaton& automaton) {
-    const size_t size = automaton.Code.size();
-    std::vector<std::pair<uint32_t, uint32_t>> empty;  // (to, from)
-    std::vector<std::pair<uint32_t, uint32_t>> bytes;
+// Compressed lists of predecessors, each sorted and without repeats: the edges are
+// met in the order of the instructions they leave, so a counting sort by target keeps
+// each list in that order, and only a split whose two ways agree would repeat one.
+class PredecessorLists {
+  public:
+    // One more than From's final size: while the lists fill, From[to + 1] is where
+    // the next predecessor of `to` goes, and ends as the start of the list after it.
+    explicit PredecessorLists(size_t size) : From(size + 2, 0) {}
+
+    void Count(uint32_t to) { ++From[to + 2]; }
+    void Open() {
+        for (size_t i = 2; i < From.size(); ++i) From[i] += From[i - 1];
+        List.resize(From.back());
+    }
+    void Place(uint32_t to, uint32_t from) { List[From[to + 1]++] = from; }
+    void Close() { From.pop_back(); }
+
+    std::vector<uint32_t> From;
+    std::vector<uint32_t> List;
+};
+
+// Calls onEmpty(to, from) for each edge that takes no byte and onByte(to, from) for
+// each that takes one, in the order of `from`.
+template <class OnEmpty, class OnByte>
+void WalkEdges(const Automaton& automaton, OnEmpty&& onEmpty, OnByte&& onByte) {
+    const auto size = static_cast<uint32_t>(automaton.Code.size());
     for (uint32_t pc = 0; pc < size; ++pc) {
         const Instruction& instruction = automaton.Code[pc];
         switch (instruction.Kind) {
             case Op::Bytes:
-                bytes.emplace_back(instruction.Next, pc);
+                onByte(instruction.Next, pc);
                 break;
             case Op::Split:
-                empty.emplace_back(instruction.Next, pc);
-                empty.emplace_back(instruction.Alt, pc);
+                onEmpty(instruction.Next, pc);
+                if (instruction.Alt != instruction.Next) onEmpty(instruction.Alt, pc);
                 break;
             case Op::Jump:
             case Op::Save:
             case Op::Assert:
-                empty.emplace_back(instruction.Next, pc);
+                onEmpty(instruction.Next, pc);
                 break;
             case Op::Loop:  // what a match may take, whichever way the pass goes
-                empty.emplace_back(instruction.Next, pc);
-                empty.emplace_back(instruction.Alt, pc);
+                onEmpty(instruction.Next, pc);
+                if (instruction.Alt != instruction.Next) onEmpty(instruction.Alt, pc);
                 break;
             case Op::Match:
-                automaton.Matches.push_back(pc);
-                break;
             case Op::Fail:
                 break;
         }
     }
-    const auto place = [size](std::vector<std::pair<uint32_t, uint32_t>>& edges,
-                              std::vector<uint32_t>& from, std::vector<uint32_t>& list) {
-        std::sort(edges.begin(), edges.end());
-        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-        from.assign(size + 1, 0);
-        for (const auto& edge : edges) ++from[edge.first + 1];
-        for (size_t i = 0; i < size; ++i) from[i + 1] += from[i];
-        list.resize(edges.size());
-        for (size_t i = 0; i < edges.size(); ++i) list[i] = edges[i].second;
-    };
-    place(empty, automaton.EmptyFrom, automaton.EmptyPredecessors);
-    place(bytes, automaton.ByteFrom, automaton.BytePredecessors);
+}
+
+void ListPredecessors(Automaton& automaton) {
+    const size_t size = automaton.Code.size();
+    PredecessorLists empty(size);
+    PredecessorLists bytes(size);
+    WalkEdges(
+        automaton, [&empty](uint32_t to, uint32_t) { empty.Count(to); },
+        [&bytes](uint32_t to, uint32_t) { bytes.Count(to); });
+    empty.Open();
+    bytes.Open();
+    WalkEdges(
+        automaton, [&empty](uint32_t to, uint32_t from) { empty.Place(to, from); },
+        [&bytes](uint32_t to, uint32_t from) { bytes.Place(to, from); });
+    empty.Close();
+    bytes.Close();
+    for (uint32_t pc = 0; pc < size; ++pc) {
+        if (automaton.Code[pc].Kind == Op::Match) automaton.Matches.push_back(pc);
+    }
+    automaton.EmptyFrom = std::move(empty.From);
+    automaton.EmptyPredecessors = std::move(empty.List);
+    automaton.ByteFrom = std::move(bytes.From);
+    automaton.BytePredecessors = std::move(bytes.List);
 }
 
 }  // namespace

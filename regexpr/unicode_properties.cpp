@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "regexpr/unicode.hpp"
 
@@ -52,18 +54,26 @@ std::span<const Range> Category(std::string_view loose_name) {
     return p == nullptr ? std::span<const Range>{} : p->Ranges;
 }
 
-// Every two-letter category beginning with `letter` (lower case): L, N and the like.
-std::vector<Range> CategoriesOf(char letter) {
-    std::vector<std::span<const Range>> parts;
-    for (const NamedProperty& p : NamedProperties()) {
-        if (p.Kind == PropertyKind::GeneralCategory && p.Name[0] == letter) {
-            parts.push_back(p.Ranges);
-        }
-    }
-    return Union(parts);
-}
-
 constexpr std::string_view OneLetterCategories = "clmnpsz";
+
+// Every two-letter category beginning with `letter` (lower case, one of
+// OneLetterCategories): L, N and the like. Each union is made once, on first use, and
+// never changes after, so that compilations share it.
+const std::vector<Range>& CategoriesOf(char letter) {
+    static const std::array<std::vector<Range>, OneLetterCategories.size()> unions = [] {
+        std::array<std::vector<Range>, OneLetterCategories.size()> made;
+        for (size_t i = 0; i < OneLetterCategories.size(); ++i) {
+            std::vector<std::span<const Range>> parts;
+            for (const NamedProperty& p : NamedProperties()) {
+                if (p.Kind == PropertyKind::GeneralCategory && p.Name[0] == OneLetterCategories[i])
+                    parts.push_back(p.Ranges);
+            }
+            made[i] = Union(parts);
+        }
+        return made;
+    }();
+    return unions[OneLetterCategories.find(letter)];
+}
 
 // PCRE2's Xps and Xsp: Z, and the horizontal and vertical spaces of \h and \v that Z
 // lacks (tab to CR, NEL, and U+180E, a space to PCRE2 although Unicode made it Cf).
@@ -83,23 +93,29 @@ std::optional<std::vector<Range>> Composite(std::string_view name) {
         return CategoriesOf(name[0]);
     }
     if (name == "l&" || name == "lc") {
-        const std::array parts{Category("ll"), Category("lt"), Category("lu")};
-        return Union(parts);
+        static const std::vector<Range> cased = [] {
+            const std::array parts{Category("ll"), Category("lt"), Category("lu")};
+            return Union(parts);
+        }();
+        return cased;
     }
     if (name == "xan") {
-        const auto letters = CategoriesOf('l');
-        const auto numbers = CategoriesOf('n');
-        const std::array<std::span<const Range>, 2> parts{letters, numbers};
-        return Union(parts);
+        static const std::vector<Range> alphanumeric = [] {
+            const std::array<std::span<const Range>, 2> parts{CategoriesOf('l'), CategoriesOf('n')};
+            return Union(parts);
+        }();
+        return alphanumeric;
     }
     if (name == "xwd") {
         const auto word = UnicodeWordRanges();
         return std::vector<Range>(word.begin(), word.end());
     }
     if (name == "xps" || name == "xsp") {
-        const auto separators = CategoriesOf('z');
-        const std::array<std::span<const Range>, 2> parts{separators, OtherSpaces};
-        return Union(parts);
+        static const std::vector<Range> spaces = [] {
+            const std::array<std::span<const Range>, 2> parts{CategoriesOf('z'), OtherSpaces};
+            return Union(parts);
+        }();
+        return spaces;
     }
     if (name == "xuc") {
         return std::vector<Range>(UniversalCharacterNames.begin(), UniversalCharacterNames.end());

@@ -251,9 +251,6 @@ Node Parser::ParseUtf8LiteralRun(int& flags) {
 bool Parser::AddClassEscape(CodePointSet& set, uint8_t letter) {
     const bool unicode = UnicodeClasses();
     CodePointSet members;
-    auto addBytes = [&members](std::string_view bytes) {
-        for (const char b : bytes) members.Add(static_cast<uint8_t>(b));
-    };
     switch (letter | 0x20) {
         case 'd':
             if (unicode) {
@@ -266,7 +263,7 @@ bool Parser::AddClassEscape(CodePointSet& set, uint8_t letter) {
             if (unicode) {
                 members.Add(KnownProperty("Xwd"));
             } else {
-                addBytes(Settings.WordChars);
+                members.AddBytes(Settings.WordChars);
             }
             break;
         case 's':
@@ -275,7 +272,7 @@ bool Parser::AddClassEscape(CodePointSet& set, uint8_t letter) {
                 members.Add(HorizontalSpaceRanges);
                 members.Add(VerticalSpaceRanges);
             } else {
-                addBytes(Settings.SpaceChars);
+                members.AddBytes(Settings.SpaceChars);
             }
             break;
         case 'h':
