@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "regexpr/one_pass.hpp"
@@ -145,6 +146,9 @@ struct Automaton {
 // Fills pattern.Automaton from its finished program and plan; leaves it unbuilt when
 // the program holds what the automaton cannot express.
 void BuildAutomaton(CompiledPattern& pattern);
+
+// nfa_listing.cpp: one line per instruction, "pc: kind operands -> next".
+std::string ListAutomaton(const Automaton& automaton);
 
 }  // namespace nfa
 }  // namespace regexpr::detail

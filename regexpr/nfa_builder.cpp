@@ -420,22 +420,23 @@ class Builder {
         const uint8_t* repeat = PossessiveRepeat(atomic);
         uint32_t after = 0;
         if (repeat == nullptr || !EntryOfSuccessor(Successor(atomic), after)) return false;
-        // The set the repeat's operand takes, from the test it compiles to.
-        uint32_t test = 0;
-        if (!Item(RepeatOperand(repeat), true, 0, test) || Overflow) return false;
-        const Instruction taken = Out.Code[test];
+        // The operand's byte test, turned into the condition that it does not pass.
+        uint32_t condition = 0;
+        if (!Item(RepeatOperand(repeat), true, after, condition) || Overflow) return false;
+        const Instruction taken = Out.Code[condition];
+        if (taken.Kind != Op::Bytes) return false;
         CharSet set{};
-        if (taken.Kind == Op::Bytes && taken.Set != 0) {
+        if (taken.Set != 0) {
             set = Out.Sets[taken.Set];
-        } else if (taken.Kind == Op::Bytes) {
+        } else {
             for (int c = taken.Low; c <= taken.High; ++c)
                 BitmapSet(set.data(), static_cast<uint8_t>(c));
         }
         FollowTests = true;
-        const uint32_t condition = Emit({.Kind = Op::Assert,
-                                         .Test = Condition::NotFollowedBy,
-                                         .Set = SetIndex(set),
-                                         .Next = after});
+        Out.Code[condition] = {.Kind = Op::Assert,
+                               .Test = Condition::NotFollowedBy,
+                               .Set = SetIndex(set),
+                               .Next = after};
         return Repeat(repeat, condition, first);
     }
 

@@ -100,5 +100,36 @@ TEST(OnePass, BuiltWhereEveryByteLeavesOneWay) {
     }
 }
 
+// The listing pins how nodes become instructions: each node's entry first, in the
+// order of the program, then the tests and splits its item needs.
+TEST(AutomatonListing, ShowsTheConstruction) {
+    struct Case {
+        const char* Expression;
+        const char* Listing;
+    };
+    const Case cases[] = {
+        {"ab|c",
+         "start 0\n0: split -> 1, 2\n1: jump -> 6\n2: jump -> 3\n3: jump -> 7\n4: match\n"
+         "5: bytes [b] -> 4\n6: bytes [a] -> 5\n7: bytes [c] -> 4\n"},
+        // A pass that takes nothing goes on to the loop's way out.
+        {"(a?)*",
+         "start 0\n0: jump -> 1\n1: split -> 2, 7\n2: save 2 -> 3\n3: jump -> 4\n4: jump -> 11\n"
+         "5: save 3 -> 6\n6: loop 0 -> 1, empty -> 8\n7: jump -> 8\n8: jump -> 9\n9: match\n"
+         "10: bytes [a] -> 5\n11: split -> 10, 5\n"},
+        // The possessive repeat: the longest run, then no further x; the atomic group's
+        // own body is never entered.
+        {"x++",
+         "start 0\n0: jump -> 1\n1: jump -> 8\n2: jump -> 11\n3: fail\n4: match\n"
+         "5: assert not-followed-by [x] -> 4\n6: split -> 7, 5\n7: bytes [x] -> 6\n"
+         "8: bytes [x] -> 6\n9: split -> 10, 3\n10: bytes [x] -> 9\n11: bytes [x] -> 9\n"},
+        {"(a)\\1", "(no automaton)\n"},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<CompiledPattern> compiled = CompileExtended(c.Expression);
+        ASSERT_NE(compiled, nullptr) << c.Expression;
+        EXPECT_EQ(nfa::ListAutomaton(compiled->Automaton), c.Listing) << c.Expression;
+    }
+}
+
 }  // namespace
 }  // namespace regexpr::detail
