@@ -74,6 +74,9 @@ bool Matcher::SearchWithAutomata(const char* from) {
         return false;
     }
     AutomatonScratch& scratch = Automata();
+    // A cache whose DFA thrashed leaves this pattern's searches to the Pike VM.
+    if (scratch.Forward.Thrashed(Pattern.Identity)) return SearchWithPikeVm(from, nullptr);
+    if (automaton.EndAnchored && !automaton.Anchored) return SearchBackwardFromTheEnd(from);
     const bool skips = Skips(Pattern.Plan) && scratch.Forward.SkipsPay;
     scratch.Forward.Serve(automaton, Pattern.Identity, false, skips, Limits.AutomatonBudget);
     Candidates candidates{cursor, InputEnd};
@@ -81,20 +84,39 @@ bool Matcher::SearchWithAutomata(const char* from) {
     DfaAnswer answer =
         FindMatchEnd({automaton, scratch.Forward, InputBegin, InputEnd}, from, automaton.Anchored,
                      skips ? NextCandidate : nullptr, &candidates, end);
-    if (answer == DfaAnswer::GaveUp) return SearchOrRescue(from);
+    if (answer == DfaAnswer::GaveUp) return SearchWithPikeVm(from, nullptr);
     if (answer == DfaAnswer::None) {
         UnsetSlotsAfterFailedSearch(from);
         return false;
     }
     const char* start = from;
-    if (!automaton.Anchored) {
+    if (automaton.MatchLength >= 0 && !automaton.Anchored) {
+        start = end - automaton.MatchLength;
+    } else if (!automaton.Anchored) {
         scratch.Backward.Serve(automaton, Pattern.Identity, true, false, Limits.AutomatonBudget);
         answer =
             FindMatchStart({automaton, scratch.Backward, InputBegin, InputEnd}, from, end, start);
         assert(answer != DfaAnswer::None && "the backward DFA finds the start of every match");
-        if (answer != DfaAnswer::Found) return SearchOrRescue(from);
+        if (answer != DfaAnswer::Found) return SearchWithPikeVm(from, nullptr);
     }
     return ReadGroups(start, end);
+}
+
+// Every match ends at the end of the subject: the backward DFA, anchored there, finds the
+// leftmost start, and the match runs from it to the end.
+bool Matcher::SearchBackwardFromTheEnd(const char* from) {
+    const nfa::Automaton& automaton = Pattern.Automaton;
+    AutomatonScratch& scratch = Automata();
+    scratch.Backward.Serve(automaton, Pattern.Identity, true, false, Limits.AutomatonBudget);
+    const char* start = nullptr;
+    const DfaAnswer answer =
+        FindMatchStart({automaton, scratch.Backward, InputBegin, InputEnd}, from, InputEnd, start);
+    if (answer == DfaAnswer::GaveUp) return SearchWithPikeVm(from, nullptr);
+    if (answer == DfaAnswer::None) {
+        UnsetSlotsAfterFailedSearch(from);
+        return false;
+    }
+    return ReadGroups(start, InputEnd);
 }
 
 // The groups of the match [start, end), which the DFA found.

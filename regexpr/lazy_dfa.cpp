@@ -55,6 +55,7 @@ void DfaCache::Serve(const nfa::Automaton& automaton, uint64_t identity, bool ba
 }
 
 void DfaCache::Forget() {
+    Served = 0;
     States.clear();
     Table.clear();
     Instructions.clear();
@@ -64,7 +65,10 @@ void DfaCache::Forget() {
 }
 
 bool DfaCache::Clear(size_t bytesSinceLast) {
-    if (bytesSinceLast < BytesPerStateBeforeClear * States.size()) return false;
+    if (bytesSinceLast < BytesPerStateBeforeClear * States.size()) {
+        GaveUp = true;
+        return false;
+    }
     Forget();
     return true;
 }
@@ -380,7 +384,7 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
     if (first == DfaCache::Unknown) return DfaAnswer::GaveUp;
     uint32_t state = first * cache.Stride;
     const char* matchEnd = nullptr;
-    size_t served = 0;
+    size_t served = cache.Served;
     const char* p = from;
     // Bytes before the last are one class each; the last may be a final line feed.
     const char* const plainEnd = run.End - (run.End != run.Begin && run.End[-1] == '\n' ? 1 : 0);
@@ -456,6 +460,7 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
         ++p;
         ++served;
     }
+    cache.Served = served;
     if (matchEnd == nullptr) return DfaAnswer::None;
     found = matchEnd;
     return DfaAnswer::Found;
@@ -469,7 +474,7 @@ DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end, c
     if (first == DfaCache::Unknown) return DfaAnswer::GaveUp;
     uint32_t state = first * cache.Stride;
     const char* matchStart = nullptr;
-    size_t served = 0;
+    size_t served = cache.Served;
     const char* const finalByte = run.End - 1;
     const uint32_t* table = cache.Table.data();
     // Positions whose byte before is an ordinary one: above `from`, and not just after
@@ -508,6 +513,7 @@ DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end, c
         if (p == from) break;
         state = index;
     }
+    cache.Served = served;
     if (matchStart == nullptr) return DfaAnswer::None;
     found = matchStart;
     return DfaAnswer::Found;

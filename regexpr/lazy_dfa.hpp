@@ -61,8 +61,10 @@ class DfaCache {
     // The state with these instructions and bits, made when new; Unknown when the cache
     // is full (Clear, then ask again).
     uint32_t Intern(const uint32_t* instructions, uint32_t count, uint8_t context, uint8_t flags);
-    // Forgets every state; false when the cache gives up (it clears too often).
+    // Forgets every state; false when the cache gives up (it clears too often), which
+    // it then remembers for the pattern.
     bool Clear(size_t bytesSinceLast);
+    bool Thrashed(uint64_t identity) const { return GaveUp && Identity == identity; }
     bool Dead(uint32_t index) const {
         return States[index].Count == 0 && !(States[index].Flags & StartOnly);
     }
@@ -91,6 +93,8 @@ class DfaCache {
     // Whether skipping to the next candidate pays for this pattern: the searches so far
     // made SkipsMade skips over BytesSkipped bytes. Kept until the pattern changes.
     bool SkipsPay = true;
+    // The bytes the searches passed since the states were last cleared.
+    size_t Served = 0;
     uint64_t SkipsMade = 0;
     uint64_t BytesSkipped = 0;
 
@@ -100,6 +104,7 @@ class DfaCache {
     uint64_t Identity = 0;
     bool Backward = false;
     bool Skips = false;
+    bool GaveUp = false;
     int64_t Budget = 0;
     int64_t Used = 0;
     std::unordered_map<std::string, uint32_t> Index;

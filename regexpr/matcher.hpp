@@ -170,6 +170,7 @@ class Matcher {
     // lies, then reads its groups; the backtracking search where the DFA cannot run,
     // rescued by the Pike VM when it runs out of stack or steps.
     bool SearchWithAutomata(const char* from);
+    bool SearchBackwardFromTheEnd(const char* from);
     bool SearchOrRescue(const char* from);
     bool SearchWithPikeVm(const char* from, const char* mustEnd);
     bool ReadGroups(const char* start, const char* end);

@@ -137,6 +137,12 @@ struct Automaton {
     std::vector<uint32_t> ByteFrom;
     std::vector<uint32_t> BytePredecessors;
     std::vector<uint32_t> Matches;  // the Match instructions
+    // The bytes every match takes when all take as many, else -1: then a match's start
+    // lies that far before its end, and the DFA need not look for it.
+    int64_t MatchLength = -1;
+    // Every match ends at the end of the subject ($ in the classic dialect, \z): a
+    // search then looks backward from there alone.
+    bool EndAnchored = false;
 
     // The one-pass table that reads the groups of a match, when the program has groups
     // and every byte leaves a match one way to go on.

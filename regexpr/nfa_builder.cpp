@@ -629,6 +629,89 @@ void ListPredecessors(Automaton& automaton) {
     automaton.BytePredecessors = std::move(bytes.List);
 }
 
+// The bytes every match takes, when all take as many: a walk of the instructions
+// from the start that gives each the length of what follows it, and finds none when two
+// ways differ or a loop comes back.
+int64_t FixedMatchLength(const Automaton& automaton) {
+    constexpr int64_t Unknown = -1;
+    constexpr int64_t Varies = -2;
+    constexpr int64_t Busy = -3;   // on the walk's path: a loop
+    constexpr int64_t Never = -4;  // no match lies beyond
+    std::vector<int64_t> length(automaton.Code.size(), Unknown);
+    // Each frame is an instruction whose successors are being measured.
+    std::vector<uint32_t> stack{automaton.Start};
+    while (!stack.empty()) {
+        const uint32_t pc = stack.back();
+        const Instruction& instruction = automaton.Code[pc];
+        if (length[pc] != Unknown && length[pc] != Busy) {
+            stack.pop_back();
+            continue;
+        }
+        const auto pending = [&](uint32_t next) {
+            if (length[next] == Unknown) {
+                stack.push_back(next);
+                return true;
+            }
+            return false;
+        };
+        if (instruction.Kind == Op::Match) {
+            length[pc] = 0;
+            continue;
+        }
+        if (instruction.Kind == Op::Fail) {
+            length[pc] = Never;
+            continue;
+        }
+        if (length[pc] == Unknown) {
+            length[pc] = Busy;
+            const bool waits = pending(instruction.Next) |
+                               ((instruction.Kind == Op::Split || instruction.Kind == Op::Loop) &&
+                                pending(instruction.Alt));
+            if (waits) continue;
+        }
+        const auto after = [&](uint32_t next) {
+            const int64_t known = length[next];
+            if (known == Busy) return Varies;  // a loop
+            return known;
+        };
+        int64_t total = after(instruction.Next);
+        if (instruction.Kind == Op::Split || instruction.Kind == Op::Loop) {
+            const int64_t other = after(instruction.Alt);
+            if (total == Never) {
+                total = other;
+            } else if (other != Never && other != total) {
+                total = Varies;
+            }
+        }
+        if (total >= 0 && instruction.Kind == Op::Bytes) ++total;
+        length[pc] = total;
+        stack.pop_back();
+    }
+    return length[automaton.Start] >= 0 ? length[automaton.Start] : -1;
+}
+
+// Whether every match ends at the end of the subject: between each Match and the rest
+// of the automaton stands a test for the end, with only jumps and saves around it.
+bool EndsAtTheEnd(const Automaton& automaton) {
+    std::vector<uint32_t> stack = automaton.Matches;
+    std::vector<bool> seen(automaton.Code.size(), false);
+    while (!stack.empty()) {
+        const uint32_t pc = stack.back();
+        stack.pop_back();
+        if (seen[pc]) continue;
+        seen[pc] = true;
+        const Instruction& instruction = automaton.Code[pc];
+        if (instruction.Kind == Op::Assert && instruction.Test == Condition::TextEnd) continue;
+        const bool passes = instruction.Kind == Op::Match || instruction.Kind == Op::Jump ||
+                            instruction.Kind == Op::Save;
+        if (!passes || pc == automaton.Start) return false;
+        if (automaton.ByteFrom[pc] != automaton.ByteFrom[pc + 1]) return false;
+        for (uint32_t k = automaton.EmptyFrom[pc]; k < automaton.EmptyFrom[pc + 1]; ++k)
+            stack.push_back(automaton.EmptyPredecessors[k]);
+    }
+    return !automaton.Matches.empty();
+}
+
 }  // namespace
 
 void BuildAutomaton(CompiledPattern& pattern) {
@@ -651,6 +734,8 @@ void BuildAutomaton(CompiledPattern& pattern) {
     }
     ChooseByteClasses(automaton);
     ListPredecessors(automaton);
+    automaton.MatchLength = FixedMatchLength(automaton);
+    automaton.EndAnchored = EndsAtTheEnd(automaton);
     // The one-pass table follows no loop's rule for passes that take nothing.
     if (pattern.Groups > 0 && !builder.HasEmptyPassLoops)
         automaton.Captures = BuildOnePass(automaton);

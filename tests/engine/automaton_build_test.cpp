@@ -100,6 +100,31 @@ TEST(OnePass, BuiltWhereEveryByteLeavesOneWay) {
     }
 }
 
+// A search of a program whose matches all take as many bytes finds the start that far
+// before the end, without the backward DFA; one length wrong would misplace every match.
+TEST(AutomatonBuild, FixedMatchLengths) {
+    struct Case {
+        const char* Expression;
+        int64_t Length;  // -1: lengths differ
+    };
+    const Case cases[] = {
+        {"abc", 3},         {"[0-9]{4}-[0-9]{2}", 7},
+        {"(?i)timeout", 7}, {"ab|cd", 2},
+        {"a(b|c)d", 3},     {"x{3}", 3},
+        {"\\w", 1},         {"a\\b", 1},
+        {"$", 0},           {"\xC3\xA9", 2},
+        {"a|bc", -1},       {"a*", -1},
+        {"(ab|cd)*", -1},   {".", -1},
+        {"[^a]", -1},       {"(a?)*", -1},
+        {"x++", -1},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<CompiledPattern> compiled = CompileExtended(c.Expression);
+        ASSERT_NE(compiled, nullptr) << c.Expression;
+        EXPECT_EQ(compiled->Automaton.MatchLength, c.Length) << c.Expression;
+    }
+}
+
 // The listing pins how nodes become instructions: each node's entry first, in the
 // order of the program, then the tests and splits its item needs.
 TEST(AutomatonListing, ShowsTheConstruction) {

@@ -96,6 +96,10 @@ TEST(Automata, DecideConditionsFromTheBytesAround) {
         // Groups of the last pass of a loop, and a group that took no part.
         {"(?:(a)|(b))+", extended, "ab", "[0:0-2 1:0-1 2:1-2]"},
         {"(a)|(b)", extended, "b", "[0:0-1 1:- 2:0-1]"},
+        // Every match ends at the end: found backward from there.
+        {"\\d+$", extended, "a1 22", "[0:3-5]"},
+        {"(?:\\b\\w+\\b\\s?)*$", extended, "ab cd!", "[0:6-6]"},
+        {"(a|b)*\\z", extended, "xab", "[0:1-3 1:2-3] [0:3-3 1:-]"},
         // A possessive repeat keeps its longest run: nothing is given back to what follows.
         {"a*+a", extended, "aaa", ""},
         {"\\d++\\.", extended, "12.3", "[0:0-3]"},
@@ -121,8 +125,10 @@ TEST(Automata, KeepTheClassicStartRule) {
         // An anchored program is tried at its start, the end included.
         {"^", classic, "", "[0:0-0]"},
         {"^x*", classic, "ab", "[0:0-0]"},
-        // $ holds only at the very end.
+        // $ holds only at the very end, which itself is never tried.
         {"a$", classic, "a\n", ""},
+        {"(\\w+\\s?)*$", classic, "ab cd!", ""},
+        {"(\\w+\\s?)*$", classic, "ab cd", "[0:0-5 1:3-5]"},
         {"(ab|cd)*x", classic, "abcdx ax", "[0:0-5 1:2-4] [0:7-8 1:-]"},
     };
     for (const WalkCase& c : cases) ExpectSameWalks(c);
