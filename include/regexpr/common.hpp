@@ -86,8 +86,8 @@ enum class MatchEngine : uint8_t {
 // The lazy DFA keeps the states it has built in its search cache up to this many bytes:
 // enough for the few hundred states most expressions ever reach, and for thousands over
 // an alternation of many words. A search whose states outgrow it clears them and starts
-// afresh; one that does so too often per byte it passes gives up the DFA for the rest
-// of its walk (the backtracking matcher takes over).
+// afresh; when they are cleared too often for the bytes passed, the cache gives the DFA
+// up for that pattern and the Pike VM runs its searches.
 inline constexpr int64_t DefaultAutomatonBudget = int64_t{2} << 20;
 
 namespace detail {
