@@ -64,7 +64,7 @@ AutomatonScratch& Matcher::Automata() {
 }
 
 bool Matcher::SearchWithAutomata(const char* from) {
-    const nfa::Automaton& automaton = Pattern.Automaton;
+    const nfa::Automaton& automaton = Pattern.Automata();
     if (Anchor != Anchoring::None || !automaton.ForDfa) return SearchOrRescue(from);
     SearchCursor cursor(Pattern.Plan, from, InputEnd);
     if (!cursor.Open()) return false;
@@ -105,7 +105,7 @@ bool Matcher::SearchWithAutomata(const char* from) {
 // Every match ends at the end of the subject: the backward DFA, anchored there, finds the
 // leftmost start, and the match runs from it to the end.
 bool Matcher::SearchBackwardFromTheEnd(const char* from) {
-    const nfa::Automaton& automaton = Pattern.Automaton;
+    const nfa::Automaton& automaton = Pattern.Automata();
     AutomatonScratch& scratch = Automata();
     scratch.Backward.Serve(automaton, Pattern.Identity, true, false, Limits.AutomatonBudget);
     const char* start = nullptr;
@@ -128,7 +128,7 @@ bool Matcher::ReadGroups(const char* start, const char* end) {
         Scratch.End[0] = end;
         return true;
     }
-    const nfa::Automaton& automaton = Pattern.Automaton;
+    const nfa::Automaton& automaton = Pattern.Automata();
     AutomatonScratch& scratch = Automata();
     if (Limits.Engine != MatchEngine::Automata && automaton.Captures.Built) {
         scratch.Slots.resize(automaton.Slots);
@@ -174,7 +174,7 @@ bool Matcher::SearchOrRescue(const char* from) {
 }
 
 bool Matcher::SearchWithPikeVm(const char* from, const char* mustEnd) {
-    const nfa::Automaton& automaton = Pattern.Automaton;
+    const nfa::Automaton& automaton = Pattern.Automata();
     AutomatonScratch& scratch = Automata();
     scratch.Slots.assign(automaton.Slots, nullptr);
     Scratch.ClearSlots();
@@ -200,7 +200,7 @@ void Matcher::TakePikeSlots() {
 // (or, in the extended dialect and for an anchored program, always); as they were
 // otherwise.
 void Matcher::UnsetSlotsAfterFailedSearch(const char* from) {
-    if (Pattern.Settings.Syntax == Dialect::Extended || Pattern.Automaton.Anchored ||
+    if (Pattern.Settings.Syntax == Dialect::Extended || Pattern.Automata().Anchored ||
         Pattern.Plan.ScanFirstChars(from, InputEnd) != nullptr) {
         Scratch.ClearSlots();
         Scratch.SetSlots = Pattern.Groups + 1;

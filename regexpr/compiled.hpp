@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,8 +74,13 @@ struct CompiledPattern {
     std::vector<uint32_t> CapturingSubmatches;
     // How the expression wrote each UTFSET, for the listing.
     std::vector<SetSource> SetSources;
-    // The program as an automaton for the DFA and the Pike VM, when it can be one.
-    nfa::Automaton Automaton;
+    // The program as an automaton for the DFA and the Pike VM (Built when it can be
+    // one), made by the first search that asks for it, so that a compilation pays
+    // nothing for it. Any number of threads may ask at once, without a lock: each that
+    // finds none builds one, the first to publish it wins, the others drop theirs.
+    const nfa::Automaton& Automata() const;
+    mutable std::atomic<const nfa::Automaton*> BuiltAutomaton{nullptr};
+    mutable std::unique_ptr<const nfa::Automaton> AutomatonStore;  // what BuiltAutomaton names
     // Tells the compiled patterns apart for the caches of the DFA, which a scratch
     // keeps for the last pattern it searched with.
     uint64_t Identity = 0;
@@ -123,7 +129,7 @@ struct CompiledPattern {
         hints.Anchored = Plan.Kind == StartKind::Anchored;
         hints.MustLiteral = Plan.MustLiteral;
         hints.Candidates = CandidateFinder(std::make_shared<const SearchPlan>(Plan));
-        hints.Automata = Automaton.Built;
+        hints.Automata = Automata().Built;
         return hints;
     }
 };

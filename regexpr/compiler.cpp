@@ -16,7 +16,6 @@
 
 #include "regexpr/analysis.hpp"
 #include "regexpr/case_flip.hpp"
-#include "regexpr/nfa.hpp"
 #include "regexpr/parser.hpp"
 #include "regexpr/program.hpp"
 
@@ -139,7 +138,6 @@ CompileResult Compile(std::string_view expression, const CompileSettings& settin
 
     const auto end = static_cast<int32_t>(text.size());
     if (!AnalyzeProgram(*out, flags)) return {nullptr, {ErrorCode::MemoryCorruption, end}};
-    nfa::BuildAutomaton(*out);
     return {std::move(out), {}};
 }
 

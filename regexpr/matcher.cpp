@@ -178,7 +178,7 @@ SearchResult Matcher::Run(const char* from, Anchoring anchoring) {
     Anchor = anchoring;
     // A try that fails with an error ends the search as a match does; Failure tells
     // the two apart.
-    const bool ended = Pattern.Automaton.Built && Limits.Engine != MatchEngine::Backtracking
+    const bool ended = Limits.Engine != MatchEngine::Backtracking && Pattern.Automata().Built
                            ? SearchWithAutomata(from)
                            : Search(from);
     Scratch.Steps = State.Steps;

@@ -149,9 +149,9 @@ struct Automaton {
     OnePass Captures;
 };
 
-// Fills pattern.Automaton from its finished program and plan; leaves it unbuilt when
-// the program holds what the automaton cannot express.
-void BuildAutomaton(CompiledPattern& pattern);
+// The automaton of a finished program and plan; one not Built when the program holds
+// what the automaton cannot express.
+Automaton BuildAutomaton(const CompiledPattern& pattern);
 
 // nfa_listing.cpp: one line per instruction, "pc: kind operands -> next".
 std::string ListAutomaton(const Automaton& automaton);

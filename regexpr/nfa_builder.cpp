@@ -714,13 +714,10 @@ bool EndsAtTheEnd(const Automaton& automaton) {
 
 }  // namespace
 
-void BuildAutomaton(CompiledPattern& pattern) {
+Automaton BuildAutomaton(const CompiledPattern& pattern) {
     Automaton automaton;
     Builder builder(pattern, automaton);
-    if (!builder.Build()) {
-        pattern.Automaton = Automaton{};
-        return;
-    }
+    if (!builder.Build()) return {};
     automaton.Built = true;
     automaton.ForDfa = !builder.TestsUnicodeWords && !builder.FollowTests;
     automaton.Slots = static_cast<uint32_t>(2 * (pattern.Groups + 1));
@@ -739,7 +736,24 @@ void BuildAutomaton(CompiledPattern& pattern) {
     // The one-pass table follows no loop's rule for passes that take nothing.
     if (pattern.Groups > 0 && !builder.HasEmptyPassLoops)
         automaton.Captures = BuildOnePass(automaton);
-    pattern.Automaton = std::move(automaton);
+    return automaton;
 }
 
 }  // namespace regexpr::detail::nfa
+
+namespace regexpr::detail {
+
+const nfa::Automaton& CompiledPattern::Automata() const {
+    if (const nfa::Automaton* built = BuiltAutomaton.load(std::memory_order_acquire)) return *built;
+    auto fresh = std::make_unique<const nfa::Automaton>(nfa::BuildAutomaton(*this));
+    const nfa::Automaton* expected = nullptr;
+    // One build wins; a thread that lost the race drops its own and reads the winner's.
+    if (BuiltAutomaton.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel,
+                                               std::memory_order_acquire)) {
+        AutomatonStore = std::move(fresh);
+        return *AutomatonStore;
+    }
+    return *expected;
+}
+
+}  // namespace regexpr::detail

@@ -53,7 +53,7 @@ TEST(AutomatonTables, PredecessorListsHoldEachEdgeOnceInOrder) {
     for (const std::string_view expression : Expressions) {
         const auto compiled = CompileExtended(expression);
         ASSERT_NE(compiled, nullptr) << expression;
-        const Automaton& a = compiled->Automaton;
+        const Automaton& a = compiled->Automata();
         ASSERT_TRUE(a.Built) << expression;
         ASSERT_EQ(a.EmptyFrom.size(), a.Code.size() + 1);
         ASSERT_EQ(a.ByteFrom.size(), a.Code.size() + 1);
@@ -72,7 +72,7 @@ TEST(AutomatonTables, NoByteClassMixesBytesAnInstructionTellsApart) {
     for (const std::string_view expression : Expressions) {
         const auto compiled = CompileExtended(expression);
         ASSERT_NE(compiled, nullptr) << expression;
-        const Automaton& a = compiled->Automaton;
+        const Automaton& a = compiled->Automata();
         for (int c = 1; c < 256; ++c) {
             if (a.ByteClass[c] != a.ByteClass[c - 1]) {
                 EXPECT_EQ(a.ByteClass[c], a.ByteClass[c - 1] + 1) << expression;

@@ -95,8 +95,8 @@ TEST(OnePass, BuiltWhereEveryByteLeavesOneWay) {
     for (const Case& c : cases) {
         const std::unique_ptr<CompiledPattern> compiled = CompileExtended(c.Expression);
         ASSERT_NE(compiled, nullptr) << c.Expression;
-        ASSERT_TRUE(compiled->Automaton.Built) << c.Expression;
-        EXPECT_EQ(compiled->Automaton.Captures.Built, c.OnePass) << c.Expression;
+        ASSERT_TRUE(compiled->Automata().Built) << c.Expression;
+        EXPECT_EQ(compiled->Automata().Captures.Built, c.OnePass) << c.Expression;
     }
 }
 
@@ -121,7 +121,7 @@ TEST(AutomatonBuild, FixedMatchLengths) {
     for (const Case& c : cases) {
         const std::unique_ptr<CompiledPattern> compiled = CompileExtended(c.Expression);
         ASSERT_NE(compiled, nullptr) << c.Expression;
-        EXPECT_EQ(compiled->Automaton.MatchLength, c.Length) << c.Expression;
+        EXPECT_EQ(compiled->Automata().MatchLength, c.Length) << c.Expression;
     }
 }
 
@@ -152,7 +152,7 @@ TEST(AutomatonListing, ShowsTheConstruction) {
     for (const Case& c : cases) {
         const std::unique_ptr<CompiledPattern> compiled = CompileExtended(c.Expression);
         ASSERT_NE(compiled, nullptr) << c.Expression;
-        EXPECT_EQ(nfa::ListAutomaton(compiled->Automaton), c.Listing) << c.Expression;
+        EXPECT_EQ(nfa::ListAutomaton(compiled->Automata()), c.Listing) << c.Expression;
     }
 }
 
