@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 #include "regexpr/program.hpp"
 
@@ -22,15 +23,26 @@ void CodePointSet::Add(std::span<const Range> ranges) {
 }
 
 void CodePointSet::AddBytes(std::string_view bytes) {
-    std::array<bool, 256> member{};
-    for (const char b : bytes) member[static_cast<uint8_t>(b)] = true;
-    for (size_t c = 0; c < member.size();) {
-        if (!member[c]) {
-            ++c;
+    // The members as four 64-bit words; each run of set bits is one range.
+    std::array<uint64_t, 4> words{};
+    for (const char b : bytes) {
+        const auto c = static_cast<uint8_t>(b);
+        words[c >> 6] |= uint64_t{1} << (c & 63);
+    }
+    for (unsigned c = 0; c < 256;) {
+        const uint64_t rest = words[c >> 6] >> (c & 63);
+        if (rest == 0) {
+            c = (c | 63) + 1;
             continue;
         }
-        const size_t first = c;
-        while (c < member.size() && member[c]) ++c;
+        c += static_cast<unsigned>(std::countr_zero(rest));
+        const unsigned first = c;
+        while (c < 256) {
+            const unsigned ones = static_cast<unsigned>(std::countr_one(words[c >> 6] >> (c & 63)));
+            const unsigned room = 64 - (c & 63);
+            c += std::min(ones, room);
+            if (ones < room) break;
+        }
         Add(static_cast<char32_t>(first), static_cast<char32_t>(c - 1));
     }
 }
@@ -93,14 +105,21 @@ bool CodePointSet::IsAscii() {
 
 Node CodePointSet::EmitUtfSet(Emitter& emitter) {
     Normalize();
-    std::array<uint8_t, AsciiMapSize> ascii{};
+    // The ASCII members as two 64-bit words, a range at a time.
+    std::array<uint64_t, 2> words{};
     std::vector<Range> high;
     for (const Range& range : Ranges) {
-        for (char32_t c = range.First; c <= std::min<char32_t>(range.Last, 0x7F); ++c) {
-            BitmapSet(ascii.data(), static_cast<uint8_t>(c));
+        for (size_t w = 0; w < words.size(); ++w) {
+            const char32_t low = std::max<char32_t>(range.First, 64 * static_cast<char32_t>(w));
+            const char32_t top = std::min<char32_t>(range.Last, 64 * static_cast<char32_t>(w) + 63);
+            if (low > top) continue;
+            words[w] |= (~uint64_t{0} >> (63 - (top - low))) << (low - 64 * w);
         }
         if (range.Last >= 0x80) high.push_back({std::max<char32_t>(range.First, 0x80), range.Last});
     }
+    std::array<uint8_t, AsciiMapSize> ascii{};
+    for (size_t i = 0; i < ascii.size(); ++i)
+        ascii[i] = static_cast<uint8_t>(words[i / 8] >> (8 * (i % 8)));
     if (high.size() > static_cast<size_t>(UtfSetRangesMax))
         throw CompileStop{ErrorCode::ProgramTooBig};
     const Node node = emitter.AppendNode(UTFSET);
