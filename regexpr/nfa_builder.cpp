@@ -664,9 +664,10 @@ int64_t FixedMatchLength(const Automaton& automaton) {
         }
         if (length[pc] == Unknown) {
             length[pc] = Busy;
-            const bool waits = pending(instruction.Next) |
-                               ((instruction.Kind == Op::Split || instruction.Kind == Op::Loop) &&
-                                pending(instruction.Alt));
+            // Both ways are pushed, so that both are measured before this one.
+            bool waits = pending(instruction.Next);
+            if (instruction.Kind == Op::Split || instruction.Kind == Op::Loop)
+                waits = pending(instruction.Alt) || waits;
             if (waits) continue;
         }
         const auto after = [&](uint32_t next) {

@@ -1,6 +1,8 @@
 // regexpr/nfa_listing.cpp: a readable listing of an automaton, one instruction per
 // line, for tests and for reading what a program became.
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "regexpr/nfa.hpp"
 
@@ -8,11 +10,16 @@ namespace regexpr::detail::nfa {
 
 namespace {
 
-std::string ByteName(int c) {
-    if (c > ' ' && c < 0x7F && c != '-' && c != '\\' && c != ']')
-        return std::string(1, static_cast<char>(c));
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    return std::string("\\x") + Digits[c >> 4] + Digits[c & 15];
+// A byte as itself when printable and not a bracket's own character, else as \xHH.
+void AppendByte(std::string& out, int c) {
+    if (c > ' ' && c < 0x7F && c != '-' && c != '\\' && c != ']') {
+        out += static_cast<char>(c);
+        return;
+    }
+    static constexpr std::string_view Digits = "0123456789ABCDEF";
+    out += "\\x";
+    out += Digits[static_cast<size_t>(c >> 4)];
+    out += Digits[static_cast<size_t>(c & 15)];
 }
 
 // The members of a byte test as ranges, in brackets.
@@ -25,8 +32,11 @@ std::string BytesName(const Instruction& instruction, const std::vector<program:
         }
         int last = c;
         while (last < 255 && instruction.Takes(static_cast<uint8_t>(last + 1), sets)) ++last;
-        out += ByteName(c);
-        if (last > c) out += "-" + ByteName(last);
+        AppendByte(out, c);
+        if (last > c) {
+            out += '-';
+            AppendByte(out, last);
+        }
         c = last + 1;
     }
     return out + "]";
@@ -62,42 +72,47 @@ constexpr const char* ConditionName(Condition condition) {
 
 std::string ListAutomaton(const Automaton& automaton) {
     if (!automaton.Built) return "(no automaton)\n";
-    std::string out = "start " + std::to_string(automaton.Start) + "\n";
+    std::string out;
+    // Pieces appended one by one: GCC's -Wrestrict misreads chains of operator+.
+    const auto put = [&out](std::initializer_list<std::string_view> pieces) {
+        for (const std::string_view piece : pieces) out += piece;
+    };
+    put({"start ", std::to_string(automaton.Start), "\n"});
     for (size_t pc = 0; pc < automaton.Code.size(); ++pc) {
         const Instruction& instruction = automaton.Code[pc];
-        out += std::to_string(pc) + ": ";
         const std::string next = std::to_string(instruction.Next);
+        const std::string alt = std::to_string(instruction.Alt);
+        put({std::to_string(pc), ": "});
         switch (instruction.Kind) {
             case Op::Bytes:
-                out += "bytes " + BytesName(instruction, automaton.Sets) + " -> " + next;
+                put({"bytes ", BytesName(instruction, automaton.Sets), " -> ", next});
                 break;
             case Op::Split:
-                out += "split -> " + next + ", " + std::to_string(instruction.Alt);
+                put({"split -> ", next, ", ", alt});
                 break;
             case Op::Jump:
-                out += "jump -> " + next;
+                put({"jump -> ", next});
                 break;
             case Op::Save:
-                out += "save " + std::to_string(instruction.Alt) + " -> " + next;
+                put({"save ", alt, " -> ", next});
                 break;
             case Op::Assert:
-                out += std::string("assert ") + ConditionName(instruction.Test);
+                put({"assert ", ConditionName(instruction.Test)});
                 if (instruction.Test == Condition::NotFollowedBy) {
                     Instruction members = instruction;
                     members.Kind = Op::Bytes;
-                    out += " " + BytesName(members, automaton.Sets);
+                    put({" ", BytesName(members, automaton.Sets)});
                 }
-                out += " -> " + next;
+                put({" -> ", next});
                 break;
             case Op::Loop:
-                out += "loop " + std::to_string(instruction.Set) + " -> " + next + ", empty -> " +
-                       std::to_string(instruction.Alt);
+                put({"loop ", std::to_string(instruction.Set), " -> ", next, ", empty -> ", alt});
                 break;
             case Op::Match:
-                out += "match";
+                put({"match"});
                 break;
             case Op::Fail:
-                out += "fail";
+                put({"fail"});
                 break;
         }
         out += '\n';
