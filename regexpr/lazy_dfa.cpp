@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "regexpr/utf8.hpp"
-
 namespace regexpr::detail {
 
 using nfa::Op;
@@ -49,8 +47,6 @@ void DfaCache::Serve(const nfa::Automaton& automaton, uint64_t identity, bool ba
     Seen.assign(automaton.Code.size(), 0);
     Queued.assign(automaton.Code.size(), 0);
     Stamp = 1;
-    for (int c = 255; c >= 0; --c)
-        Representative[automaton.ByteClass[static_cast<size_t>(c)]] = static_cast<uint8_t>(c);
     Forget();
 }
 
@@ -108,31 +104,14 @@ class Builder {
 
     Symbol SymbolOf(uint32_t symbol) const {
         if (symbol == Cache.Edge) return {false, 0, nfa::AtEnd, nfa::AtBegin};
-        const uint8_t byte = symbol == Cache.FinalNewline ? '\n' : Cache.Representative[symbol];
-        uint8_t after = 0;
-        uint8_t before = 0;
-        if (program::BitmapHas(Code.WordSet.data(), byte)) {
-            after |= nfa::WordAfter;
-            before |= nfa::WordBefore;
-        }
-        if (byte == '\n') {
-            after |= nfa::NewlineAfter;
-            before |= nfa::NewlineBefore;
-        }
-        if (symbol == Cache.FinalNewline) after |= nfa::FinalNewlineAfter;
-        return {true, byte, after, before};
+        const bool last = symbol == Cache.FinalNewline;
+        const uint8_t byte = last ? '\n' : Code.Representative[symbol];
+        return {true, byte, Code.ContextAfter(byte, last), Code.ContextBefore(byte)};
     }
 
+    // Whether a match may begin before `next`, the symbol after the position.
     bool StartAllowed(const Symbol& next) const {
-        switch (Code.Starts) {
-            case nfa::StartRule::Anywhere:
-                return true;
-            case nfa::StartRule::NotContinuation:
-                return !next.HasByte || !utf8::IsContinuation(next.Byte);
-            case nfa::StartRule::FirstChars:
-                return next.HasByte && program::BitmapHas(Code.FirstChars.data(), next.Byte);
-        }
-        return false;
+        return Code.MayStartBefore(next.HasByte ? next.Byte : nfa::Automaton::EndOfSubject);
     }
 
     // Forward: the threads of `from` take the symbol after their position.
@@ -195,23 +174,9 @@ class Builder {
             }
         }
         std::sort(Cache.Built.begin(), Cache.Built.end());
-        const bool startHere = [&] {
-            switch (Code.Starts) {
-                case nfa::StartRule::Anywhere:
-                    return true;
-                case nfa::StartRule::NotContinuation:
-                    return !(state.Flags & DfaCache::ContinuationAfter);
-                case nfa::StartRule::FirstChars:
-                    return (state.Flags & DfaCache::FirstCharAfter) != 0;
-            }
-            return false;
-        }();
-        uint8_t flags = reachesStart && startHere ? DfaCache::Matched : 0;
-        if (leftward.HasByte) {
-            if (program::BitmapHas(Code.FirstChars.data(), leftward.Byte))
-                flags |= DfaCache::FirstCharAfter;
-            if (utf8::IsContinuation(leftward.Byte)) flags |= DfaCache::ContinuationAfter;
-        }
+        uint8_t flags =
+            reachesStart && (state.Flags & DfaCache::StartsHere) ? DfaCache::Matched : 0;
+        if (leftward.HasByte && StartAllowed(leftward)) flags |= DfaCache::StartsHere;
         return Cache.Intern(
             Cache.Built.data(), static_cast<uint32_t>(Cache.Built.size()),
             leftward.HasByte ? static_cast<uint8_t>(leftward.After & nfa::AfterBits) : 0, flags);
@@ -329,12 +294,8 @@ uint32_t Transition(const nfa::Automaton& automaton, DfaCache& cache, bool backw
 }
 
 uint8_t BeforeContext(const nfa::Automaton& automaton, const char* begin, const char* at) {
-    if (at == begin) return nfa::AtBegin;
-    uint8_t context = 0;
-    if (program::BitmapHas(automaton.WordSet.data(), static_cast<uint8_t>(at[-1])))
-        context |= nfa::WordBefore;
-    if (at[-1] == '\n') context |= nfa::NewlineBefore;
-    return context;
+    return at == begin ? uint8_t{nfa::AtBegin}
+                       : automaton.ContextBefore(static_cast<uint8_t>(at[-1]));
 }
 
 // The forward state at `at` before any byte: the start marker, or the start itself.
@@ -351,22 +312,16 @@ uint32_t ForwardStart(const DfaRun& run, bool anchored, const char* at) {
 // after the match says.
 uint32_t BackwardStart(const DfaRun& run, const char* end) {
     const nfa::Automaton& automaton = run.Automaton;
-    uint8_t context = nfa::AtEnd;
-    uint8_t flags = 0;
-    size_t slot = 0;
-    if (end != run.End) {
-        const auto byte = static_cast<uint8_t>(*end);
-        context = 0;
-        if (program::BitmapHas(automaton.WordSet.data(), byte)) context |= nfa::WordAfter;
-        if (byte == '\n')
-            context |= nfa::NewlineAfter | (end + 1 == run.End ? nfa::FinalNewlineAfter : 0);
-        if (program::BitmapHas(automaton.FirstChars.data(), byte))
-            flags |= DfaCache::FirstCharAfter;
-        if (utf8::IsContinuation(byte)) flags |= DfaCache::ContinuationAfter;
-        // Contexts: WordAfter 8, NewlineAfter 32, FinalNewlineAfter 64; flags 4 and 8.
-        slot =
-            1 + ((context >> 3) & 1) + ((context >> 4) & 2) + ((context >> 4) & 4) + (flags & 12);
-    }
+    const bool atEnd = end == run.End;
+    const auto next = atEnd ? nfa::Automaton::EndOfSubject : static_cast<uint8_t>(*end);
+    const uint8_t context =
+        atEnd ? uint8_t{nfa::AtEnd}
+              : automaton.ContextAfter(static_cast<uint8_t>(next), end + 1 == run.End);
+    const uint8_t flags = automaton.MayStartBefore(next) ? DfaCache::StartsHere : 0;
+    // A slot bit for each of AtEnd (2), WordAfter (8), NewlineAfter (32),
+    // FinalNewlineAfter (64) and the flag.
+    const size_t slot = ((context >> 1) & 1) | ((context >> 2) & 2) | ((context >> 3) & 4) |
+                        ((context >> 3) & 8) | (flags != 0 ? 16 : 0);
     uint32_t& known = run.Cache.StartStates[slot];
     if (known != DfaCache::Unknown) return known;
     known = run.Cache.Intern(automaton.Matches.data(),

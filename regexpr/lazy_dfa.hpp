@@ -36,10 +36,9 @@ class DfaCache {
         uint8_t Flags;    // StateFlag
     };
     enum StateFlag : uint8_t {
-        Matched = 1,         // a match ends (forward) or starts (backward) before the symbol
-        StartOnly = 2,       // forward: only the start of new threads is alive
-        FirstCharAfter = 4,  // backward: the byte after the position may begin a match
-        ContinuationAfter = 8,
+        Matched = 1,     // a match ends (forward) or starts (backward) before the symbol
+        StartOnly = 2,   // forward: only the start of new threads is alive
+        StartsHere = 4,  // backward: the start rule lets a match begin at the position
     };
 
     // Transition values: a state's row in Table (its index times Stride), with SpecialBit when that
@@ -86,9 +85,8 @@ class DfaCache {
     std::vector<uint64_t> Paths;  // instructions and the loops passed
     std::unordered_set<uint64_t> SeenWithLoops;
     uint32_t Stamp = 1;
-    std::array<uint8_t, 256> Representative{};  // a byte of each class
-    std::array<uint32_t, 64> StartStates{};     // by anchoring and context
-    std::vector<uint32_t> Kept;                 // a state's instructions across a Clear
+    std::array<uint32_t, 64> StartStates{};  // by anchoring and context
+    std::vector<uint32_t> Kept;              // a state's instructions across a Clear
 
     // Whether skipping to the next candidate pays for this pattern: the searches so far
     // made SkipsMade skips over BytesSkipped bytes. Kept until the pattern changes.

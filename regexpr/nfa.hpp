@@ -11,6 +11,7 @@
 
 #include "regexpr/one_pass.hpp"
 #include "regexpr/program.hpp"
+#include "regexpr/utf8.hpp"
 
 namespace regexpr::detail {
 
@@ -128,6 +129,7 @@ struct Automaton {
     // DFA state needs one transition per class; classes are numbered from 0.
     std::array<uint8_t, 256> ByteClass{};
     uint32_t ByteClasses = 1;
+    std::array<uint8_t, 256> Representative{};  // the first byte of each class
 
     // The edges backwards, for the DFA that finds where a match starts: for each
     // instruction, those that lead to it without a byte (Jump, Split, Save, Assert) and
@@ -147,6 +149,33 @@ struct Automaton {
     // The one-pass table that reads the groups of a match, when the program has groups
     // and every byte leaves a match one way to go on.
     OnePass Captures;
+
+    // The context bits a byte gives the position after it, and the one before it (the
+    // last byte of the subject, when a line feed, also FinalNewlineAfter).
+    uint8_t ContextBefore(uint8_t byte) const {
+        return static_cast<uint8_t>((program::BitmapHas(WordSet.data(), byte) ? WordBefore : 0) |
+                                    (byte == '\n' ? NewlineBefore : 0));
+    }
+    uint8_t ContextAfter(uint8_t byte, bool last) const {
+        return static_cast<uint8_t>((program::BitmapHas(WordSet.data(), byte) ? WordAfter : 0) |
+                                    (byte == '\n' ? NewlineAfter : 0) |
+                                    (byte == '\n' && last ? FinalNewlineAfter : 0));
+    }
+    // Whether the start rule lets a search that is not anchored begin a match before
+    // `next`, a byte or EndOfSubject.
+    static constexpr int EndOfSubject = -1;
+    bool MayStartBefore(int next) const {
+        switch (Starts) {
+            case StartRule::Anywhere:
+                return true;
+            case StartRule::NotContinuation:
+                return next == EndOfSubject || !utf8::IsContinuation(static_cast<uint8_t>(next));
+            case StartRule::FirstChars:
+                return next != EndOfSubject &&
+                       program::BitmapHas(FirstChars.data(), static_cast<uint8_t>(next));
+        }
+        return false;
+    }
 };
 
 // The automaton of a finished program and plan; one not Built when the program holds

@@ -552,6 +552,9 @@ void ChooseByteClasses(Automaton& automaton) {
     std::fill(automaton.ByteClass.begin() + static_cast<ptrdiff_t>(from), automaton.ByteClass.end(),
               klass);
     automaton.ByteClasses = uint32_t{klass} + 1;
+    for (int c = 255; c >= 0; --c)
+        automaton.Representative[automaton.ByteClass[static_cast<size_t>(c)]] =
+            static_cast<uint8_t>(c);
 }
 
 // Compressed lists of predecessors, each sorted and without repeats: the edges are

@@ -18,8 +18,6 @@ class Builder {
   public:
     explicit Builder(const Automaton& automaton) : Code(automaton), Seen(automaton.Code.size(), 0) {
         Out.Classes = automaton.ByteClasses;
-        for (int c = 255; c >= 0; --c)
-            Representative[automaton.ByteClass[static_cast<size_t>(c)]] = static_cast<uint8_t>(c);
     }
 
     OnePass Build() {
@@ -99,7 +97,7 @@ class Builder {
         uint32_t kept = 0;
         bool keptSaves = false;
         for (uint32_t klass = 0; klass < Out.Classes; ++klass) {
-            if (!test.Takes(Representative[klass], Code.Sets)) continue;
+            if (!test.Takes(Code.Representative[klass], Code.Sets)) continue;
             if (to == OnePass::None) {
                 to = PointOf(test.Next);
                 if (to == OnePass::None) return false;
@@ -121,7 +119,6 @@ class Builder {
     std::vector<uint32_t> Pcs;                      // point -> pc
     std::vector<uint32_t> Seen;
     uint32_t Stamp = 0;
-    std::array<uint8_t, 256> Representative{};
 };
 
 }  // namespace

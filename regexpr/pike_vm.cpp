@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "regexpr/unicode.hpp"
-#include "regexpr/utf8.hpp"
 
 namespace regexpr::detail {
 
@@ -115,24 +114,12 @@ class Walk {
     }
 
     uint8_t ContextAt(const char* at) const {
-        uint8_t context = 0;
-        const auto word = [this](char c) {
-            return program::BitmapHas(Code.WordSet.data(), static_cast<uint8_t>(c));
-        };
-        if (at == Begin) {
-            context |= nfa::AtBegin;
-        } else {
-            if (word(at[-1])) context |= nfa::WordBefore;
-            if (at[-1] == '\n') context |= nfa::NewlineBefore;
-        }
-        if (at == End) {
-            context |= nfa::AtEnd;
-        } else {
-            if (word(*at)) context |= nfa::WordAfter;
-            if (*at == '\n')
-                context |= nfa::NewlineAfter | (at + 1 == End ? nfa::FinalNewlineAfter : 0);
-        }
-        return context;
+        const uint8_t before =
+            at == Begin ? uint8_t{nfa::AtBegin} : Code.ContextBefore(static_cast<uint8_t>(at[-1]));
+        const uint8_t after = at == End
+                                  ? uint8_t{nfa::AtEnd}
+                                  : Code.ContextAfter(static_cast<uint8_t>(*at), at + 1 == End);
+        return static_cast<uint8_t>(before | after);
     }
 
     const nfa::Automaton& Code;
@@ -143,16 +130,8 @@ class Walk {
 
 // Whether the start rule lets a search that is not anchored begin a match at `at`.
 bool MayStart(const nfa::Automaton& automaton, const char* at, const char* end) {
-    switch (automaton.Starts) {
-        case nfa::StartRule::Anywhere:
-            return true;
-        case nfa::StartRule::NotContinuation:
-            return at == end || !utf8::IsContinuation(static_cast<uint8_t>(*at));
-        case nfa::StartRule::FirstChars:
-            return at != end &&
-                   program::BitmapHas(automaton.FirstChars.data(), static_cast<uint8_t>(*at));
-    }
-    return false;
+    return automaton.MayStartBefore(at == end ? nfa::Automaton::EndOfSubject
+                                              : static_cast<uint8_t>(*at));
 }
 
 }  // namespace
