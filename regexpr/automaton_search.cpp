@@ -93,9 +93,7 @@ bool Matcher::SearchWithAutomata(const char* from) {
     if (automaton.MatchLength >= 0 && !automaton.Anchored) {
         start = end - automaton.MatchLength;
     } else if (!automaton.Anchored) {
-        scratch.Backward.Serve(automaton, Pattern.Identity, true, false, Limits.AutomatonBudget);
-        answer =
-            FindMatchStart({automaton, scratch.Backward, InputBegin, InputEnd}, from, end, start);
+        answer = FindStartBackward(from, end, start);
         assert(answer != DfaAnswer::None && "the backward DFA finds the start of every match");
         if (answer != DfaAnswer::Found) return SearchWithPikeVm(from, nullptr);
     }
@@ -105,12 +103,8 @@ bool Matcher::SearchWithAutomata(const char* from) {
 // Every match ends at the end of the subject: the backward DFA, anchored there, finds the
 // leftmost start, and the match runs from it to the end.
 bool Matcher::SearchBackwardFromTheEnd(const char* from) {
-    const nfa::Automaton& automaton = Pattern.Automata();
-    AutomatonScratch& scratch = Automata();
-    scratch.Backward.Serve(automaton, Pattern.Identity, true, false, Limits.AutomatonBudget);
     const char* start = nullptr;
-    const DfaAnswer answer =
-        FindMatchStart({automaton, scratch.Backward, InputBegin, InputEnd}, from, InputEnd, start);
+    const DfaAnswer answer = FindStartBackward(from, InputEnd, start);
     if (answer == DfaAnswer::GaveUp) return SearchWithPikeVm(from, nullptr);
     if (answer == DfaAnswer::None) {
         UnsetSlotsAfterFailedSearch(from);
@@ -119,10 +113,17 @@ bool Matcher::SearchBackwardFromTheEnd(const char* from) {
     return ReadGroups(start, InputEnd);
 }
 
+// Where the leftmost match that ends at `end` starts, at or after `from`.
+DfaAnswer Matcher::FindStartBackward(const char* from, const char* end, const char*& start) {
+    const nfa::Automaton& automaton = Pattern.Automata();
+    DfaCache& cache = Automata().Backward;
+    cache.Serve(automaton, Pattern.Identity, true, false, Limits.AutomatonBudget);
+    return FindMatchStart({automaton, cache, InputBegin, InputEnd}, from, end, start);
+}
+
 // The groups of the match [start, end), which the DFA found.
 bool Matcher::ReadGroups(const char* start, const char* end) {
-    Scratch.ClearSlots();
-    Scratch.SetSlots = Pattern.Groups + 1;
+    UnsetSlots();
     if (Pattern.Groups == 0) {
         Scratch.Start[0] = start;
         Scratch.End[0] = end;
@@ -144,7 +145,6 @@ bool Matcher::ReadGroups(const char* start, const char* end) {
         const Anchoring anchoring = Anchor;
         Anchor = Anchoring::Start;
         BeginSearchBudget(start);
-        Scratch.LoopMarks.resize(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0);
         const bool ended = TryMatchAt(start);
         Anchor = anchoring;
         if (!Failure) {
@@ -177,8 +177,7 @@ bool Matcher::SearchWithPikeVm(const char* from, const char* mustEnd) {
     const nfa::Automaton& automaton = Pattern.Automata();
     AutomatonScratch& scratch = Automata();
     scratch.Slots.assign(automaton.Slots, nullptr);
-    Scratch.ClearSlots();
-    Scratch.SetSlots = Pattern.Groups + 1;
+    UnsetSlots();
     const bool anchored = Anchor != Anchoring::None || automaton.Anchored;
     if (!RunPikeVm(automaton, scratch.Pike, InputBegin, InputEnd, from, anchored, mustEnd,
                    scratch.Slots.data()))
@@ -201,10 +200,8 @@ void Matcher::TakePikeSlots() {
 // otherwise.
 void Matcher::UnsetSlotsAfterFailedSearch(const char* from) {
     if (Pattern.Settings.Syntax == Dialect::Extended || Pattern.Automata().Anchored ||
-        Pattern.Plan.ScanFirstChars(from, InputEnd) != nullptr) {
-        Scratch.ClearSlots();
-        Scratch.SetSlots = Pattern.Groups + 1;
-    }
+        Pattern.Plan.ScanFirstChars(from, InputEnd) != nullptr)
+        UnsetSlots();
 }
 
 }  // namespace regexpr::detail

@@ -187,12 +187,11 @@ SearchResult Matcher::Run(const char* from, Anchoring anchoring) {
 }
 
 bool Matcher::TryMatchAt(const char* position) {
-    Scratch.ClearSlots();
-    // The try may set slot 0 and the slots of the program's groups.
-    Scratch.SetSlots = Pattern.Groups + 1;
+    UnsetSlots();
     State.TryStart = position;
     Scratch.Stack.Reset(Limits.BacktrackEntries);
-    std::fill(Scratch.LoopMarks.begin(), Scratch.LoopMarks.end(), nullptr);
+    Scratch.LoopMarks.assign(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0,
+                             nullptr);
     // A try that ended without an error closed every submatch it opened and settled
     // every mark it made in one (an error ends the search, whose start clears them).
     assert(Scratch.Submatches.empty() && Scratch.SubmatchMarks.empty());

@@ -171,11 +171,18 @@ class Matcher {
     // rescued by the Pike VM when it runs out of stack or steps.
     bool SearchWithAutomata(const char* from);
     bool SearchBackwardFromTheEnd(const char* from);
+    DfaAnswer FindStartBackward(const char* from, const char* end, const char*& start);
     bool SearchOrRescue(const char* from);
     bool SearchWithPikeVm(const char* from, const char* mustEnd);
     bool ReadGroups(const char* start, const char* end);
     void TakePikeSlots();
     void UnsetSlotsAfterFailedSearch(const char* from);
+    // Unsets the slots, after which a try or a capture engine may set slot 0 and the
+    // slots of the program's groups.
+    void UnsetSlots() {
+        Scratch.ClearSlots();
+        Scratch.SetSlots = Pattern.Groups + 1;
+    }
     AutomatonScratch& Automata();
 
     // matcher.cpp: one try at a position; true when it ends the search, with a match

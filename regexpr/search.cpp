@@ -14,7 +14,6 @@ bool Matcher::Search(const char* start) {
     // Without the required literal no position is tried, and the slots stay as they are.
     if (!candidates.Open()) return false;
     BeginSearchBudget(start);
-    Scratch.LoopMarks.resize(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0);
 
     // In the classic dialect the end itself is tried only by an anchored program or
     // search: an empty match at the very end of the subject is found by no other.
