@@ -111,6 +111,15 @@ def markdown(header, rows):
     return "\n".join(out)
 
 
+def engine_cell(recs, bad, engine, value):
+    """An engine's cell of a row: its measure, or why it has none."""
+    if engine in recs:
+        return fmt(value(recs[engine]))
+    if engine in bad:
+        return "DISAGREES" if "disagree" in bad[engine] else "error"
+    return "-"
+
+
 def peer_ratio_cells(recs, reference, peers, ratio_of, ratios):
     """The reference engine's ratio to each peer on one row; each ratio also goes to ratios."""
     cells = []
@@ -140,13 +149,7 @@ def ratio_table(table, failed, engines, value, value_label, ratio_of):
         recs = table.get(row_name, {})
         bad = failed.get(row_name, {})
         cells = [row_name or "(all)"]
-        for e in engines:
-            if e in recs:
-                cells.append(fmt(value(recs[e])))
-            elif e in bad:
-                cells.append("DISAGREES" if "disagree" in bad[e] else "error")
-            else:
-                cells.append("-")
+        cells += [engine_cell(recs, bad, e, value) for e in engines]
         rows.append(cells + peer_ratio_cells(recs, REFERENCE, peers, ratio_of, ratios))
     if len(rows) > 1:
         rows.append(["geometric mean"] + [""] * len(engines) + geomean_cells(peers, ratios))
@@ -230,10 +233,7 @@ def utf8_sections(context, table, failed):
     for name in sorted(set(table) | set(failed), key=key):
         recs, bad = table.get(name, {}), failed.get(name, {})
         cells = [name]
-        for e in engines:
-            cells.append(fmt(mbs(recs[e])) if e in recs else
-                         ("DISAGREES" if e in bad and "disagree" in bad[e] else
-                          "error" if e in bad else "-"))
+        cells += [engine_cell(recs, bad, e, mbs) for e in engines]
         rows.append(cells + peer_ratio_cells(recs, UTF8_REFERENCE, peers,
                                              lambda o, p: mbs(o) / mbs(p), ratios))
     rows.append(["geometric mean"] + [""] * len(engines) + geomean_cells(peers, ratios))
@@ -295,10 +295,7 @@ def user_sections(context, table, failed, compile_table, compile_failed):
     for name in sorted(set(table) | set(failed), key=key):
         recs, bad = table.get(name, {}), failed.get(name, {})
         cells = [name]
-        for e in engines:
-            cells.append(fmt(mbs(recs[e])) if e in recs else
-                         ("DISAGREES" if e in bad and "disagree" in bad[e] else
-                          "error" if e in bad else "-"))
+        cells += [engine_cell(recs, bad, e, mbs) for e in engines]
         cells += peer_ratio_cells(recs, USER_REFERENCE, peers,
                                   lambda o, p: mbs(o) / mbs(p), ratios)
         flag = ""
