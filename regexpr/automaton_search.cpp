@@ -46,6 +46,24 @@ bool Skips(const SearchPlan& plan) {
     }
 }
 
+// Whether the plan's candidates are worth an anchored try each: those the DFA would
+// skip to, or the starts of the leading run, which a failed try passes whole.
+bool TriesCandidates(const SearchPlan& plan) {
+    return Skips(plan) || (plan.LeadingRun != 0 && !plan.MatchesEmpty);
+}
+
+// Tries pay while the searches pass TryDistanceMin bytes per try, judged over the first
+// TriesJudged tries of a pattern: closer together, each try's start-up costs more than
+// a second pass over the match would.
+constexpr uint64_t TriesJudged = 64;
+constexpr uint64_t TryDistanceMin = 16;
+
+// Failed tries may read this many bytes per byte the search passed, and a few more: past
+// that, the tries could read the subject over and over (each from its own candidate to
+// far beyond), which the forward DFA never does.
+constexpr ptrdiff_t FailedReadsPerPassedByte = 4;
+constexpr ptrdiff_t FailedReadsFree = 256;
+
 struct Candidates {
     SearchCursor& Cursor;
     const char* End;
@@ -77,27 +95,133 @@ bool Matcher::SearchWithAutomata(const char* from) {
     // A cache whose DFA thrashed leaves this pattern's searches to the Pike VM.
     if (scratch.Forward.Thrashed(Pattern.Identity)) return SearchWithPikeVm(from, nullptr);
     if (automaton.EndAnchored && !automaton.Anchored) return SearchBackwardFromTheEnd(from);
+    const char* at = from;
+    if (TriesCandidates(Pattern.Plan) && !automaton.Anchored && TriesPay(scratch.Tries)) {
+        switch (TryCandidates(cursor, from, at)) {
+            case TryOutcome::Matched:
+                return true;
+            case TryOutcome::NoMatch:
+                UnsetSlotsAfterFailedSearch(from);
+                return false;
+            case TryOutcome::GaveUp:
+                return SearchWithPikeVm(at, nullptr);
+            case TryOutcome::Undecided:
+                break;
+        }
+    }
+    return SearchForward(cursor, from, at);
+}
+
+bool Matcher::TriesPay(CandidateTries& tries) const {
+    if (tries.Identity != Pattern.Identity) tries = {.Identity = Pattern.Identity};
+    return tries.Pay;
+}
+
+// The leftmost match at or after `at`, where the search began at `from`: the forward
+// DFA finds its end, the backward one its start.
+bool Matcher::SearchForward(SearchCursor& cursor, const char* from, const char* at) {
+    const nfa::Automaton& automaton = Pattern.Automata();
+    AutomatonScratch& scratch = Automata();
     const bool skips = Skips(Pattern.Plan) && scratch.Forward.SkipsPay;
     scratch.Forward.Serve(automaton, Pattern.Identity, false, skips, Limits.AutomatonBudget);
     Candidates candidates{cursor, InputEnd};
     const char* end = nullptr;
     DfaAnswer answer =
-        FindMatchEnd({automaton, scratch.Forward, InputBegin, InputEnd}, from, automaton.Anchored,
+        FindMatchEnd({automaton, scratch.Forward, InputBegin, InputEnd}, at, automaton.Anchored,
                      skips ? NextCandidate : nullptr, &candidates, end);
-    if (answer == DfaAnswer::GaveUp) return SearchWithPikeVm(from, nullptr);
+    if (answer == DfaAnswer::GaveUp) return SearchWithPikeVm(at, nullptr);
     if (answer == DfaAnswer::None) {
         UnsetSlotsAfterFailedSearch(from);
         return false;
     }
-    const char* start = from;
+    const char* start = at;
     if (automaton.MatchLength >= 0 && !automaton.Anchored) {
         start = end - automaton.MatchLength;
     } else if (!automaton.Anchored) {
-        answer = FindStartBackward(from, end, start);
+        answer = FindStartBackward(at, end, start);
         assert(answer != DfaAnswer::None && "the backward DFA finds the start of every match");
-        if (answer != DfaAnswer::Found) return SearchWithPikeVm(from, nullptr);
+        if (answer != DfaAnswer::Found) return SearchWithPikeVm(at, nullptr);
     }
     return ReadGroups(start, end);
+}
+
+// A try at each candidate in turn, anchored there: the first that matches holds the
+// leftmost match, whose start is then known without the backward DFA, and whose groups
+// the one-pass matcher reads on the way where it can. Undecided, with `stopped` at the
+// candidate not tried, once the failed tries have read too much more than the search
+// passed: the forward DFA then reads each byte once.
+Matcher::TryOutcome Matcher::TryCandidates(SearchCursor& cursor, const char* from,
+                                           const char*& stopped) {
+    const nfa::Automaton& automaton = Pattern.Automata();
+    CandidateTries& judged = Automata().Tries;
+    const uint32_t leadingRun = Pattern.Plan.LeadingRun;
+    const uint8_t* const run = leadingRun != 0 ? Pattern.At(leadingRun) : nullptr;
+    uint64_t tries = 0;
+    ptrdiff_t failedReads = 0;
+    const auto judge = [&](const char* passedTo) {
+        judged.Made += tries;
+        judged.Passed += static_cast<uint64_t>(passedTo - from);
+        if (judged.Made >= TriesJudged && judged.Passed < judged.Made * TryDistanceMin)
+            judged.Pay = false;
+    };
+    for (const char* p = from; p < InputEnd; ++p) {
+        p = cursor.Next(p);
+        if (p == nullptr) break;
+        if (!automaton.MayStartBefore(static_cast<uint8_t>(*p))) continue;
+        if (failedReads > FailedReadsPerPassedByte * (p - from) + FailedReadsFree) {
+            judge(p);
+            stopped = p;
+            return TryOutcome::Undecided;
+        }
+        ++tries;
+        const char* reached = p;
+        bool gaveUp = false;
+        const char* const end = TryAnchored(p, reached, gaveUp);
+        if (gaveUp) {
+            stopped = p;
+            return TryOutcome::GaveUp;
+        }
+        if (end != nullptr) {
+            judge(end);
+            return TryOutcome::Matched;
+        }
+        failedReads += reached - p + 1;
+        if (run != nullptr) {
+            // Starts inside the leading run that failed at p cannot succeed either.
+            const char* past = p;
+            if (CountRepeat(run, program::RepeatMax, past) >= 0) p = past;
+            Failure = {};
+        }
+    }
+    judge(InputEnd);
+    return TryOutcome::NoMatch;
+}
+
+// The match anchored at `at`, its groups in the slots: its end, or null; `reached` is
+// where the run stopped.
+const char* Matcher::TryAnchored(const char* at, const char*& reached, bool& gaveUp) {
+    const nfa::Automaton& automaton = Pattern.Automata();
+    AutomatonScratch& scratch = Automata();
+    if (Pattern.Groups > 0 && automaton.Captures.Built && Limits.Engine != MatchEngine::Automata) {
+        scratch.Slots.resize(automaton.Slots);
+        scratch.Work.resize(automaton.Slots);
+        const char* const end =
+            RunOnePass(automaton.Captures, automaton.ByteClass, at, InputEnd, scratch.Slots.data(),
+                       scratch.Work.data(), automaton.Slots, &reached);
+        if (end == nullptr) return nullptr;
+        UnsetSlots();
+        TakePikeSlots();
+        return end;
+    }
+    scratch.Forward.Serve(automaton, Pattern.Identity, false, false, Limits.AutomatonBudget);
+    const char* end = nullptr;
+    const DfaAnswer answer = FindMatchEnd({automaton, scratch.Forward, InputBegin, InputEnd}, at,
+                                          true, nullptr, nullptr, end, &reached);
+    if (answer == DfaAnswer::GaveUp) gaveUp = true;
+    if (answer != DfaAnswer::Found) return nullptr;
+    // The groups' own engine may end the search with an error; the match then stands.
+    ReadGroups(at, end);
+    return end;
 }
 
 // Every match ends at the end of the subject: the backward DFA, anchored there, finds the

@@ -199,6 +199,42 @@ const char* FindInRange(unsigned char low, unsigned char high, const char* from,
     return nullptr;
 }
 
+const char* FindAnyOf(std::span<const uint8_t> bytes, bool high, const char* from,
+                      const char* end) {
+    if (bytes.empty() && !high) return end;
+    if (bytes.size() == 1 && !high) {
+        const void* found = std::memchr(from, bytes[0], static_cast<size_t>(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    }
+    // Bytes the set lacks are stood in for by one it has: they match nothing new. With
+    // no bytes at all, `high` is set, and 0x80 stands in: it finds that anyway.
+    std::array<uint8_t, FindAnyOfMax> set{};
+    set.fill(bytes.empty() ? uint8_t{0x80} : bytes[0]);
+    std::copy(bytes.begin(), bytes.end(), set.begin());
+    const char* p = from;
+#ifdef REGEXPR_BYTE_SEARCH_SSE2
+    const __m128i one = Broadcast(set[0]);
+    const __m128i two = Broadcast(set[1]);
+    const __m128i three = Broadcast(set[2]);
+    // Where `high`, a byte's own top bit marks it, as the compares' all-ones bytes do.
+    const __m128i top = high ? Broadcast(0xFF) : _mm_setzero_si128();
+    for (; end - p >= static_cast<ptrdiff_t>(VectorWidth); p += VectorWidth) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, one), _mm_cmpeq_epi8(chunk, two)),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, three), _mm_and_si128(chunk, top)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(any)); mask != 0) {
+            return p + std::countr_zero(mask);
+        }
+    }
+#endif
+    for (; p < end; ++p) {
+        const auto c = static_cast<uint8_t>(*p);
+        if (c == set[0] || c == set[1] || c == set[2] || (high && c >= 0x80)) return p;
+    }
+    return end;
+}
+
 const char* FindPair(std::span<const std::array<char, 2>> pairs, uint8_t fold, const char* from,
                      const char* end) {
     const auto folded = [fold](char c) {

@@ -3,8 +3,9 @@
 // with, or contains), FindLiteralCaseless (the same, where each byte of the subject
 // may also be the flipped literal byte) and FindInRange (the next byte of a range of
 // values: the first characters of a match, when they form one range), FindPair (the
-// next place where one of a few two-character beginnings stands) and CopyUntilNul (a
-// subject copied up to its first NUL in one pass). Works on bytes alone.
+// next place where one of a few two-character beginnings stands), FindAnyOf (the next
+// of up to three bytes) and CopyUntilNul (a subject copied up to its first NUL in one
+// pass). Works on bytes alone.
 #pragma once
 
 #include <array>
@@ -36,6 +37,13 @@ inline constexpr size_t FindPairMax = 8;
 // p[1] | fold are one of pairs (1 to FindPairMax of them); or null.
 const char* FindPair(std::span<const std::array<char, 2>> pairs, uint8_t fold, const char* from,
                      const char* end);
+
+// The most bytes FindAnyOf looks for at once: each costs a compare per 16 positions.
+inline constexpr size_t FindAnyOfMax = 3;
+
+// The first byte at or after from, before end, that is one of bytes (at most
+// FindAnyOfMax of them) or, when `high`, from 0x80 up; end when there is none.
+const char* FindAnyOf(std::span<const uint8_t> bytes, bool high, const char* from, const char* end);
 
 // Copies `from` up to its first NUL byte, or whole, into `to`, which has room for
 // all of it; returns the number of bytes copied.

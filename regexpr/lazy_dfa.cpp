@@ -32,11 +32,20 @@ constexpr size_t BytesPerStateBeforeClear = 10;
 constexpr uint64_t SkipsJudged = 64;
 constexpr uint64_t SkipDistanceMin = 16;
 
+// The most states per filling of the cache that pass runs of bytes at once: making one
+// rewrites every transition to it, a walk over the whole table.
+constexpr uint32_t RunStatesMax = 8;
+
 }  // namespace
 
 void DfaCache::Serve(const nfa::Automaton& automaton, uint64_t identity, bool backward, bool skips,
                      int64_t budget) {
     if (Identity == identity && Backward == backward && Skips == skips && Budget == budget) return;
+    if (Identity != identity) {
+        SkipsPay = true;
+        SkipsMade = 0;
+        BytesSkipped = 0;
+    }
     Identity = identity;
     Backward = backward;
     Skips = skips;
@@ -57,7 +66,38 @@ void DfaCache::Forget() {
     Instructions.clear();
     Index.clear();
     Used = 0;
+    RunStates = 0;
+    ++Fillings;
     StartStates.fill(Unknown);
+}
+
+void DfaCache::LookForRuns(uint32_t row, const std::array<uint8_t, 256>& byteClass) {
+    State& state = States[row / Stride];
+    state.Examined = true;
+    if (RunStates >= RunStatesMax) return;
+    // A byte from 0x80 up that leaves the state, as the lead bytes of UTF-8 characters
+    // do, makes all of them stops: the scan tests them together for nothing.
+    std::array<uint8_t, FindAnyOfMax> stops{};
+    size_t count = 0;
+    bool high = false;
+    for (size_t byte = 0; byte < byteClass.size(); ++byte) {
+        if ((Table[size_t{row} + byteClass[byte]] & IndexMask) == row) continue;
+        if (byte >= 0x80) {
+            high = true;
+            continue;
+        }
+        if (count == stops.size()) return;
+        stops[count++] = static_cast<uint8_t>(byte);
+    }
+    state.Runs = true;
+    state.Stops = static_cast<uint8_t>(count);
+    state.StopsHigh = high;
+    state.StopBytes = stops;
+    ++RunStates;
+    const uint32_t value = Value(row / Stride);
+    for (uint32_t& entry : Table) {
+        if (entry != Unknown && (entry & IndexMask) == row) entry = value;
+    }
 }
 
 bool DfaCache::Clear(size_t bytesSinceLast) {
@@ -293,6 +333,24 @@ uint32_t Transition(const nfa::Automaton& automaton, DfaCache& cache, bool backw
     }
 }
 
+// Fills the row of the forward state at `row`, which was just seen to lead back to
+// itself, and lets the state pass its runs at once when few bytes leave it. False when
+// the cache gave up; a cache cleared on the way leaves the state, rebuilt, for later.
+bool ExamineRuns(const DfaRun& run, uint32_t& row, size_t& served) {
+    DfaCache& cache = run.Cache;
+    const uint32_t index = row / cache.Stride;
+    if (cache.States[index].Examined || cache.Dead(index) || cache.RunStates >= RunStatesMax)
+        return true;
+    const uint64_t filling = cache.Fillings;
+    for (uint32_t symbol = 0; symbol < cache.FinalNewline; ++symbol) {
+        if (Transition(run.Automaton, cache, false, row, symbol, served) == DfaCache::Unknown)
+            return false;
+        if (cache.Fillings != filling) return true;
+    }
+    cache.LookForRuns(row, run.Automaton.ByteClass);
+    return true;
+}
+
 uint8_t BeforeContext(const nfa::Automaton& automaton, const char* begin, const char* at) {
     return at == begin ? uint8_t{nfa::AtBegin}
                        : automaton.ContextBefore(static_cast<uint8_t>(at[-1]));
@@ -332,7 +390,7 @@ uint32_t BackwardStart(const DfaRun& run, const char* end) {
 }  // namespace
 
 DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipFunction skip,
-                       void* skipContext, const char*& found) {
+                       void* skipContext, const char*& found, const char** reached) {
     DfaCache& cache = run.Cache;
     const auto* classes = run.Automaton.ByteClass.data();
     const uint32_t first = ForwardStart(run, anchored, from);
@@ -386,6 +444,12 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
         if (value == DfaCache::Unknown) {
             value = Transition(run.Automaton, cache, false, state, symbol, served);
             if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;
+            if ((value & DfaCache::IndexMask) == state && symbol < cache.FinalNewline) {
+                // A state that leads back to itself may pass runs of bytes at once.
+                if (!ExamineRuns(run, state, served)) return DfaAnswer::GaveUp;
+                value = Transition(run.Automaton, cache, false, state, symbol, served);
+                if (value == DfaCache::Unknown) return DfaAnswer::GaveUp;
+            }
             table = cache.Table.data();
         }
         const uint32_t index = value & DfaCache::IndexMask;
@@ -414,8 +478,31 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
         state = index;
         ++p;
         ++served;
+        if (value == (index | DfaCache::SpecialBit | DfaCache::MatchBit)) {
+            // A match that goes on, as (\w+) does: each byte that keeps it ends it anew.
+            while (p < plainEnd) {
+                const uint32_t next = table[size_t{state} + classes[static_cast<uint8_t>(*p)]];
+                if (next !=
+                    ((next & DfaCache::IndexMask) | DfaCache::SpecialBit | DfaCache::MatchBit))
+                    break;
+                matchEnd = p;
+                state = next & DfaCache::IndexMask;
+                ++p;
+                ++served;
+            }
+        } else if ((value & DfaCache::RunBit) && p < plainEnd) {
+            // Every byte before the stop leads back here, and each ends a match when
+            // the state is a matching one.
+            const DfaCache::State& here = cache.States[index / cache.Stride];
+            const char* const stop =
+                FindAnyOf({here.StopBytes.data(), here.Stops}, here.StopsHigh, p, plainEnd);
+            if (stop != p && (value & DfaCache::MatchBit)) matchEnd = stop - 1;
+            served += static_cast<size_t>(stop - p);
+            p = stop;
+        }
     }
     cache.Served = served;
+    if (reached != nullptr) *reached = p;
     if (matchEnd == nullptr) return DfaAnswer::None;
     found = matchEnd;
     return DfaAnswer::Found;

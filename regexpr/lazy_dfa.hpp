@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "regexpr/byte_search.hpp"
 #include "regexpr/nfa.hpp"
 
 namespace regexpr::detail {
@@ -34,6 +35,14 @@ class DfaCache {
         uint32_t Count;
         uint8_t Context;  // nfa::ContextBit of the side read
         uint8_t Flags;    // StateFlag
+        // A forward state whose transitions on every byte but the Stops StopBytes (and
+        // those from 0x80 up, when StopsHigh) lead back to it Runs: a scan passes the
+        // others at once with FindAnyOf.
+        bool Runs = false;
+        bool Examined = false;  // whether its row was looked at for that
+        bool StopsHigh = false;
+        uint8_t Stops = 0;
+        std::array<uint8_t, FindAnyOfMax> StopBytes{};
     };
     enum StateFlag : uint8_t {
         Matched = 1,     // a match ends (forward) or starts (backward) before the symbol
@@ -42,13 +51,14 @@ class DfaCache {
     };
 
     // Transition values: a state's row in Table (its index times Stride), with SpecialBit when that
-    // state matched, is dead or holds only the start, and the bits that tell which; Unknown when
-    // not built yet.
+    // state matched, is dead, holds only the start or passes runs of bytes at once, and the bits
+    // that tell which; Unknown when not built yet.
     static constexpr uint32_t SpecialBit = uint32_t{1} << 30;
     static constexpr uint32_t MatchBit = uint32_t{1} << 29;
     static constexpr uint32_t DeadBit = uint32_t{1} << 28;
     static constexpr uint32_t StartBit = uint32_t{1} << 27;
-    static constexpr uint32_t IndexMask = StartBit - 1;
+    static constexpr uint32_t RunBit = uint32_t{1} << 26;
+    static constexpr uint32_t IndexMask = RunBit - 1;
     static constexpr uint32_t Unknown = ~uint32_t{0};
 
     uint32_t Stride = 0;  // symbols: the byte classes, a final line feed, the edge
@@ -73,8 +83,12 @@ class DfaCache {
         if (state.Flags & Matched) bits |= MatchBit;
         if (Dead(index)) bits |= DeadBit;
         if ((state.Flags & StartOnly) && Skips) bits |= StartBit;
+        if (state.Runs) bits |= RunBit;
         return index * Stride | bits | (bits != 0 ? SpecialBit : 0);
     }
+    // Makes the state at `row`, whose every byte's transition is known, pass its runs at
+    // once when all but FindAnyOfMax bytes lead back to it.
+    void LookForRuns(uint32_t row, const std::array<uint8_t, 256>& byteClass);
 
     std::vector<uint32_t> Instructions;
     // Work space of the transitions.
@@ -91,6 +105,9 @@ class DfaCache {
     // Whether skipping to the next candidate pays for this pattern: the searches so far
     // made SkipsMade skips over BytesSkipped bytes. Kept until the pattern changes.
     bool SkipsPay = true;
+    // The states made to pass runs since the last Clear: each costs a walk over Table.
+    uint32_t RunStates = 0;
+    uint64_t Fillings = 0;  // how often the cache was emptied
     // The bytes the searches passed since the states were last cleared.
     size_t Served = 0;
     uint64_t SkipsMade = 0;
@@ -122,9 +139,10 @@ struct DfaRun {
 // Forward from `from`: where the leftmost match ends (`found`), for a search anchored at
 // `from` or one that may start where the start rule allows. `skip` gives the next place
 // at or after a position where a match may begin (null: none), or is null itself.
+// `reached`, when given, is where the scan stopped.
 using SkipFunction = const char* (*)(void* context, const char* at);
 DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipFunction skip,
-                       void* skipContext, const char*& found);
+                       void* skipContext, const char*& found, const char** reached = nullptr);
 
 // Backward from `end`, the end of the leftmost match that starts at or after `from`:
 // where that match starts.

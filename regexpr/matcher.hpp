@@ -69,7 +69,18 @@ using CaptureRecord = std::vector<SlotValue>;
 
 // What the automata keep between searches: the DFA's states in both directions, the
 // Pike VM's threads, and the slots it reports.
+// Whether a pattern's searches gain by trying each candidate with an anchored run: the
+// tries judged so far and the bytes their searches passed. Kept until the pattern
+// changes.
+struct CandidateTries {
+    uint64_t Identity = 0;
+    uint64_t Made = 0;
+    uint64_t Passed = 0;
+    bool Pay = true;
+};
+
 struct AutomatonScratch {
+    CandidateTries Tries;
     DfaCache Forward;
     DfaCache Backward;
     PikeScratch Pike;
@@ -170,6 +181,11 @@ class Matcher {
     // lies, then reads its groups; the backtracking search where the DFA cannot run,
     // rescued by the Pike VM when it runs out of stack or steps.
     bool SearchWithAutomata(const char* from);
+    enum class TryOutcome : uint8_t { Matched, NoMatch, GaveUp, Undecided };
+    TryOutcome TryCandidates(SearchCursor& cursor, const char* from, const char*& stopped);
+    const char* TryAnchored(const char* at, const char*& reached, bool& gaveUp);
+    bool TriesPay(CandidateTries& tries) const;
+    bool SearchForward(SearchCursor& cursor, const char* from, const char* at);
     bool SearchBackwardFromTheEnd(const char* from);
     DfaAnswer FindStartBackward(const char* from, const char* end, const char*& start);
     bool SearchOrRescue(const char* from);

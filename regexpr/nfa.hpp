@@ -123,7 +123,8 @@ struct Automaton {
     StartRule Starts = StartRule::Anywhere;
     bool Anchored = false;          // a search tries its start alone (the program begins with ^)
     program::CharSet FirstChars{};  // for StartRule::FirstChars
-    program::CharSet WordSet{};     // what WordBefore and WordAfter read
+    program::CharSet WordSet{};  // what WordBefore and WordAfter read; empty when none tests them
+    bool TestsLines = false;     // whether a condition reads NewlineBefore or NewlineAfter
 
     // Bytes that every instruction and condition treats alike share a class, so that a
     // DFA state needs one transition per class; classes are numbered from 0.
@@ -154,11 +155,11 @@ struct Automaton {
     // last byte of the subject, when a line feed, also FinalNewlineAfter).
     uint8_t ContextBefore(uint8_t byte) const {
         return static_cast<uint8_t>((program::BitmapHas(WordSet.data(), byte) ? WordBefore : 0) |
-                                    (byte == '\n' ? NewlineBefore : 0));
+                                    (byte == '\n' && TestsLines ? NewlineBefore : 0));
     }
     uint8_t ContextAfter(uint8_t byte, bool last) const {
         return static_cast<uint8_t>((program::BitmapHas(WordSet.data(), byte) ? WordAfter : 0) |
-                                    (byte == '\n' ? NewlineAfter : 0) |
+                                    (byte == '\n' && TestsLines ? NewlineAfter : 0) |
                                     (byte == '\n' && last ? FinalNewlineAfter : 0));
     }
     // Whether the start rule lets a search that is not anchored begin a match before

@@ -725,7 +725,17 @@ Automaton BuildAutomaton(const CompiledPattern& pattern) {
     automaton.Built = true;
     automaton.ForDfa = !builder.TestsUnicodeWords && !builder.FollowTests;
     automaton.Slots = static_cast<uint32_t>(2 * (pattern.Groups + 1));
-    automaton.WordSet = pattern.WordSet;
+    // Context that no condition reads would only tell states apart that are one, and so
+    // split the runs of a state that leads back to itself.
+    const auto tests = [&](std::initializer_list<Condition> conditions) {
+        return std::ranges::any_of(automaton.Code, [&](const Instruction& instruction) {
+            return instruction.Kind == Op::Assert &&
+                   std::ranges::find(conditions, instruction.Test) != conditions.end();
+        });
+    };
+    if (tests({Condition::WordBoundary, Condition::NotWordBoundary}))
+        automaton.WordSet = pattern.WordSet;
+    automaton.TestsLines = tests({Condition::LineBegin, Condition::LineEnd});
     automaton.Anchored = pattern.Plan.Kind == StartKind::Anchored;
     if (pattern.Settings.Syntax == Dialect::Classic) {
         automaton.Starts = StartRule::FirstChars;

@@ -47,15 +47,16 @@ OnePass BuildOnePass(const Automaton& automaton);
 
 // The match that starts at `from`, by the backtracker's priorities: its end, or null;
 // `slots` (two per group and two for the whole match) hold its captures, `work` as many
-// as scratch.
+// as scratch. `reached`, when given, is where the run stopped.
 inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 256>& classes,
                               const char* from, const char* end, const char** slots,
-                              const char** work, size_t width) {
+                              const char** work, size_t width, const char** reached = nullptr) {
     std::fill(work, work + width, nullptr);
     work[0] = from;
     const char* found = nullptr;
     uint32_t point = 0;
-    for (const char* p = from;; ++p) {
+    const char* p = from;
+    for (;; ++p) {
         const OnePass::Point& here = table.Points[point];
         if (here.Matches) {
             std::copy(work, work + width, slots);
@@ -72,6 +73,7 @@ inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 25
         for (uint32_t i = 0; i < move.SaveCount; ++i) work[table.SaveLists[move.Saves + i]] = p;
         point = move.To;
     }
+    if (reached != nullptr) *reached = p;
     return found;
 }
 

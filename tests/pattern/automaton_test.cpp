@@ -134,5 +134,52 @@ TEST(Automata, KeepTheClassicStartRule) {
     for (const WalkCase& c : cases) ExpectSameWalks(c);
 }
 
+TEST(Automata, PassRunsOfBytesAtOnce) {
+    const PatternOptions extended{};
+    const PatternOptions bytes{.Utf8 = false};
+    const WalkCase cases[] = {
+        // A state that every byte but a few leads back to is passed to its next stop: the
+        // closing quote, a line feed, the end of the subject.
+        {"\"[^\"\n]*\"", extended, "x \"ab\" \"c\nd\" \"e", "[0:2-6] [0:11-14]"},
+        {"\"[^\"\n]*\"", extended, "\"\"", "[0:0-2]"},
+        // In a matching state each byte of the run ends the match anew.
+        {"=[^\r\n]+", extended, "a=bc\nd=e\n", "[0:1-4] [0:6-8]"},
+        {"=[^\r\n]+", extended, "=ab", "[0:0-3]"},
+        // A state that every byte leads back to runs to the end of the subject, a final
+        // line feed included.
+        {"(?s)a.*", extended, "xab\ncd\n", "[0:1-7]"},
+        {"a.*\\Z", extended, "ab\n", "[0:0-2]"},
+        // Bytes from 0x80 up stop a run in UTF-8 mode, where they begin characters, and
+        // pass through it over bytes.
+        {"\"[^\"]*\"", extended, "\"\xC3\xA9\xE2\x82\xAC\" \"\"", "[0:0-7] [0:8-10]"},
+        {"\"[^\"]*\"", bytes, "\"\xC3\xA9\xE2\x82\xAC\" \"\"", "[0:0-7] [0:8-10]"},
+        // A run that has lower priority than what its stop begins.
+        {"(a[^;]*);|a", extended, "a12;a3", "[0:0-4 1:0-3] [0:4-5 1:-]"},
+    };
+    for (const WalkCase& c : cases) ExpectSameWalks(c);
+}
+
+TEST(Automata, TryEachCandidateAnchored) {
+    const PatternOptions extended{};
+    const PatternOptions classic{.Syntax = Dialect::Classic};
+    const std::string longRun = std::string(1000, 'a') + "ab";
+    const WalkCase cases[] = {
+        // The first candidate that matches holds the leftmost match; a failed try passes
+        // the whole leading run.
+        {"\\w+=\\w+", extended, "ab cd=ef gh=", "[0:3-8]"},
+        {"(\\w+)=(\\w+)", extended, "x= ab=cd=e", "[0:3-8 1:3-5 2:6-8]"},
+        {"\"([^\"]*)\"", extended, "\"ab\" x \"cd", "[0:0-4 1:1-3]"},
+        {"foo\\d", extended, "foo foo1 fo", "[0:4-8]"},
+        {"foo\\d", classic, "foo foo1", "[0:4-8]"},
+        {"(ab|cd)x", classic, "ab cdx", "[0:3-6 1:3-5]"},
+        // Tries that read far past the next candidates give way to the forward DFA,
+        // which finds what they would have.
+        {"a[^;]*;|ab", extended, longRun, "[0:1000-1002]"},
+        {"(a)[^;]*;|(a)b", extended, longRun, "[0:1000-1002 1:- 2:1000-1001]"},
+        {"a[^;]*;", extended, std::string_view(longRun).substr(0, 1000), ""},
+    };
+    for (const WalkCase& c : cases) ExpectSameWalks(c);
+}
+
 }  // namespace
 }  // namespace regexpr
