@@ -85,11 +85,21 @@ unsigned PairAgreesCaseless(const char* p, const CaselessPair& pair) {
 // How often a byte stands in text, roughly, from 0 (rare) up: spaces, then the letters
 // in their order of frequency in English, digits and common punctuation; everything
 // else is rare. Only the order matters.
-constexpr uint8_t Commonness(uint8_t c) {
+// A table, as a search looks it up for each of its literal's characters.
+constexpr std::array<uint8_t, 256> CommonnessTable = [] {
     constexpr std::string_view ByFrequency = " etaoinsrhldcumfpgwybvkxjqz0123456789.,-_=:/\"";
-    const uint8_t lower = c >= 'A' && c <= 'Z' ? static_cast<uint8_t>(c | 0x20) : c;
-    const size_t rank = ByFrequency.find(static_cast<char>(lower));
-    return rank == std::string_view::npos ? 0 : static_cast<uint8_t>(ByFrequency.size() - rank);
+    std::array<uint8_t, 256> table{};
+    for (size_t rank = 0; rank < ByFrequency.size(); ++rank) {
+        const auto c = static_cast<uint8_t>(ByFrequency[rank]);
+        const auto value = static_cast<uint8_t>(ByFrequency.size() - rank);
+        table[c] = value;
+        if (c >= 'a' && c <= 'z') table[c & ~0x20U] = value;
+    }
+    return table;
+}();
+
+constexpr uint8_t Commonness(uint8_t c) {
+    return CommonnessTable[c];
 }
 
 // The literal's two rarest characters: a filter on them stops least often.
@@ -162,7 +172,17 @@ const char* FindLiteralCaseless(std::string_view literal, const std::array<uint8
 #ifdef REGEXPR_BYTE_SEARCH_SSE2
     if (size >= 2) {
         const CaselessPair pair = RarePair(literal, flip);
-        // Both loads of a step must lie inside the subject.
+        // Both loads of a step must lie inside the subject. Two steps at a time while
+        // there is room, as FindLiteral takes them.
+        for (; end - p >= static_cast<ptrdiff_t>(2 * VectorWidth + size - 1);
+             p += 2 * VectorWidth) {
+            const unsigned low = PairAgreesCaseless(p, pair);
+            const unsigned high = PairAgreesCaseless(p + VectorWidth, pair);
+            for (unsigned mask = low | high << VectorWidth; mask != 0; mask &= mask - 1) {
+                const char* candidate = p + std::countr_zero(mask);
+                if (SameCaseless(literal, flip, candidate)) return candidate;
+            }
+        }
         for (; end - p >= static_cast<ptrdiff_t>(VectorWidth + size - 1); p += VectorWidth) {
             for (unsigned mask = PairAgreesCaseless(p, pair); mask != 0; mask &= mask - 1) {
                 const char* candidate = p + std::countr_zero(mask);
