@@ -5,6 +5,7 @@
 // backtracker runs out of stack or steps.
 #include <algorithm>
 #include <cassert>
+#include <span>
 
 #include "regexpr/lazy_dfa.hpp"
 #include "regexpr/matcher.hpp"
@@ -96,8 +97,15 @@ bool Matcher::SearchWithAutomata(const char* from) {
     if (scratch.Forward.Thrashed(Pattern.Identity)) return SearchWithPikeVm(from, nullptr);
     if (automaton.EndAnchored && !automaton.Anchored) return SearchBackwardFromTheEnd(from);
     const char* at = from;
-    if (TriesCandidates(Pattern.Plan) && !automaton.Anchored && TriesPay(scratch.Tries)) {
-        switch (TryCandidates(cursor, from, at)) {
+    if (!automaton.Anchored && TriesPay(scratch.Tries)) {
+        const RunThenStop& prefix = PrefixOfMatches();
+        TryOutcome outcome = TryOutcome::Undecided;
+        if (prefix.Found) {
+            outcome = TryBeforeStops(prefix, from, at);
+        } else if (TriesCandidates(Pattern.Plan)) {
+            outcome = TryCandidates(cursor, from, at);
+        }
+        switch (outcome) {
             case TryOutcome::Matched:
                 return true;
             case TryOutcome::NoMatch:
@@ -110,6 +118,77 @@ bool Matcher::SearchWithAutomata(const char* from) {
         }
     }
     return SearchForward(cursor, from, at);
+}
+
+// The prefix is looked for in automata without conditions alone: the DFA's states of
+// any context then behave as the ones it is learnt from.
+const RunThenStop& Matcher::PrefixOfMatches() {
+    AutomatonScratch& scratch = Automata();
+    KnownPrefix& known = scratch.Prefix;
+    if (known.Identity == Pattern.Identity) return known.Prefix;
+    known = KnownPrefix{};
+    known.Identity = Pattern.Identity;
+    const nfa::Automaton& automaton = Pattern.Automata();
+    const bool conditions = std::ranges::any_of(
+        automaton.Code,
+        [](const nfa::Instruction& instruction) { return instruction.Kind == nfa::Op::Assert; });
+    if (conditions || Pattern.Plan.MatchesEmpty) return known.Prefix;
+    scratch.Forward.Serve(automaton, Pattern.Identity, false, false, Limits.AutomatonBudget);
+    known.Prefix = FindRunThenStop({automaton, scratch.Forward, InputBegin, InputEnd});
+    return known.Prefix;
+}
+
+void Matcher::JudgeTries(uint64_t tries, ptrdiff_t passed) {
+    CandidateTries& judged = Automata().Tries;
+    judged.Made += tries;
+    judged.Passed += static_cast<uint64_t>(passed);
+    if (judged.Made >= TriesJudged && judged.Passed < judged.Made * TryDistanceMin)
+        judged.Pay = false;
+}
+
+bool Matcher::FailedTooMuch(ptrdiff_t failedReads, const char* from, const char* at) const {
+    return failedReads > FailedReadsPerPassedByte * (at - from) + FailedReadsFree;
+}
+
+// Where every match begins with a stretch of Run bytes and then a stop, only the first
+// byte of the stretch before each stop is tried: it stands for every start in the
+// stretch, and no match begins elsewhere.
+Matcher::TryOutcome Matcher::TryBeforeStops(const RunThenStop& prefix, const char* from,
+                                            const char*& stopped) {
+    uint64_t tries = 0;
+    ptrdiff_t failedReads = 0;
+    const auto judge = [&](const char* passedTo) { JudgeTries(tries, passedTo - from); };
+    const std::span<const uint8_t> stops(prefix.Stops.data(), prefix.StopCount);
+    for (const char* p = from; p < InputEnd;) {
+        const char* const stop = FindAnyOf(stops, false, p, InputEnd);
+        if (stop == InputEnd) break;
+        // The stretch before a stop ends at the stop before it at the latest, so no
+        // byte is looked at twice.
+        const char* start = stop;
+        while (start > from && prefix.Run[static_cast<uint8_t>(start[-1])]) --start;
+        p = stop + 1;
+        if (start == stop) continue;
+        if (FailedTooMuch(failedReads, from, start)) {
+            judge(start);
+            stopped = start;
+            return TryOutcome::Undecided;
+        }
+        ++tries;
+        const char* reached = start;
+        bool gaveUp = false;
+        const char* const end = TryAnchored(start, reached, gaveUp);
+        if (gaveUp) {
+            stopped = start;
+            return TryOutcome::GaveUp;
+        }
+        if (end != nullptr) {
+            judge(end);
+            return TryOutcome::Matched;
+        }
+        failedReads += reached - start + 1;
+    }
+    judge(InputEnd);
+    return TryOutcome::NoMatch;
 }
 
 bool Matcher::TriesPay(CandidateTries& tries) const {
@@ -153,22 +232,16 @@ bool Matcher::SearchForward(SearchCursor& cursor, const char* from, const char* 
 Matcher::TryOutcome Matcher::TryCandidates(SearchCursor& cursor, const char* from,
                                            const char*& stopped) {
     const nfa::Automaton& automaton = Pattern.Automata();
-    CandidateTries& judged = Automata().Tries;
     const uint32_t leadingRun = Pattern.Plan.LeadingRun;
     const uint8_t* const run = leadingRun != 0 ? Pattern.At(leadingRun) : nullptr;
     uint64_t tries = 0;
     ptrdiff_t failedReads = 0;
-    const auto judge = [&](const char* passedTo) {
-        judged.Made += tries;
-        judged.Passed += static_cast<uint64_t>(passedTo - from);
-        if (judged.Made >= TriesJudged && judged.Passed < judged.Made * TryDistanceMin)
-            judged.Pay = false;
-    };
+    const auto judge = [&](const char* passedTo) { JudgeTries(tries, passedTo - from); };
     for (const char* p = from; p < InputEnd; ++p) {
         p = cursor.Next(p);
         if (p == nullptr) break;
         if (!automaton.MayStartBefore(static_cast<uint8_t>(*p))) continue;
-        if (failedReads > FailedReadsPerPassedByte * (p - from) + FailedReadsFree) {
+        if (FailedTooMuch(failedReads, from, p)) {
             judge(p);
             stopped = p;
             return TryOutcome::Undecided;

@@ -508,6 +508,66 @@ DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipF
     return DfaAnswer::Found;
 }
 
+namespace {
+
+// The states each byte leads the state at `row` to, built when unknown; false when a
+// transition could not be built, or one ends a match.
+bool LearnRow(const DfaRun& run, uint32_t row, std::array<uint32_t, 256>& to) {
+    DfaCache& cache = run.Cache;
+    const uint64_t filling = cache.Fillings;
+    size_t served = cache.Served;
+    for (uint32_t symbol = 0; symbol < cache.Stride; ++symbol) {
+        const uint32_t value = Transition(run.Automaton, cache, false, row, symbol, served);
+        if (value == DfaCache::Unknown || cache.Fillings != filling) return false;
+        if (value & DfaCache::MatchBit) return false;
+    }
+    const uint32_t* table = cache.Table.data() + row;
+    for (size_t byte = 0; byte < to.size(); ++byte) {
+        const uint32_t value = table[run.Automaton.ByteClass[byte]];
+        to[byte] = (value & DfaCache::DeadBit) ? DfaCache::Unknown : value & DfaCache::IndexMask;
+    }
+    // A line feed that ends the subject must go where any other does.
+    const uint32_t final = table[cache.FinalNewline];
+    const uint32_t last =
+        (final & DfaCache::DeadBit) ? DfaCache::Unknown : final & DfaCache::IndexMask;
+    return last == to['\n'];
+}
+
+}  // namespace
+
+RunThenStop FindRunThenStop(const DfaRun& run) {
+    DfaCache& cache = run.Cache;
+    const nfa::Automaton& automaton = run.Automaton;
+    uint32_t& known = cache.StartStates[32];  // anchored, nothing known of the byte before
+    if (known == DfaCache::Unknown) known = cache.Intern(&automaton.Start, 1, 0, 0);
+    if (known == DfaCache::Unknown) return {};
+    const uint32_t first = known * cache.Stride;
+    std::array<uint32_t, 256> fromFirst{};
+    if (!LearnRow(run, first, fromFirst)) return {};
+    // Every byte that begins a match leads to one state, which its run's bytes keep.
+    uint32_t second = DfaCache::Unknown;
+    for (const uint32_t to : fromFirst) {
+        if (to == DfaCache::Unknown) continue;
+        if (second != DfaCache::Unknown && to != second) return {};
+        second = to;
+    }
+    if (second == DfaCache::Unknown || second == first) return {};
+    std::array<uint32_t, 256> fromSecond{};
+    if (!LearnRow(run, second, fromSecond)) return {};
+    RunThenStop found;
+    for (size_t byte = 0; byte < fromFirst.size(); ++byte) {
+        const bool runs = fromFirst[byte] == second;
+        if (runs && !automaton.MayStartBefore(static_cast<int>(byte))) return {};
+        if (runs != (fromSecond[byte] == second)) return {};
+        found.Run[byte] = runs;
+        if (runs || fromSecond[byte] == DfaCache::Unknown) continue;
+        if (found.StopCount == found.Stops.size()) return {};
+        found.Stops[found.StopCount++] = static_cast<uint8_t>(byte);
+    }
+    found.Found = found.StopCount != 0;
+    return found;
+}
+
 DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end, const char*& found) {
     DfaCache& cache = run.Cache;
     const nfa::Automaton& automaton = run.Automaton;

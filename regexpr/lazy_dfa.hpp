@@ -144,6 +144,19 @@ using SkipFunction = const char* (*)(void* context, const char* at);
 DfaAnswer FindMatchEnd(const DfaRun& run, const char* from, bool anchored, SkipFunction skip,
                        void* skipContext, const char*& found, const char** reached = nullptr);
 
+// What every match of an automaton without conditions begins with, when the DFA's first
+// two states show it: one or more bytes of Run, then one of Stops (none of them in Run).
+// Every start inside one stretch of Run bytes then leads to one state after its first
+// byte, so the stretch's first byte stands for them all, and a search need look only
+// before the stops.
+struct RunThenStop {
+    bool Found = false;
+    std::array<bool, 256> Run{};
+    std::array<uint8_t, FindAnyOfMax> Stops{};
+    uint8_t StopCount = 0;
+};
+RunThenStop FindRunThenStop(const DfaRun& run);
+
 // Backward from `end`, the end of the leftmost match that starts at or after `from`:
 // where that match starts.
 DfaAnswer FindMatchStart(const DfaRun& run, const char* from, const char* end, const char*& found);

@@ -79,8 +79,16 @@ struct CandidateTries {
     bool Pay = true;
 };
 
+// The prefix every match of the pattern begins with, learnt from its DFA by the first
+// search that asks.
+struct KnownPrefix {
+    uint64_t Identity = 0;
+    RunThenStop Prefix;
+};
+
 struct AutomatonScratch {
     CandidateTries Tries;
+    KnownPrefix Prefix;
     DfaCache Forward;
     DfaCache Backward;
     PikeScratch Pike;
@@ -183,6 +191,10 @@ class Matcher {
     bool SearchWithAutomata(const char* from);
     enum class TryOutcome : uint8_t { Matched, NoMatch, GaveUp, Undecided };
     TryOutcome TryCandidates(SearchCursor& cursor, const char* from, const char*& stopped);
+    TryOutcome TryBeforeStops(const RunThenStop& prefix, const char* from, const char*& stopped);
+    bool FailedTooMuch(ptrdiff_t failedReads, const char* from, const char* at) const;
+    void JudgeTries(uint64_t tries, ptrdiff_t passed);
+    const RunThenStop& PrefixOfMatches();
     const char* TryAnchored(const char* at, const char*& reached, bool& gaveUp);
     bool TriesPay(CandidateTries& tries) const;
     bool SearchForward(SearchCursor& cursor, const char* from, const char* at);

@@ -181,5 +181,27 @@ TEST(Automata, TryEachCandidateAnchored) {
     for (const WalkCase& c : cases) ExpectSameWalks(c);
 }
 
+TEST(Automata, TryOnlyBeforeTheStopsOfALeadingRun) {
+    const PatternOptions extended{};
+    std::string pairs;
+    for (int i = 0; i < 600; ++i) pairs += "a=";
+    const std::string unclosed = pairs + ";b=!";
+    const WalkCase cases[] = {
+        // A search that starts inside a stretch starts its try there.
+        {"\\w+=\\w", extended, "ab=cd=e", "[0:0-4] [0:4-7]"},
+        {"\\w+=\\w+", extended, "ab=cd=ef", "[0:0-5]"},
+        {"(\\w+)[=:](\\w)", extended, "a b:c d=e", "[0:2-5 1:2-3 2:4-5] [0:6-9 1:6-7 2:8-9]"},
+        // A line feed that ends the subject stops the stretch as any other does.
+        {"\\w+\\n", extended, "ab\n", "[0:0-3]"},
+        {"[a-z]+\\n", extended, "x\nab\n", "[0:0-2] [0:2-5]"},
+        // Bytes that are no part of the stretch come before it.
+        {"\\w+=", extended, "\xC3\xA9=ab=", "[0:3-6]"},
+        // Tries that read to the end each time give way to the forward DFA.
+        {"\\w+=[^;!]*!", extended, unclosed, "[0:1201-1204]"},
+        {"\\w+=[^;!]*!", extended, pairs, ""},
+    };
+    for (const WalkCase& c : cases) ExpectSameWalks(c);
+}
+
 }  // namespace
 }  // namespace regexpr
