@@ -25,6 +25,11 @@ class Builder {
         for (uint32_t point = 0; point < Pcs.size(); ++point) {
             if (!Fill(point)) return {};
         }
+        // Points become rows, marked where a match ends, only once every point is filled.
+        for (OnePass::Move& move : Out.Moves) {
+            if (move.To == OnePass::None) continue;
+            move.To = move.To * Out.Classes | (Out.Points[move.To].Matches ? OnePass::Matching : 0);
+        }
         Out.Built = true;
         return std::move(Out);
     }

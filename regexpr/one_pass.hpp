@@ -30,8 +30,10 @@ struct OnePass {
         bool MatchFirst = false;
     };
     std::vector<Point> Points;
-    // Per point and class: the next point, or None; its slots are in Moves.
+    // Per point and class: the next point's row in Moves (its index times Classes), with
+    // Matching when a match ends there; or None. The slots it sets are in SaveLists.
     static constexpr uint32_t None = ~uint32_t{0};
+    static constexpr uint32_t Matching = uint32_t{1} << 31;
     struct Move {
         uint32_t To = None;
         uint32_t Saves = 0;  // index into SaveLists
@@ -54,11 +56,12 @@ inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 25
     std::fill(work, work + width, nullptr);
     work[0] = from;
     const char* found = nullptr;
-    uint32_t point = 0;
+    uint32_t row = 0;
+    bool matches = table.Points[0].Matches;
     const char* p = from;
     for (;; ++p) {
-        const OnePass::Point& here = table.Points[point];
-        if (here.Matches) {
+        if (matches) {
+            const OnePass::Point& here = table.Points[row / table.Classes];
             std::copy(work, work + width, slots);
             for (uint32_t i = 0; i < here.MatchSaveCount; ++i)
                 slots[table.SaveLists[here.MatchSaves + i]] = p;
@@ -67,11 +70,11 @@ inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 25
             if (here.MatchFirst) break;
         }
         if (p == end) break;
-        const OnePass::Move& move =
-            table.Moves[size_t{point} * table.Classes + classes[static_cast<uint8_t>(*p)]];
+        const OnePass::Move& move = table.Moves[size_t{row} + classes[static_cast<uint8_t>(*p)]];
         if (move.To == OnePass::None) break;
         for (uint32_t i = 0; i < move.SaveCount; ++i) work[table.SaveLists[move.Saves + i]] = p;
-        point = move.To;
+        row = move.To & ~OnePass::Matching;
+        matches = (move.To & OnePass::Matching) != 0;
     }
     if (reached != nullptr) *reached = p;
     return found;
