@@ -90,7 +90,9 @@ CharSet WordSetOf(std::string_view chars) {
 
 std::unique_ptr<CompiledPattern> NewCompiledPattern(CompileSettings settings) {
     static std::atomic<uint64_t> identities{0};
-    auto out = std::make_unique<CompiledPattern>();
+    // Every member has its initializer: zeroing the whole block first would only be
+    // undone.
+    auto out = std::make_unique_for_overwrite<CompiledPattern>();
     out->Identity = ++identities;
     out->Settings = std::move(settings);
     if (out->Settings.CaseFlip == nullptr) out->Settings.CaseFlip = FlipCase;
