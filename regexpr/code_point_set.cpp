@@ -32,12 +32,26 @@ void CodePointSet::Add(std::span<const Range> ranges) {
 }
 
 void CodePointSet::AddBytes(std::string_view bytes) {
-    // The members as four 64-bit words; each run of set bits is one range.
     std::array<uint64_t, 4> words{};
     for (const char b : bytes) {
         const auto c = static_cast<uint8_t>(b);
         words[c >> 6] |= uint64_t{1} << (c & 63);
     }
+    AddWords(words);
+}
+
+void CodePointSet::AddMap(const program::CharSet& map) {
+    std::array<uint64_t, 4> words{};
+    for (size_t w = 0; w < words.size(); ++w) {
+        uint64_t word = 0;  // built in a register: one store per word, not one per byte
+        for (size_t b = 0; b < 8; ++b) word |= uint64_t{map[8 * w + b]} << (8 * b);
+        words[w] = word;
+    }
+    AddWords(words);
+}
+
+void CodePointSet::AddWords(const std::array<uint64_t, 4>& words) {
+    // Each run of set bits is one range.
     for (unsigned c = 0; c < 256;) {
         const uint64_t rest = words[c >> 6] >> (c & 63);
         if (rest == 0) {

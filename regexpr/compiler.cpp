@@ -132,8 +132,7 @@ constexpr size_t ProgramBytesBase = 64;
 // The program in one pass that sizes and writes at once. False when the pass stopped,
 // for whatever reason: the two passes then say why (or resolve what one pass cannot,
 // a name referred to before its group), as they alone decide errors.
-bool CompileInOnePass(const std::string& text, CompiledPattern& out, int64_t sizeMax,
-                      int& flags) {
+bool CompileInOnePass(const std::string& text, CompiledPattern& out, int64_t sizeMax, int& flags) {
     Emitter emitter(sizeMax, ProgramBytesBase + ProgramBytesPerExpressionByte * text.size());
     if (RunPass(text, out, emitter, nullptr, flags)) return false;
     out.Size = emitter.Size();

@@ -23,8 +23,8 @@ void Emitter::TooBig() {
 }
 
 Emitter::Emitter(int64_t sizeMax, size_t capacity) : SizeMax(sizeMax) {
-    capacity = std::max<size_t>(
-        1, std::min(capacity, static_cast<size_t>(std::max<int64_t>(sizeMax, 1))));
+    capacity =
+        std::max<size_t>(1, std::min(capacity, static_cast<size_t>(std::max<int64_t>(sizeMax, 1))));
     Owned = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     Buffer = {Owned.get(), capacity};
 }

@@ -276,7 +276,7 @@ bool Parser::AddClassEscape(CodePointSet& set, uint8_t letter) {
             if (unicode) {
                 members.Add(KnownProperty("Xwd"));
             } else {
-                members.AddBytes(Settings.WordChars);
+                members.AddMap(Previous.WordSet);  // Settings.WordChars as a map, made once
             }
             break;
         case 's':
