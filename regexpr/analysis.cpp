@@ -2,6 +2,7 @@
 // begins, which the search plan is chosen from, what may follow each simple repeat, and
 // where the LOOPBACK nodes are. One function per thing derived; none needs the compiler.
 #include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "regexpr/analysis.hpp"
@@ -191,16 +192,28 @@ void FindStartOfOnlyAlternative(const CompiledPattern& pattern, const uint8_t* f
 // The longest UTF-8 character, in bytes.
 constexpr int64_t Utf8CharBytesMax = 4;
 
-// The sum of every look-behind alternative's width in bytes.
-int64_t FindLookBehindReach(const CompiledPattern& pattern) {
-    int64_t reach = 0;
+// What one linear scan of the program finds: nodes lie one after another, each operand
+// inside its node, so the scan meets every node once.
+struct NodeCensus {
+    std::vector<uint32_t> Loops;    // sorted offsets of the LOOPBACK nodes
+    std::vector<uint32_t> Repeats;  // sorted offsets of the simple repeats
+    int64_t LookBehindReach = 0;    // the sum of every look-behind alternative's width
+    bool HasSubmatch = false;       // a look-around or atomic group
+};
+
+NodeCensus TakeCensus(const CompiledPattern& pattern) {
+    NodeCensus census;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
-        if (OpOf(node) == STEPBACK) reach += StepBackLength(node);
-        if (OpOf(node) == UTFSTEPBACK) reach += Utf8CharBytesMax * StepBackLength(node);
+        const uint8_t op = OpOf(node);
+        if (op == LOOPBACK) census.Loops.push_back(static_cast<uint32_t>(at));
+        if (IsSimpleRepeat(op)) census.Repeats.push_back(static_cast<uint32_t>(at));
+        if (op == STEPBACK) census.LookBehindReach += StepBackLength(node);
+        if (op == UTFSTEPBACK) census.LookBehindReach += Utf8CharBytesMax * StepBackLength(node);
+        if (IsSubmatch(op)) census.HasSubmatch = true;
         at += NodeSpan(node);
     }
-    return reach;
+    return census;
 }
 
 // The submatch nodes whose body holds a group. A body lies between its node and its end
@@ -222,18 +235,6 @@ std::vector<uint32_t> FindCapturingSubmatches(const CompiledPattern& pattern) {
     return offsets;
 }
 
-// The sorted offsets of the LOOPBACK nodes. Nodes lie one after another, each operand
-// inside its node, so a linear scan meets every one.
-std::vector<uint32_t> FindLoopOffsets(const CompiledPattern& pattern) {
-    std::vector<uint32_t> offsets;
-    for (int32_t at = 1; at < pattern.Size;) {
-        const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
-        if (OpOf(node) == LOOPBACK) offsets.push_back(static_cast<uint32_t>(at));
-        at += NodeSpan(node);
-    }
-    return offsets;
-}
-
 // Where each loop goes on after a pass of its body that consumed nothing, in the
 // extended dialect, as PCRE2 does: out of the loop, by the branch of its choice that
 // is a lone EMPTY. A loop's choice is a chain of two alternatives, one of which leads
@@ -244,7 +245,7 @@ std::vector<uint32_t> FindLoopOffsets(const CompiledPattern& pattern) {
 std::vector<uint32_t> FindLoopExits(const CompiledPattern& pattern) {
     const std::vector<uint32_t>& loops = pattern.LoopOffsets;
     std::vector<uint32_t> exits(loops.size(), 0);
-    if (pattern.Settings.Syntax != Dialect::Extended) return exits;
+    if (loops.empty() || pattern.Settings.Syntax != Dialect::Extended) return exits;
     // Each loop by the node it leads back to, so that a chain finds its loops by lookup:
     // braces over a group make tens of thousands of both.
     std::vector<std::pair<uint32_t, size_t>> byTarget;
@@ -291,14 +292,14 @@ bool IsPossessive(const uint8_t* repeat, const CharSet& follow,
 // where a follow character stands gives the same matches as trying every count: the
 // rest of the program fails at once anywhere else. False on a byte no compilation
 // emits.
-bool FindFollows(const CompiledPattern& pattern, std::vector<RepeatFollow>& follows) {
+bool FindFollows(const CompiledPattern& pattern, std::span<const uint32_t> repeats,
+                 std::vector<RepeatFollow>& follows) {
+    if (repeats.empty()) return true;
     const uint8_t* program = pattern.Program();
     NodeMarks marks(static_cast<size_t>(pattern.Size));
     const WalkOptions options{.EndMeansAnything = true, .NodeLimit = FollowWalkNodesMax};
-    for (int32_t at = 1; at < pattern.Size && follows.size() < FollowRepeatsMax;) {
-        const uint8_t* node = program + at;
-        at += NodeSpan(node);
-        if (!IsSimpleRepeat(OpOf(node))) continue;
+    for (size_t i = 0; i < repeats.size() && follows.size() < FollowRepeatsMax; ++i) {
+        const uint8_t* node = program + repeats[i];
         const uint8_t* next = Successor(node);
         if (next == nullptr) continue;
         CharSet follow{};
@@ -321,11 +322,12 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     if (const uint8_t* first = OnlyAlternativeStart(pattern))
         FindStartOfOnlyAlternative(pattern, first, topFlags, facts);
     pattern.Plan = ChooseSearchPlan(facts, pattern.FlipTable);
-    pattern.LoopOffsets = FindLoopOffsets(pattern);
+    NodeCensus census = TakeCensus(pattern);
+    pattern.LoopOffsets = std::move(census.Loops);
     pattern.LoopExits = FindLoopExits(pattern);
-    pattern.LookBehindReach = FindLookBehindReach(pattern);
-    pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
-    if (!FindFollows(pattern, pattern.Follows)) return false;
+    pattern.LookBehindReach = census.LookBehindReach;
+    if (census.HasSubmatch) pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
+    if (!FindFollows(pattern, census.Repeats, pattern.Follows)) return false;
     pattern.Memo = ChooseMemoRows(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
     return true;
 }

@@ -11,8 +11,17 @@ namespace regexpr::detail {
 
 using namespace program;
 
+namespace {
+
+// The ranges a set makes room for at its first member: a bracket expression seldom
+// holds more, and growing one range at a time would allocate again and again.
+constexpr size_t RangesReserved = 8;
+
+}  // namespace
+
 void CodePointSet::Add(char32_t first, char32_t last) {
     if (first > last) return;
+    if (Ranges.capacity() == 0) Ranges.reserve(RangesReserved);
     Ranges.push_back({first, std::min(last, unicode::CodePointMax)});
     Normal = false;
 }
@@ -23,12 +32,26 @@ void CodePointSet::Add(std::span<const Range> ranges) {
 }
 
 void CodePointSet::AddBytes(std::string_view bytes) {
-    // The members as four 64-bit words; each run of set bits is one range.
     std::array<uint64_t, 4> words{};
     for (const char b : bytes) {
         const auto c = static_cast<uint8_t>(b);
         words[c >> 6] |= uint64_t{1} << (c & 63);
     }
+    AddWords(words);
+}
+
+void CodePointSet::AddMap(const program::CharSet& map) {
+    std::array<uint64_t, 4> words{};
+    for (size_t w = 0; w < words.size(); ++w) {
+        uint64_t word = 0;  // built in a register: one store per word, not one per byte
+        for (size_t b = 0; b < 8; ++b) word |= uint64_t{map[8 * w + b]} << (8 * b);
+        words[w] = word;
+    }
+    AddWords(words);
+}
+
+void CodePointSet::AddWords(const std::array<uint64_t, 4>& words) {
+    // Each run of set bits is one range.
     for (unsigned c = 0; c < 256;) {
         const uint64_t rest = words[c >> 6] >> (c & 63);
         if (rest == 0) {
@@ -75,6 +98,7 @@ std::span<const CodePointSet::Range> CodePointSet::Members() {
 void CodePointSet::Negate() {
     Normalize();
     std::vector<Range> outside;
+    outside.reserve(std::max(Ranges.size() + 1, RangesReserved));
     char32_t next = 0;
     for (const Range& range : Ranges) {
         if (range.First > next) outside.push_back({next, range.First - 1});
@@ -107,7 +131,7 @@ Node CodePointSet::EmitUtfSet(Emitter& emitter) {
     Normalize();
     // The ASCII members as two 64-bit words, a range at a time.
     std::array<uint64_t, 2> words{};
-    std::vector<Range> high;
+    size_t high = 0;  // the ranges that reach past ASCII, which the node lists
     for (const Range& range : Ranges) {
         for (size_t w = 0; w < words.size(); ++w) {
             const char32_t low = std::max<char32_t>(range.First, 64 * static_cast<char32_t>(w));
@@ -115,20 +139,20 @@ Node CodePointSet::EmitUtfSet(Emitter& emitter) {
             if (low > top) continue;
             words[w] |= (~uint64_t{0} >> (63 - (top - low))) << (low - 64 * w);
         }
-        if (range.Last >= 0x80) high.push_back({std::max<char32_t>(range.First, 0x80), range.Last});
+        if (range.Last >= 0x80) ++high;
     }
     std::array<uint8_t, AsciiMapSize> ascii{};
     for (size_t i = 0; i < ascii.size(); ++i)
         ascii[i] = static_cast<uint8_t>(words[i / 8] >> (8 * (i % 8)));
-    if (high.size() > static_cast<size_t>(UtfSetRangesMax))
-        throw CompileStop{ErrorCode::ProgramTooBig};
+    if (high > static_cast<size_t>(UtfSetRangesMax)) throw CompileStop{ErrorCode::ProgramTooBig};
     const Node node = emitter.AppendNode(UTFSET);
     emitter.AppendBytes(ascii);
-    emitter.AppendByte(static_cast<uint8_t>(high.size() & 0xFF));
-    emitter.AppendByte(static_cast<uint8_t>(high.size() >> 8));
-    for (const Range& range : high) {
+    emitter.AppendByte(static_cast<uint8_t>(high & 0xFF));
+    emitter.AppendByte(static_cast<uint8_t>(high >> 8));
+    for (const Range& range : Ranges) {
+        if (range.Last < 0x80) continue;
         std::array<uint8_t, RangeSize> bytes{};
-        WriteCodePoint(bytes.data(), range.First);
+        WriteCodePoint(bytes.data(), std::max<char32_t>(range.First, 0x80));
         WriteCodePoint(bytes.data() + CodePointSize, range.Last);
         emitter.AppendBytes(bytes);
     }

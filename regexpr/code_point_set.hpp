@@ -3,6 +3,8 @@
 // mode: a byte set when every member is ASCII, else a UTFSET of ranges.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,8 @@ class CodePointSet {
     void Add(CodePointSet& other) { Add(other.Members()); }
     // Each byte of `bytes` as the code point of its value.
     void AddBytes(std::string_view bytes);
+    // Each byte of `map` (bit c % 8 of byte c / 8 marks c) as the code point of its value.
+    void AddMap(const program::CharSet& map);
     // Every code point not in the set.
     void Negate();
     // Adds the other cases of every member (simple case folding).
@@ -39,6 +43,9 @@ class CodePointSet {
 
   private:
     void Normalize();
+    // The bytes whose bits are set in four 64-bit words, byte c at bit c % 64 of word
+    // c / 64.
+    void AddWords(const std::array<uint64_t, 4>& words);
 
     std::vector<Range> Ranges;
     bool Normal = true;

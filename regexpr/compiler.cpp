@@ -88,11 +88,13 @@ CharSet WordSetOf(std::string_view chars) {
     return MapOf(chars);
 }
 
-std::unique_ptr<CompiledPattern> NewCompiledPattern(const CompileSettings& settings) {
+std::unique_ptr<CompiledPattern> NewCompiledPattern(CompileSettings settings) {
     static std::atomic<uint64_t> identities{0};
-    auto out = std::make_unique<CompiledPattern>();
+    // Every member has its initializer: zeroing the whole block first would only be
+    // undone.
+    auto out = std::make_unique_for_overwrite<CompiledPattern>();
     out->Identity = ++identities;
-    out->Settings = settings;
+    out->Settings = std::move(settings);
     if (out->Settings.CaseFlip == nullptr) out->Settings.CaseFlip = FlipCase;
     BuildFlipTable(*out);
     out->WordSet = WordSetOf(out->Settings.WordChars);
@@ -121,21 +123,49 @@ EngineError RunPass(const std::string& text, CompiledPattern& out, Emitter& emit
     return {};
 }
 
+// The program bytes per expression byte the one-pass buffer starts with room for, and
+// the room every buffer starts with: enough for most expressions (a bracket expression
+// of a few bytes is a 35-byte set node), so that few buffers grow.
+constexpr size_t ProgramBytesPerExpressionByte = 4;
+constexpr size_t ProgramBytesBase = 64;
+
+// The program in one pass that sizes and writes at once. False when the pass stopped,
+// for whatever reason: the two passes then say why (or resolve what one pass cannot,
+// a name referred to before its group), as they alone decide errors.
+bool CompileInOnePass(const std::string& text, CompiledPattern& out, int64_t sizeMax, int& flags) {
+    Emitter emitter(sizeMax, ProgramBytesBase + ProgramBytesPerExpressionByte * text.size());
+    if (RunPass(text, out, emitter, nullptr, flags)) return false;
+    out.Size = emitter.Size();
+    out.Bytes = emitter.TakeProgram();
+    return true;
+}
+
+// The program in two passes: the first counts its bytes, the second writes them into a
+// buffer of that size.
+EngineError CompileInTwoPasses(const std::string& text, CompiledPattern& out, int64_t sizeMax,
+                               int& flags) {
+    Emitter sizing(sizeMax);
+    if (EngineError error = RunPass(text, out, sizing, nullptr, flags)) return error;
+    out.Size = sizing.Size();
+    out.Bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(out.Size));
+    Emitter writing({out.Bytes.get(), static_cast<size_t>(out.Size)});
+    if (EngineError error = RunPass(text, out, writing, nullptr, flags)) return error;
+    assert(writing.Size() == out.Size && "sizing and writing passes disagree");
+    return {};
+}
+
 }  // namespace
 
-CompileResult Compile(std::string_view expression, const CompileSettings& settings) {
+CompileResult Compile(std::string_view expression, CompileSettings settings) {
     const std::string text = ParserText(expression);
-    std::unique_ptr<CompiledPattern> out = NewCompiledPattern(settings);
+    std::unique_ptr<CompiledPattern> out = NewCompiledPattern(std::move(settings));
+    const int64_t sizeMax =
+        out->Settings.Syntax == Dialect::Extended ? ExtendedProgramSizeMax : ProgramSizeMax;
     int flags = 0;
-    Emitter sizing(settings.Syntax == Dialect::Extended ? ExtendedProgramSizeMax : ProgramSizeMax);
-    if (EngineError error = RunPass(text, *out, sizing, nullptr, flags)) return {nullptr, error};
-
-    out->Size = sizing.Size();
-    out->Bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(out->Size));
-    Emitter writing({out->Bytes.get(), static_cast<size_t>(out->Size)});
-    if (EngineError error = RunPass(text, *out, writing, nullptr, flags)) return {nullptr, error};
-    assert(writing.Size() == out->Size && "sizing and writing passes disagree");
-
+    if (!CompileInOnePass(text, *out, sizeMax, flags)) {
+        if (EngineError error = CompileInTwoPasses(text, *out, sizeMax, flags))
+            return {nullptr, error};
+    }
     const auto end = static_cast<int32_t>(text.size());
     if (!AnalyzeProgram(*out, flags)) return {nullptr, {ErrorCode::MemoryCorruption, end}};
     return {std::move(out), {}};

@@ -1,7 +1,9 @@
 // regexpr/compiler.hpp: the two-pass compiler from an expression to a CompiledPattern.
-// A compilation runs the parser (parser.hpp) over a sizing emitter, allocates the
-// program, runs it again over a writing emitter, then analyses the finished program
-// (analysis.hpp). What it produces is immutable.
+// A compilation runs the parser (parser.hpp) once over an emitter that sizes and
+// writes at once; should that pass stop, it runs the parser over a sizing emitter,
+// allocates the program and runs it again over a writing emitter, which decide the
+// error. Then it analyses the finished program (analysis.hpp). What it produces is
+// immutable.
 #pragma once
 
 #include <memory>
@@ -21,7 +23,7 @@ struct CompileResult {
 };
 
 // Compiles `expression` as the engine sees it: up to its first NUL byte.
-CompileResult Compile(std::string_view expression, const CompileSettings& settings);
+CompileResult Compile(std::string_view expression, CompileSettings settings);
 
 // What the parser notes about constructs other dialects read otherwise, including the
 // construct that stops the compilation, if any. Emits no program.

@@ -2,14 +2,52 @@
 // While sizing, each one does nothing: the sizing pass follows no link.
 #include "regexpr/emitter.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace regexpr::detail {
 
 using namespace program;
 
+namespace {
+
+// A growing emitter hands its buffer over as it stands while no more than this is
+// spare, and a copy of the program's exact size otherwise: a few bytes of slack are
+// cheaper than a copy, a doubled buffer is not.
+constexpr size_t SpareBytesKept = 1024;
+
+}  // namespace
+
 void Emitter::TooBig() {
     throw CompileStop{ErrorCode::ProgramTooBig};
+}
+
+Emitter::Emitter(int64_t sizeMax, size_t capacity) : SizeMax(sizeMax) {
+    capacity =
+        std::max<size_t>(1, std::min(capacity, static_cast<size_t>(std::max<int64_t>(sizeMax, 1))));
+    Owned = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    Buffer = {Owned.get(), capacity};
+}
+
+void Emitter::Grow(int64_t needed) {
+    if (needed > SizeMax) TooBig();
+    const auto capacity = static_cast<size_t>(
+        std::min(SizeMax, std::max(needed, 2 * static_cast<int64_t>(Buffer.size()))));
+    auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    std::memcpy(grown.get(), Owned.get(), static_cast<size_t>(Used));
+    Owned = std::move(grown);
+    Buffer = {Owned.get(), capacity};
+}
+
+std::unique_ptr<uint8_t[]> Emitter::TakeProgram() {
+    const auto size = static_cast<size_t>(Used);
+    if (Buffer.size() - size > SpareBytesKept) {
+        auto exact = std::make_unique_for_overwrite<uint8_t[]>(size);
+        std::memcpy(exact.get(), Owned.get(), size);
+        Owned = std::move(exact);
+    }
+    Buffer = {};
+    return std::move(Owned);
 }
 
 // Links inside the moved item are relative, so moving it keeps them valid.

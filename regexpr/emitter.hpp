@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "regexpr/errors.hpp"
@@ -30,8 +31,15 @@ class Emitter {
     explicit Emitter(int64_t sizeMax = program::ProgramSizeMax) : SizeMax(sizeMax) {}
     // The writing pass, into a buffer of exactly the counted size.
     explicit Emitter(std::span<uint8_t> buffer) : Buffer(buffer) {}
+    // Sizing and writing at once, into a buffer of its own that starts with room for
+    // `capacity` bytes and grows; raises 101 past `sizeMax` bytes, as sizing would.
+    Emitter(int64_t sizeMax, size_t capacity);
 
     bool IsSizing() const { return Buffer.empty(); }
+    // Whether this emitter sizes and writes in one pass (a buffer of its own).
+    bool Grows() const { return Owned != nullptr; }
+    // The program a growing emitter wrote, Size() bytes, no more than it needs.
+    std::unique_ptr<uint8_t[]> TakeProgram();
     // Bytes counted or written so far: the offset of the next byte.
     int32_t Size() const { return Used; }
 
@@ -94,13 +102,18 @@ class Emitter {
     int32_t Reserve(int64_t bytes) {
         const int32_t at = Used;
         if (IsSizing() && Used + bytes > SizeMax) TooBig();
+        if (Used + bytes > static_cast<int64_t>(Buffer.size()) && Grows()) [[unlikely]]
+            Grow(Used + bytes);
         assert(IsSizing() || Used + bytes <= static_cast<int64_t>(Buffer.size()));
         Used += static_cast<int32_t>(bytes);
         return at;
     }
     [[noreturn]] static void TooBig();
+    // Makes room for `needed` bytes in the emitter's own buffer.
+    void Grow(int64_t needed);
     uint8_t* At(Node node) const { return Buffer.data() + node; }
 
+    std::unique_ptr<uint8_t[]> Owned;  // what Buffer spans, when the emitter grows
     std::span<uint8_t> Buffer;
     int64_t SizeMax = program::ProgramSizeMax;
     int32_t Used = 0;

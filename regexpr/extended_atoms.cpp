@@ -15,13 +15,6 @@ using namespace program;
 
 namespace {
 
-// A literal run ends before any of these; } and ] are ordinary outside brackets.
-constexpr std::string_view ExtendedMetaChars = "^$.[()|?+*\\{";
-
-bool IsExtendedMeta(uint8_t c) {
-    return c != 0 && ExtendedMetaChars.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 // White space as modifier x skips it: PCRE2's list without Unicode.
 bool IsFreeSpace(uint8_t c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
@@ -314,8 +307,8 @@ Node Parser::ParseSubmatchGroup(GroupKind kind, const uint8_t* open, int& flags)
 }
 
 // Sets each look-behind alternative's STEPBACK to the alternative's width, which must
-// be fixed, as PCRE2 requires; errors point at the look-behind's (. Only the writing
-// pass has the nodes to measure.
+// be fixed, as PCRE2 requires; errors point at the look-behind's (. Only a pass that
+// writes has the nodes to measure.
 void Parser::MeasureLookBehind(Node assertion, const uint8_t* open) {
     const uint8_t* node = Emit.Written(assertion);
     if (node == nullptr) return;
@@ -520,9 +513,16 @@ Node Parser::ParseBackReferenceEscape(int& flags) {
 // once the whole expression is parsed.
 Node Parser::EmitBackReference(int32_t group, std::string name, const uint8_t* at) {
     if (!name.empty()) {
-        const auto& known = Previous.GroupNames;
+        // In one pass only the groups opened so far are known, the first names of the
+        // whole list: a name found there has its number, one that is not stops the
+        // pass, and the two passes resolve it by the sizing pass's names.
+        const auto& known = Emit.Grows() ? Names : Previous.GroupNames;
         const auto found = std::find(known.begin(), known.end(), name);
-        if (found != known.end()) group = static_cast<int32_t>(found - known.begin());
+        if (found != known.end()) {
+            group = static_cast<int32_t>(found - known.begin());
+        } else if (Emit.Grows()) {
+            Fail(ErrorCode::MissingGroup);
+        }
     }
     References.push_back({group, std::move(name), static_cast<int32_t>(at - Begin)});
     const uint8_t op = !Caseless() ? BACKREFWIDE : Utf8() ? BACKREFFOLD : BACKREFWIDECI;

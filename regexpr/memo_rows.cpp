@@ -2,6 +2,7 @@
 #include "regexpr/memo_rows.hpp"
 
 #include <algorithm>
+#include <cassert>
 
 #include "regexpr/program.hpp"
 
@@ -20,22 +21,20 @@ MemoRows ChooseMemoRows(const uint8_t* program, int32_t size, bool emptyLoopPass
     // Nodes lie one after another, each operand inside its node (a simple repeat's
     // operand node follows it), so a linear scan meets every node once. An ALTERNATIVE
     // that another one links to is a later member of a chain: the matcher reaches it
-    // only by backtracking, never by arriving, so it needs no row of its own.
+    // only by backtracking, never by arriving, so it needs no row of its own. A chain
+    // links forward, so the scan has marked a member before it meets it.
     std::vector<bool> inChain(static_cast<size_t>(size), false);
-    for (int32_t at = 1; at < size; at += NodeSpan(program + at)) {
-        const uint8_t* node = program + at;
-        if (OpOf(node) != ALTERNATIVE) continue;
-        if (const uint8_t* next = NextInChain(node)) {
-            inChain[static_cast<size_t>(next - program)] = true;
-        }
-    }
     for (int32_t at = 1; at < size; at += NodeSpan(program + at)) {
         const uint8_t* node = program + at;
         const uint8_t op = OpOf(node);
         if (IsBackReference(op)) rows.Memoizable = false;
-        const bool chainHead =
-            op == ALTERNATIVE && NextInChain(node) != nullptr && !inChain[static_cast<size_t>(at)];
-        if (chainHead || IsSimpleRepeat(op)) rows.Offsets.push_back(static_cast<uint32_t>(at));
+        if (IsSimpleRepeat(op)) rows.Offsets.push_back(static_cast<uint32_t>(at));
+        if (op != ALTERNATIVE) continue;
+        const uint8_t* next = NextInChain(node);
+        if (next == nullptr) continue;
+        assert(next > node && "a chain links forward");
+        inChain[static_cast<size_t>(next - program)] = true;
+        if (!inChain[static_cast<size_t>(at)]) rows.Offsets.push_back(static_cast<uint32_t>(at));
     }
     return rows;
 }

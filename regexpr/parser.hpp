@@ -1,6 +1,6 @@
 // regexpr/parser.hpp: the recursive-descent parser of an expression. One parse routine
-// serves both passes of a compilation: it runs once over a sizing emitter and once over
-// a writing one, and only the emitter tells the passes apart.
+// serves every pass of a compilation: over an emitter that sizes and writes at once,
+// or over a sizing one and then a writing one; only the emitter tells them apart.
 #pragma once
 
 #include <array>
@@ -21,6 +21,18 @@ namespace regexpr::detail {
 // The characters that quantify the atom before them.
 constexpr bool IsQuantifier(uint8_t c) {
     return c == '*' || c == '+' || c == '?' || c == '{';
+}
+
+// A literal run of the extended dialect ends before any of these; } and ] are ordinary
+// outside brackets. A table: every character of every run is looked up.
+inline constexpr std::array<bool, 256> ExtendedMetaTable = [] {
+    std::array<bool, 256> table{};
+    for (const char c : std::string_view("^$.[()|?+*\\{")) table[static_cast<uint8_t>(c)] = true;
+    return table;
+}();
+
+constexpr bool IsExtendedMeta(uint8_t c) {
+    return ExtendedMetaTable[c];
 }
 
 // The control character a letter escape stands for in both dialects (\a \e \f \n \r
@@ -181,7 +193,7 @@ class Parser {
     bool Caseless() const { return (Modifiers & ModifierBitI) != 0; }
 
     const CompileSettings& Settings;
-    const CompiledPattern& Previous;  // the sizing pass's names and groups, when writing
+    const CompiledPattern& Previous;  // the sizing pass's names, when writing after it
     Emitter& Emit;
     SetBuilder Set;
     std::vector<CompileNote>* Notes;

@@ -121,7 +121,8 @@ std::shared_ptr<const PatternData> Build(std::string_view expression, PatternOpt
         error = result.Error;
         return nullptr;
     }
-    auto data = std::make_shared<PatternData>();
+    // Every member is assigned below or has its initializer.
+    auto data = std::make_shared_for_overwrite<PatternData>();
     data->Compiled = std::move(result.Compiled);
     data->Names = NamesOf(*data->Compiled);
     data->Expression.assign(expression);

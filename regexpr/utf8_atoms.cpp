@@ -107,17 +107,31 @@ std::optional<CodePointSet> UnicodePosixMembers(std::string_view name) {
     return std::nullopt;
 }
 
+// The code points below this are ASCII, one byte each in UTF-8.
+constexpr char32_t AsciiEnd = 0x80;
+
+// Whether each ASCII character has an other case outside ASCII (k and the Kelvin sign,
+// s and the long s): every literal character of a caseless run asks, so the case
+// tables are searched once for all of them rather than per character.
+const std::array<bool, AsciiEnd>& AsciiNeedsCaseSet() {
+    static const std::array<bool, AsciiEnd> table = [] {
+        std::array<bool, AsciiEnd> needs{};
+        for (char32_t c = 0; c < AsciiEnd; ++c) {
+            const std::span<const char32_t> others = unicode::OtherCases(c);
+            needs[c] = std::any_of(others.begin(), others.end(),
+                                   [](char32_t other) { return other >= AsciiEnd; });
+        }
+        return needs;
+    }();
+    return table;
+}
+
 }  // namespace
 
 bool Parser::NeedsCaseSet(char32_t c) const {
     if (!Caseless()) return false;
-    const std::span<const char32_t> others = unicode::OtherCases(c);
-    if (others.empty()) return false;
-    if (c >= 0x80) return true;
-    for (const char32_t other : others) {
-        if (other >= 0x80) return true;
-    }
-    return false;
+    if (c < AsciiEnd) return AsciiNeedsCaseSet()[c];
+    return !unicode::OtherCases(c).empty();
 }
 
 // The length of the UTF-8 character at p; 222 there when the bytes are not one.
@@ -208,8 +222,7 @@ Node Parser::ParseUtf8LiteralRun(int& flags) {
         const uint8_t c = *p;
         if (c == 0 || (freeSpacing && (c == ' ' || (c >= '\t' && c <= '\r') || c == '#')))
             return true;
-        return std::string_view("^$.[()|?+*\\{").find(static_cast<char>(c)) !=
-               std::string_view::npos;
+        return IsExtendedMeta(c);
     };
     size_t n = 0;
     size_t lastStart = 0;
@@ -263,7 +276,7 @@ bool Parser::AddClassEscape(CodePointSet& set, uint8_t letter) {
             if (unicode) {
                 members.Add(KnownProperty("Xwd"));
             } else {
-                members.AddBytes(Settings.WordChars);
+                members.AddMap(Previous.WordSet);  // Settings.WordChars as a map, made once
             }
             break;
         case 's':

@@ -271,6 +271,9 @@ const ErrorRow ErrorRows[] = {
     {"(?i)*", ErrorCode::QuantifierFollowsNothing, 4},
     {"{2}", ErrorCode::QuantifierFollowsNothing, 0},
     {"(ab", ErrorCode::UnclosedGroup, 3},
+    // A look-behind is measured once written; an error anywhere else comes first.
+    {"(?<=a+)(", ErrorCode::UnclosedGroup, 8},
+    {"(?<=a+)\\k<n>", ErrorCode::MissingGroup, 7},
     {"ab)", ErrorCode::UnmatchedParenthesis, 2},
 };
 
@@ -284,6 +287,19 @@ TEST(ExtendedSyntax, RefusesWithCodeAndPosition) {
             EXPECT_EQ(error.Code(), row.Code);
             EXPECT_EQ(error.ErrorPos, row.Position);
         }
+    }
+}
+
+// A name referred to before its group compiles as the group's number would, also when
+// braces copy the reference.
+TEST(ExtendedSyntax, ResolvesANameReferredToBeforeItsGroup) {
+    for (const auto& [named, numbered] : {
+             std::pair{R"((?:\k<n>b|a)(?<n>x))", R"((?:\g{1}b|a)(x))"},
+             std::pair{R"((?:\k<n>{2}|a){2}(?<m>y)(?<n>x))", R"((?:\g{2}{2}|a){2}(y)(x))"},
+             std::pair{R"((?<n>x)\k<n>(?:\k<m>|b)(?<m>y))", R"((x)\g{1}(?:\g{2}|b)(y))"},
+         }) {
+        SCOPED_TRACE(named);
+        EXPECT_EQ(Pattern(named).ProgramBytes(), Pattern(numbered).ProgramBytes());
     }
 }
 
