@@ -216,6 +216,11 @@ TEST(SearchPlan, CursorFindsWhatAPlainScanFinds) {
     for (const char* expression : {"x*aba", "\\d+ab", "[a-c]+b", "abc|abd|xy"})
         expressions.emplace_back(expression, false);
     expressions.emplace_back("xy|XZ", true);
+    // Bytes at fixed offsets: one scanned for, two together, three, a set tested at each
+    // place found, a caseless one, under the required literal's gate.
+    for (const char* expression : {"\\d\\d_", "[0-9]{2}_[0-9]_", "[a-d][a-d][_ZX]", "[a-d]{3}Z\\d"})
+        expressions.emplace_back(expression, false);
+    expressions.emplace_back("\\dz\\d", true);
     // Sets: words that overlap, one the prefix of another, caseless ones.
     expressions.emplace_back("ab|bc|abc|cd|da|dxa|xz|zz|a0|9ab", false);
     expressions.emplace_back("ab|bc|abc|cd|da|dxa|xz|zz|a0|9ab", true);
