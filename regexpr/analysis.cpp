@@ -7,6 +7,7 @@
 
 #include "regexpr/analysis.hpp"
 #include "regexpr/first_chars.hpp"
+#include "regexpr/fixed_prefix.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/search_plan.hpp"
 
@@ -321,6 +322,10 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     FindStartPairs(pattern, facts);
     if (const uint8_t* first = OnlyAlternativeStart(pattern))
         FindStartOfOnlyAlternative(pattern, first, topFlags, facts);
+    // Only a plan that scans for first characters or for a one-byte literal may become an
+    // offset scan (search_plan.cpp); the walk is spared for the others.
+    if (!facts.Anchored && !facts.MatchesEmpty && facts.Literal.size() <= 1)
+        FindOffsetSets(pattern, facts.Offsets);
     pattern.Plan = ChooseSearchPlan(facts, pattern.FlipTable);
     NodeCensus census = TakeCensus(pattern);
     pattern.LoopOffsets = std::move(census.Loops);

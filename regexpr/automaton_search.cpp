@@ -38,6 +38,7 @@ bool Skips(const SearchPlan& plan) {
         case StartKind::CaselessLiteral:
         case StartKind::Pairs:
         case StartKind::LiteralSet:
+        case StartKind::OffsetBytes:
             return true;
         case StartKind::FirstChars:
             return plan.Scan == CharScan::One || plan.Scan == CharScan::Two ||

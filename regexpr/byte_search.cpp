@@ -125,6 +125,64 @@ CaselessPair RarePair(std::string_view literal, const std::array<uint8_t, 256>& 
 }
 #endif
 
+bool ProbeHolds(const OffsetProbe& probe, const char* at) {
+    const char c = at[probe.Offset];
+    for (uint32_t i = 0; i < probe.Count; ++i) {
+        if (c == probe.Bytes[i]) return true;
+    }
+    return false;
+}
+
+#ifdef REGEXPR_BYTE_SEARCH_SSE2
+// A probe's bytes in every lane; a probe of fewer bytes repeats its first, which finds the
+// same places.
+struct ProbeLanes {
+    uint32_t Offset;
+    __m128i Bytes[OffsetProbeBytesMax];  // std::array would drop the vector type's alignment
+};
+
+ProbeLanes LanesOf(const OffsetProbe& probe) {
+    ProbeLanes lanes{probe.Offset, {}};
+    for (size_t i = 0; i < OffsetProbeBytesMax; ++i) {
+        const char c = i < probe.Count ? probe.Bytes[i] : probe.Bytes[0];
+        lanes.Bytes[i] = Broadcast(static_cast<uint8_t>(c));
+    }
+    return lanes;
+}
+
+// All ones in lane i where position p + i holds one of the probe's bytes at its offset.
+__m128i ProbeMatches(const ProbeLanes& lanes, const char* p) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lanes.Offset));
+    const __m128i either =
+        _mm_or_si128(_mm_cmpeq_epi8(v, lanes.Bytes[0]), _mm_cmpeq_epi8(v, lanes.Bytes[1]));
+    return _mm_or_si128(either, _mm_cmpeq_epi8(v, lanes.Bytes[2]));
+}
+
+// The vector part of FindAtOffsets: 32 positions a step, while all of them are at most
+// `last`. Returns the first found, or where the scalar part goes on.
+template <bool Paired>
+const char* ScanProbes(const OffsetProbe& first, const OffsetProbe& second, const char* p,
+                       const char* last, bool& found) {
+    const ProbeLanes one = LanesOf(first);
+    const ProbeLanes other = LanesOf(Paired ? second : first);
+    for (; last - p >= static_cast<ptrdiff_t>(2 * VectorWidth - 1); p += 2 * VectorWidth) {
+        __m128i low = ProbeMatches(one, p);
+        __m128i high = ProbeMatches(one, p + VectorWidth);
+        if constexpr (Paired) {
+            low = _mm_and_si128(low, ProbeMatches(other, p));
+            high = _mm_and_si128(high, ProbeMatches(other, p + VectorWidth));
+        }
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(low)) |
+                              static_cast<unsigned>(_mm_movemask_epi8(high)) << VectorWidth;
+        if (mask != 0) {
+            found = true;
+            return p + std::countr_zero(mask);
+        }
+    }
+    return p;
+}
+#endif
+
 bool SameCaseless(std::string_view literal, const std::array<uint8_t, 256>& flip, const char* at) {
     for (size_t i = 0; i < literal.size(); ++i) {
         const auto c = static_cast<uint8_t>(at[i]);
@@ -294,6 +352,28 @@ const char* FindPair(std::span<const std::array<char, 2>> pairs, uint8_t fold, c
         for (const std::array<char, 2>& pair : pairs) {
             if (folded(p[0]) == pair[0] && folded(p[1]) == pair[1]) return p;
         }
+    }
+    return nullptr;
+}
+
+const char* FindAtOffsets(const OffsetProbe& first, const OffsetProbe& second, const char* from,
+                          const char* last) {
+    if (from > last) return nullptr;
+    const bool paired = second.Count != 0;
+    if (!paired && first.Count == 1) {
+        const auto* hit = static_cast<const char*>(
+            std::memchr(from + first.Offset, first.Bytes[0], static_cast<size_t>(last - from) + 1));
+        return hit != nullptr ? hit - first.Offset : nullptr;
+    }
+    const char* p = from;
+#ifdef REGEXPR_BYTE_SEARCH_SSE2
+    bool found = false;
+    p = paired ? ScanProbes<true>(first, second, p, last, found)
+               : ScanProbes<false>(first, second, p, last, found);
+    if (found) return p;
+#endif
+    for (; p <= last; ++p) {
+        if (ProbeHolds(first, p) && (!paired || ProbeHolds(second, p))) return p;
     }
     return nullptr;
 }

@@ -3,9 +3,10 @@
 // with, or contains), FindLiteralCaseless (the same, where each byte of the subject
 // may also be the flipped literal byte) and FindInRange (the next byte of a range of
 // values: the first characters of a match, when they form one range), FindPair (the
-// next place where one of a few two-character beginnings stands), FindAnyOf (the next
-// of up to three bytes) and CopyUntilNul (a subject copied up to its first NUL in one
-// pass). Works on bytes alone.
+// next place where one of a few two-character beginnings stands), FindAtOffsets (the next
+// place with one of a few bytes at a fixed distance after it, and perhaps one of a few
+// others at a second), FindAnyOf (the next of up to three bytes) and CopyUntilNul (a
+// subject copied up to its first NUL in one pass). Works on bytes alone.
 #pragma once
 
 #include <array>
@@ -37,6 +38,23 @@ inline constexpr size_t FindPairMax = 8;
 // p[1] | fold are one of pairs (1 to FindPairMax of them); or null.
 const char* FindPair(std::span<const std::array<char, 2>> pairs, uint8_t fold, const char* from,
                      const char* end);
+
+// The most bytes an OffsetProbe holds: each costs a compare per 16 positions, and a set
+// of more is no longer rare enough to scan for.
+inline constexpr size_t OffsetProbeBytesMax = 3;
+
+// A few bytes, one of which stands at Offset from every match's start.
+struct OffsetProbe {
+    uint32_t Offset = 0;
+    uint32_t Count = 0;  // 0 to OffsetProbeBytesMax; none: the probe is not used
+    std::array<char, OffsetProbeBytesMax> Bytes{};
+};
+
+// The first position p in [from, last] where p[first.Offset] is one of first's bytes
+// and, when second has any, p[second.Offset] one of second's; or null. `first` has at
+// least one byte, and every byte up to last plus the larger offset may be read.
+const char* FindAtOffsets(const OffsetProbe& first, const OffsetProbe& second, const char* from,
+                          const char* last);
 
 // The most bytes FindAnyOf looks for at once: each costs a compare per 16 positions.
 inline constexpr size_t FindAnyOfMax = 3;

@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <bit>
 
+#include "regexpr/byte_frequency.hpp"
+
 namespace regexpr::detail {
 
 namespace {
+
+using program::BitmapHas;
+using program::CharSet;
 
 // The fewest literals a LiteralSet plan is built for: a lone alternative's literal has
 // its own kinds.
@@ -60,6 +65,87 @@ void ChooseCharScan(SearchPlan& plan) {
     }
 }
 
+// A scan for bytes at a fixed offset replaces the scan for the first characters (or for
+// a one-byte literal) only where the rarest such set stands at least this many times
+// less often: below it, the tries it spares do not pay for the slower scan. A digit
+// against '-', about seven times rarer, passes; 'a' against 'b', 3.6 times, does not.
+constexpr uint32_t OffsetGainMin = 4;
+
+// The frequency of all bytes together (byte_frequency.hpp).
+constexpr uint32_t AllBytesFrequency = [] {
+    uint32_t sum = 0;
+    for (int c = 0; c < 256; ++c) sum += ByteFrequency(static_cast<uint8_t>(c));
+    return sum;
+}();
+
+// A set tested at each place the scan finds must keep out at least a quarter of the
+// places: one that holds nearly every byte would cost a test for nothing.
+constexpr uint32_t ConfirmFrequencyMax = AllBytesFrequency / 4 * 3;
+
+using OffsetWeights = std::array<SetWeight, OffsetSetsMax>;
+
+// The offset from 1 on, other than `skip`, whose set has 1 to `membersMax` members and
+// the lowest frequency (the first of equals), or 0 when none has. Offset 0 is the first
+// characters', which every candidate is tested against anyway.
+uint32_t RarestOffset(const OffsetWeights& weights, uint32_t width, uint32_t skip,
+                      uint32_t membersMax) {
+    uint32_t best = 0;
+    for (uint32_t i = 1; i < width; ++i) {
+        const SetWeight& weight = weights[i];
+        if (i == skip || weight.Members == 0 || weight.Members > membersMax) continue;
+        if (best == 0 || weight.Frequency < weights[best].Frequency) best = i;
+    }
+    return best;
+}
+
+OffsetProbe ProbeOf(const CharSet& set, uint32_t offset) {
+    OffsetProbe probe;
+    probe.Offset = offset;
+    for (int c = 0; c < 256 && probe.Count < OffsetProbeBytesMax; ++c) {
+        if (BitmapHas(set.data(), static_cast<uint8_t>(c)))
+            probe.Bytes[probe.Count++] = static_cast<char>(c);
+    }
+    return probe;
+}
+
+// How often the bytes stand that the plan's scan looks for, for the kinds an offset scan
+// may replace: the first-character scan, and a one-byte literal, which memchr finds as
+// it would a lone first character. 0 for the others: a literal of two or more bytes,
+// a pair or a set of words is rarer than any one byte.
+uint32_t ReplaceableFrequency(const SearchPlan& plan) {
+    if (plan.Kind == StartKind::FirstChars) return WeighSet(plan.FirstChars).Frequency;
+    if (plan.Kind == StartKind::Literal && plan.Literal.size() == 1)
+        return ByteFrequency(static_cast<uint8_t>(plan.Literal[0]));
+    return 0;
+}
+
+// Turns the plan into an OffsetBytes one when the rarest small set at a fixed offset is
+// plainly rarer than what the plan scans for. Never for a program that can match the
+// empty string, whose beginning has no width.
+void ChooseOffsetBytes(const StartFacts& facts, SearchPlan& plan) {
+    const OffsetSets& offsets = facts.Offsets;
+    if (offsets.Width < 2 || facts.MatchesEmpty) return;
+    const uint32_t scanned = ReplaceableFrequency(plan);
+    if (scanned == 0) return;
+    OffsetWeights weights{};
+    for (uint32_t i = 1; i < offsets.Width; ++i) weights[i] = WeighSet(offsets.Sets[i]);
+    const uint32_t rare = RarestOffset(weights, offsets.Width, 0, OffsetProbeBytesMax);
+    if (rare == 0 || uint64_t{weights[rare].Frequency} * OffsetGainMin > scanned) return;
+    plan.Kind = StartKind::OffsetBytes;
+    plan.Literal.clear();
+    plan.LeadingRun = 0;
+    plan.OffsetWidth = offsets.Width;
+    plan.Rare = ProbeOf(offsets.Sets[rare], rare);
+    const uint32_t second = RarestOffset(weights, offsets.Width, rare, 256);
+    if (second == 0) return;
+    if (weights[second].Members <= OffsetProbeBytesMax) {
+        plan.Second = ProbeOf(offsets.Sets[second], second);
+    } else if (weights[second].Frequency <= ConfirmFrequencyMax) {
+        plan.ConfirmOffset = second;
+        plan.ConfirmSet = offsets.Sets[second];
+    }
+}
+
 }  // namespace
 
 SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip) {
@@ -95,6 +181,7 @@ SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 2
         plan.Kind = StartKind::FirstChars;
         plan.LeadingRun = facts.LeadingRun;
     }
+    ChooseOffsetBytes(facts, plan);
     return plan;
 }
 
@@ -102,7 +189,8 @@ bool SearchCursor::EndsUnset(bool tried) const {
     // The first-character search closes the gate only at a candidate, where a try
     // would have failed and left the slots unset.
     if (Plan.Kind == StartKind::FirstChars) return GateClosed;
-    // The literal and pair scans skip first characters where a try would have failed.
+    // The literal, pair and offset scans skip first characters where a try would have
+    // failed.
     return !tried && Plan.ScanFirstChars(Start, End) != nullptr;
 }
 

@@ -29,6 +29,9 @@ enum class StartKind : uint8_t {
     LiteralSet,       // where the literal one of the branches of an alternation begins
                       // with occurs, for more than Pairs takes; never under a required
                       // literal
+    OffsetBytes,      // where one of a few rare bytes stands at a fixed distance after a
+                      // first character, with room for every match's fixed-width
+                      // beginning before the end, while the required literal is still ahead
     FirstChars,       // where a first character stands, while the required literal is
                       // still ahead
 };
@@ -36,6 +39,18 @@ enum class StartKind : uint8_t {
 // How the first-character set is scanned: memchr for one or two members, sixteen bytes
 // at a time for one range of values, else one flag per byte. Each finds the same places.
 enum class CharScan : uint8_t { Nothing, One, Two, Range, Table };
+
+// The most offsets from the start of a match whose bytes the analysis records: enough to
+// reach a date-time's separators (':' 16 bytes in) and a UUID's, and small enough that
+// the sets, 32 bytes each, stay a kilobyte on a compilation's stack.
+inline constexpr uint32_t OffsetSetsMax = 32;
+
+// The bytes that can stand at each offset from the start of every match: a match takes
+// at least Width bytes, the one at offset i from Sets[i]. Sets from Width on are unused.
+struct OffsetSets {
+    std::array<program::CharSet, OffsetSetsMax> Sets{};
+    uint32_t Width = 0;
+};
 
 // What the analysis of a finished program knows of how every match begins: the plan is
 // chosen from it (see ChooseSearchPlan).
@@ -52,6 +67,7 @@ struct StartFacts {
     std::string_view MustLiteral;  // in every match at or after its start
     uint32_t LeadingRun = 0;       // see SearchPlan::LeadingRun
     bool MatchesEmpty = false;     // see SearchPlan::MatchesEmpty
+    OffsetSets Offsets;            // of the fixed-width beginning of every match
 };
 
 // How a search of one compiled pattern finds its candidates. Each field says which
@@ -82,6 +98,17 @@ struct SearchPlan {
     // For LiteralSet: the branches' literals. Shared by the copies of the plan, and
     // never changed once built.
     std::shared_ptr<const LiteralSet> Literals;
+
+    // For OffsetBytes: every match takes at least OffsetWidth bytes. The scan looks for
+    // Rare, the rarest of the small sets at fixed offsets, and with it for Second, the
+    // next rarest, when that is small too; at each place it finds, a first character
+    // must stand, and a member of ConfirmSet at ConfirmOffset (0: no such test), the next
+    // rarest set when it is too large to scan for.
+    OffsetProbe Rare;
+    OffsetProbe Second;
+    uint32_t OffsetWidth = 0;
+    uint32_t ConfirmOffset = 0;
+    program::CharSet ConfirmSet{};
 
     // A literal every match holds at or after its start; empty when none is known. A
     // subject that lacks it is not searched at all.
@@ -152,6 +179,8 @@ class SearchCursor {
                 return FindPair(Plan.Pairs, Plan.PairsFold, p, End);
             case StartKind::LiteralSet:
                 return NextOfSet(p);
+            case StartKind::OffsetBytes:
+                return PassGate(NextAtOffsets(p));
             case StartKind::FirstChars:
                 break;
         }
@@ -174,6 +203,22 @@ class SearchCursor {
         for (;; ++p) {
             p = Plan.Literals->Find(p, End);
             if (p == nullptr || Plan.FirstCharTable[static_cast<uint8_t>(*p)]) return p;
+        }
+    }
+
+    // A place found where the first character or the confirming set is missing is
+    // passed; one too near the end for a match is no candidate.
+    const char* NextAtOffsets(const char* p) const {
+        if (End - p < static_cast<ptrdiff_t>(Plan.OffsetWidth)) return nullptr;
+        const char* const last = End - Plan.OffsetWidth;
+        for (;; ++p) {
+            p = FindAtOffsets(Plan.Rare, Plan.Second, p, last);
+            if (p == nullptr) return nullptr;
+            if (Plan.FirstCharTable[static_cast<uint8_t>(*p)] &&
+                (Plan.ConfirmOffset == 0 ||
+                 program::BitmapHas(Plan.ConfirmSet.data(),
+                                    static_cast<uint8_t>(p[Plan.ConfirmOffset]))))
+                return p;
         }
     }
 

@@ -144,6 +144,13 @@ bool WordAt(std::string_view expression, bool caseless, std::string_view subject
     return false;
 }
 
+// Whether one of the probe's bytes stands at its offset from `at`.
+bool ProbeAt(const OffsetProbe& probe, std::string_view subject, size_t at) {
+    const char c = subject[at + probe.Offset];
+    return std::find(probe.Bytes.begin(), probe.Bytes.begin() + probe.Count, c) !=
+           probe.Bytes.begin() + probe.Count;
+}
+
 // What a plain byte-by-byte look at `at` says a plan's kind looks for there.
 bool Wanted(const SearchPlan& plan, std::string_view expression, bool caseless,
             std::string_view subject, size_t at) {
@@ -173,6 +180,14 @@ bool Wanted(const SearchPlan& plan, std::string_view expression, bool caseless,
         case StartKind::LiteralSet:
             return program::BitmapHas(plan.FirstChars.data(), static_cast<uint8_t>(subject[at])) &&
                    WordAt(expression, caseless, subject, at);
+        case StartKind::OffsetBytes:
+            if (subject.size() - at < plan.OffsetWidth || !ProbeAt(plan.Rare, subject, at) ||
+                (plan.Second.Count != 0 && !ProbeAt(plan.Second, subject, at)) ||
+                (plan.ConfirmOffset != 0 &&
+                 !program::BitmapHas(plan.ConfirmSet.data(),
+                                     static_cast<uint8_t>(subject[at + plan.ConfirmOffset]))))
+                return false;
+            break;  // and a first character, under the gate
         case StartKind::FirstChars:
             break;
     }
@@ -201,6 +216,11 @@ TEST(SearchPlan, CursorFindsWhatAPlainScanFinds) {
     for (const char* expression : {"x*aba", "\\d+ab", "[a-c]+b", "abc|abd|xy"})
         expressions.emplace_back(expression, false);
     expressions.emplace_back("xy|XZ", true);
+    // Bytes at fixed offsets: one scanned for, two together, three, a set tested at each
+    // place found, a caseless one, under the required literal's gate.
+    for (const char* expression : {"\\d\\d_", "[0-9]{2}_[0-9]_", "[a-d][a-d][_ZX]", "[a-d]{3}Z\\d"})
+        expressions.emplace_back(expression, false);
+    expressions.emplace_back("\\dz\\d", true);
     // Sets: words that overlap, one the prefix of another, caseless ones.
     expressions.emplace_back("ab|bc|abc|cd|da|dxa|xz|zz|a0|9ab", false);
     expressions.emplace_back("ab|bc|abc|cd|da|dxa|xz|zz|a0|9ab", true);
