@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "regexpr/byte_frequency.hpp"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define REGEXPR_BYTE_SEARCH_SSE2 1
@@ -82,31 +84,19 @@ unsigned PairAgreesCaseless(const char* p, const CaselessPair& pair) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(one, other)));
 }
 
-// How often a byte stands in text, roughly, from 0 (rare) up: spaces, then the letters
-// in their order of frequency in English, digits and common punctuation; everything
-// else is rare. Only the order matters.
-// A table, as a search looks it up for each of its literal's characters.
-constexpr std::array<uint8_t, 256> CommonnessTable = [] {
-    constexpr std::string_view ByFrequency = " etaoinsrhldcumfpgwybvkxjqz0123456789.,-_=:/\"";
-    std::array<uint8_t, 256> table{};
-    for (size_t rank = 0; rank < ByFrequency.size(); ++rank) {
-        const auto c = static_cast<uint8_t>(ByFrequency[rank]);
-        const auto value = static_cast<uint8_t>(ByFrequency.size() - rank);
-        table[c] = value;
-        if (c >= 'a' && c <= 'z') table[c & ~0x20U] = value;
-    }
-    return table;
-}();
-
-constexpr uint8_t Commonness(uint8_t c) {
-    return CommonnessTable[c];
+// How often either form of a literal's character stands in a subject: the pair
+// compares both.
+uint32_t Commonness(uint8_t c, const std::array<uint8_t, 256>& flip) {
+    return ByteFrequency(c) + (flip[c] != c ? ByteFrequency(flip[c]) : 0);
 }
 
 // The literal's two rarest characters: a filter on them stops least often.
 CaselessPair RarePair(std::string_view literal, const std::array<uint8_t, 256>& flip) {
     size_t first = 0;
     size_t second = literal.size() - 1;
-    const auto commonness = [&](size_t i) { return Commonness(static_cast<uint8_t>(literal[i])); };
+    const auto commonness = [&](size_t i) {
+        return Commonness(static_cast<uint8_t>(literal[i]), flip);
+    };
     for (size_t i = 0; i < literal.size(); ++i) {
         if (commonness(i) < commonness(first)) first = i;
     }
