@@ -110,10 +110,13 @@ class Builder {
             if (!keptSaves) {
                 kept = Keep(saves);
                 keptSaves = true;
+                if (saves.size() > OnePass::SaveCountMask ||
+                    kept > ~uint32_t{0} >> OnePass::SaveCountBits)
+                    return false;  // more than a move's word holds
             }
             OnePass::Move& move = Out.Moves[size_t{point} * Out.Classes + klass];
             if (move.To != OnePass::None) return false;  // two ways on one byte
-            move = {to, kept, static_cast<uint32_t>(saves.size())};
+            move = {to, kept << OnePass::SaveCountBits | static_cast<uint32_t>(saves.size())};
         }
         return true;
     }

@@ -34,10 +34,13 @@ struct OnePass {
     // Matching when a match ends there; or None. The slots it sets are in SaveLists.
     static constexpr uint32_t None = ~uint32_t{0};
     static constexpr uint32_t Matching = uint32_t{1} << 31;
+    // Saves: where the slots it sets begin in SaveLists, shifted past their count. Eight
+    // bytes a move, so that a run reads one small word per byte.
+    static constexpr uint32_t SaveCountBits = 8;
+    static constexpr uint32_t SaveCountMask = (uint32_t{1} << SaveCountBits) - 1;
     struct Move {
         uint32_t To = None;
-        uint32_t Saves = 0;  // index into SaveLists
-        uint32_t SaveCount = 0;
+        uint32_t Saves = 0;
     };
     std::vector<Move> Moves;
     std::vector<uint32_t> SaveLists;  // slot numbers
@@ -72,7 +75,11 @@ inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 25
         if (p == end) break;
         const OnePass::Move& move = table.Moves[size_t{row} + classes[static_cast<uint8_t>(*p)]];
         if (move.To == OnePass::None) break;
-        for (uint32_t i = 0; i < move.SaveCount; ++i) work[table.SaveLists[move.Saves + i]] = p;
+        if (const uint32_t count = move.Saves & OnePass::SaveCountMask; count != 0) {
+            const uint32_t* const saves =
+                table.SaveLists.data() + (move.Saves >> OnePass::SaveCountBits);
+            for (uint32_t i = 0; i < count; ++i) work[saves[i]] = p;
+        }
         row = move.To & ~OnePass::Matching;
         matches = (move.To & OnePass::Matching) != 0;
     }
