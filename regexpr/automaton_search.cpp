@@ -54,9 +54,11 @@ bool TriesCandidates(const SearchPlan& plan) {
     return Skips(plan) || (plan.LeadingRun != 0 && !plan.MatchesEmpty);
 }
 
-// Tries pay while the searches pass TryDistanceMin bytes per try, judged over the first
-// TriesJudged tries of a pattern: closer together, each try's start-up costs more than
-// a second pass over the match would.
+// Tries pay while the searches pass TryDistanceMin bytes per try, and the failed ones
+// read no more than the searches passed, judged over the first TriesJudged tries of a
+// pattern: closer together, each try's start-up costs more than a second pass over the
+// match would; reading more, as tries that each run on over the same stretch do, costs
+// more than the forward DFA's one reading.
 constexpr uint64_t TriesJudged = 64;
 constexpr uint64_t TryDistanceMin = 16;
 
@@ -139,11 +141,13 @@ const RunThenStop& Matcher::PrefixOfMatches() {
     return known.Prefix;
 }
 
-void Matcher::JudgeTries(uint64_t tries, ptrdiff_t passed) {
+void Matcher::JudgeTries(uint64_t tries, ptrdiff_t passed, ptrdiff_t failedReads) {
     CandidateTries& judged = Automata().Tries;
     judged.Made += tries;
     judged.Passed += static_cast<uint64_t>(passed);
-    if (judged.Made >= TriesJudged && judged.Passed < judged.Made * TryDistanceMin)
+    judged.FailedReads += static_cast<uint64_t>(failedReads);
+    if (judged.Made >= TriesJudged &&
+        (judged.Passed < judged.Made * TryDistanceMin || judged.FailedReads > judged.Passed))
         judged.Pay = false;
 }
 
@@ -158,7 +162,9 @@ Matcher::TryOutcome Matcher::TryBeforeStops(const RunThenStop& prefix, const cha
                                             const char*& stopped) {
     uint64_t tries = 0;
     ptrdiff_t failedReads = 0;
-    const auto judge = [&](const char* passedTo) { JudgeTries(tries, passedTo - from); };
+    const auto judge = [&](const char* passedTo) {
+        JudgeTries(tries, passedTo - from, failedReads);
+    };
     const std::span<const uint8_t> stops(prefix.Stops.data(), prefix.StopCount);
     for (const char* p = from; p < InputEnd;) {
         const char* const stop = FindAnyOf(stops, false, p, InputEnd);
@@ -237,7 +243,9 @@ Matcher::TryOutcome Matcher::TryCandidates(SearchCursor& cursor, const char* fro
     const uint8_t* const run = leadingRun != 0 ? Pattern.At(leadingRun) : nullptr;
     uint64_t tries = 0;
     ptrdiff_t failedReads = 0;
-    const auto judge = [&](const char* passedTo) { JudgeTries(tries, passedTo - from); };
+    const auto judge = [&](const char* passedTo) {
+        JudgeTries(tries, passedTo - from, failedReads);
+    };
     for (const char* p = from; p < InputEnd; ++p) {
         p = cursor.Next(p);
         if (p == nullptr) break;

@@ -70,12 +70,13 @@ using CaptureRecord = std::vector<SlotValue>;
 // What the automata keep between searches: the DFA's states in both directions, the
 // Pike VM's threads, and the slots it reports.
 // Whether a pattern's searches gain by trying each candidate with an anchored run: the
-// tries judged so far and the bytes their searches passed. Kept until the pattern
-// changes.
+// tries judged so far, the bytes their searches passed and the bytes the failed ones
+// read. Kept until the pattern changes.
 struct CandidateTries {
     uint64_t Identity = 0;
     uint64_t Made = 0;
     uint64_t Passed = 0;
+    uint64_t FailedReads = 0;
     bool Pay = true;
 };
 
@@ -193,7 +194,7 @@ class Matcher {
     TryOutcome TryCandidates(SearchCursor& cursor, const char* from, const char*& stopped);
     TryOutcome TryBeforeStops(const RunThenStop& prefix, const char* from, const char*& stopped);
     bool FailedTooMuch(ptrdiff_t failedReads, const char* from, const char* at) const;
-    void JudgeTries(uint64_t tries, ptrdiff_t passed);
+    void JudgeTries(uint64_t tries, ptrdiff_t passed, ptrdiff_t failedReads);
     const RunThenStop& PrefixOfMatches();
     const char* TryAnchored(const char* at, const char*& reached, bool& gaveUp);
     bool TriesPay(CandidateTries& tries) const;
