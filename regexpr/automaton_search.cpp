@@ -80,11 +80,6 @@ const char* NextCandidate(void* context, const char* at) {
 
 }  // namespace
 
-AutomatonScratch& Matcher::Automata() {
-    if (Scratch.Automata == nullptr) Scratch.Automata = std::make_unique<AutomatonScratch>();
-    return *Scratch.Automata;
-}
-
 bool Matcher::SearchWithAutomata(const char* from) {
     const nfa::Automaton& automaton = Pattern.Automata();
     if (Anchor != Anchoring::None || !automaton.ForDfa) return SearchOrRescue(from);
@@ -132,10 +127,7 @@ const RunThenStop& Matcher::PrefixOfMatches() {
     known = KnownPrefix{};
     known.Identity = Pattern.Identity;
     const nfa::Automaton& automaton = Pattern.Automata();
-    const bool conditions = std::ranges::any_of(
-        automaton.Code,
-        [](const nfa::Instruction& instruction) { return instruction.Kind == nfa::Op::Assert; });
-    if (conditions || Pattern.Plan.MatchesEmpty) return known.Prefix;
+    if (automaton.Conditions || Pattern.Plan.MatchesEmpty) return known.Prefix;
     scratch.Forward.Serve(automaton, Pattern.Identity, false, false, Limits.AutomatonBudget);
     known.Prefix = FindRunThenStop({automaton, scratch.Forward, InputBegin, InputEnd});
     return known.Prefix;
@@ -283,13 +275,17 @@ Matcher::TryOutcome Matcher::TryCandidates(SearchCursor& cursor, const char* fro
 // where the run stopped.
 const char* Matcher::TryAnchored(const char* at, const char*& reached, bool& gaveUp) {
     const nfa::Automaton& automaton = Pattern.Automata();
+    if (automaton.MatchIsLiteral) {
+        reached = at + automaton.MatchLength;
+        ReadGroups(at, reached);
+        return reached;
+    }
     AutomatonScratch& scratch = Automata();
     if (Pattern.Groups > 0 && automaton.Captures.Built && Limits.Engine != MatchEngine::Automata) {
         scratch.Slots.resize(automaton.Slots);
-        scratch.Work.resize(automaton.Slots);
-        const char* const end =
-            RunOnePass(automaton.Captures, automaton.ByteClass, at, InputEnd, scratch.Slots.data(),
-                       scratch.Work.data(), automaton.Slots, &reached);
+        scratch.Work.resize(automaton.Slots + 1);
+        const char* const end = RunOnePass(automaton.Captures, automaton.ByteClass, at, InputEnd,
+                                           scratch.Slots.data(), scratch.Work.data(), &reached);
         if (end == nullptr) return nullptr;
         UnsetSlots();
         TakePikeSlots();
@@ -339,10 +335,10 @@ bool Matcher::ReadGroups(const char* start, const char* end) {
     AutomatonScratch& scratch = Automata();
     if (Limits.Engine != MatchEngine::Automata && automaton.Captures.Built) {
         scratch.Slots.resize(automaton.Slots);
-        scratch.Work.resize(automaton.Slots);
+        scratch.Work.resize(automaton.Slots + 1);
         [[maybe_unused]] const char* const found =
             RunOnePass(automaton.Captures, automaton.ByteClass, start, InputEnd,
-                       scratch.Slots.data(), scratch.Work.data(), automaton.Slots);
+                       scratch.Slots.data(), scratch.Work.data());
         assert(found == end && "the one-pass matcher ends where the DFA did");
         TakePikeSlots();
         return true;

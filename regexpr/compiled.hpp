@@ -78,7 +78,13 @@ struct CompiledPattern {
     // one), made by the first search that asks for it, so that a compilation pays
     // nothing for it. Any number of threads may ask at once, without a lock: each that
     // finds none builds one, the first to publish it wins, the others drop theirs.
-    const nfa::Automaton& Automata() const;
+    // Inline: every search asks for it, and after the first it is one load.
+    const nfa::Automaton& Automata() const {
+        if (const nfa::Automaton* built = BuiltAutomaton.load(std::memory_order_acquire))
+            return *built;
+        return BuildAutomata();
+    }
+    const nfa::Automaton& BuildAutomata() const;
     mutable std::atomic<const nfa::Automaton*> BuiltAutomaton{nullptr};
     mutable std::unique_ptr<const nfa::Automaton> AutomatonStore;  // what BuiltAutomaton names
     // Tells the compiled patterns apart for the caches of the DFA, which a scratch

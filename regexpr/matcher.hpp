@@ -212,7 +212,10 @@ class Matcher {
         Scratch.ClearSlots();
         Scratch.SetSlots = Pattern.Groups + 1;
     }
-    AutomatonScratch& Automata();
+    AutomatonScratch& Automata() {
+        if (Scratch.Automata == nullptr) Scratch.Automata = std::make_unique<AutomatonScratch>();
+        return *Scratch.Automata;
+    }
 
     // matcher.cpp: one try at a position; true when it ends the search, with a match
     // or with an error.

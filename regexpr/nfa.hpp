@@ -146,6 +146,10 @@ struct Automaton {
     // Every match ends at the end of the subject ($ in the classic dialect, \z): a
     // search then looks backward from there alone.
     bool EndAnchored = false;
+    bool Conditions = false;  // whether any instruction is an Assert
+    // Every match is the search plan's literal and nothing else: where it stands, it is
+    // the match.
+    bool MatchIsLiteral = false;
 
     // The one-pass table that reads the groups of a match, when the program has groups
     // and every byte leaves a match one way to go on.

@@ -746,6 +746,12 @@ Automaton BuildAutomaton(const CompiledPattern& pattern) {
     ChooseByteClasses(automaton);
     ListPredecessors(automaton);
     automaton.MatchLength = FixedMatchLength(automaton);
+    automaton.Conditions = std::ranges::any_of(automaton.Code, [](const Instruction& instruction) {
+        return instruction.Kind == Op::Assert;
+    });
+    automaton.MatchIsLiteral =
+        pattern.Plan.Kind == StartKind::Literal && pattern.Groups == 0 && !automaton.Conditions &&
+        automaton.MatchLength == static_cast<int64_t>(pattern.Plan.Literal.size());
     automaton.EndAnchored = EndsAtTheEnd(automaton);
     // The one-pass table follows no loop's rule for passes that take nothing.
     if (pattern.Groups > 0 && !builder.HasEmptyPassLoops)
@@ -757,8 +763,7 @@ Automaton BuildAutomaton(const CompiledPattern& pattern) {
 
 namespace regexpr::detail {
 
-const nfa::Automaton& CompiledPattern::Automata() const {
-    if (const nfa::Automaton* built = BuiltAutomaton.load(std::memory_order_acquire)) return *built;
+const nfa::Automaton& CompiledPattern::BuildAutomata() const {
     auto fresh = std::make_unique<const nfa::Automaton>(nfa::BuildAutomaton(*this));
     const nfa::Automaton* expected = nullptr;
     // One build wins; a thread that lost the race drops its own and reads the winner's.

@@ -5,6 +5,7 @@
 // and no condition stands on the way.
 #include "regexpr/one_pass.hpp"
 
+#include <limits>
 #include <unordered_map>
 #include <utility>
 
@@ -18,9 +19,12 @@ class Builder {
   public:
     explicit Builder(const Automaton& automaton) : Code(automaton), Seen(automaton.Code.size(), 0) {
         Out.Classes = automaton.ByteClasses;
+        Out.Width = automaton.Slots;
     }
 
     OnePass Build() {
+        // The spare slot's number must fit a move's half word.
+        if (Out.Width > std::numeric_limits<uint16_t>::max()) return {};
         if (PointOf(Code.Start) == OnePass::None) return {};
         for (uint32_t point = 0; point < Pcs.size(); ++point) {
             if (!Fill(point)) return {};
@@ -28,7 +32,9 @@ class Builder {
         // Points become rows, marked where a match ends, only once every point is filled.
         for (OnePass::Move& move : Out.Moves) {
             if (move.To == OnePass::None) continue;
-            move.To = move.To * Out.Classes | (Out.Points[move.To].Matches ? OnePass::Matching : 0);
+            const uint32_t to = move.To & OnePass::RowMask;
+            move.To = to * Out.Classes | (move.To & OnePass::ManySaves) |
+                      (Out.Points[to].Matches ? OnePass::Matching : 0);
         }
         Out.Built = true;
         return std::move(Out);
@@ -99,26 +105,33 @@ class Builder {
 
     bool Take(uint32_t point, const Instruction& test, const std::vector<uint32_t>& saves) {
         uint32_t to = OnePass::None;
-        uint32_t kept = 0;
-        bool keptSaves = false;
+        OnePass::Move made;
         for (uint32_t klass = 0; klass < Out.Classes; ++klass) {
             if (!test.Takes(Code.Representative[klass], Code.Sets)) continue;
             if (to == OnePass::None) {
                 to = PointOf(test.Next);
                 if (to == OnePass::None) return false;
-            }
-            if (!keptSaves) {
-                kept = Keep(saves);
-                keptSaves = true;
-                if (saves.size() > OnePass::SaveCountMask ||
-                    kept > ~uint32_t{0} >> OnePass::SaveCountBits)
-                    return false;  // more than a move's word holds
+                made = MoveTo(to, saves);
             }
             OnePass::Move& move = Out.Moves[size_t{point} * Out.Classes + klass];
             if (move.To != OnePass::None) return false;  // two ways on one byte
-            move = {to, kept << OnePass::SaveCountBits | static_cast<uint32_t>(saves.size())};
+            move = made;
         }
         return true;
+    }
+
+    // The move to `point` that sets `saves`; the point becomes a row once all are known.
+    OnePass::Move MoveTo(uint32_t point, const std::vector<uint32_t>& saves) {
+        const auto spare = static_cast<uint16_t>(Out.Width);
+        if (saves.size() <= 2) {
+            return {point, saves.empty() ? spare : static_cast<uint16_t>(saves[0]),
+                    saves.size() < 2 ? spare : static_cast<uint16_t>(saves[1])};
+        }
+        const auto at = static_cast<uint32_t>(Out.SaveLists.size());
+        Out.SaveLists.push_back(static_cast<uint32_t>(saves.size()));
+        Out.SaveLists.insert(Out.SaveLists.end(), saves.begin(), saves.end());
+        return {point | OnePass::ManySaves, static_cast<uint16_t>(at & 0xFFFF),
+                static_cast<uint16_t>(at >> 16)};
     }
 
     const Automaton& Code;

@@ -31,18 +31,23 @@ struct OnePass {
     };
     std::vector<Point> Points;
     // Per point and class: the next point's row in Moves (its index times Classes), with
-    // Matching when a match ends there; or None. The slots it sets are in SaveLists.
+    // Matching when a match ends there and ManySaves when it sets more than two slots; or
+    // None. Every slot a move sets takes the position before its byte, so their order
+    // does not matter: First and Second are two of them (Width, a slot of the work space
+    // no match reads, where there are fewer), or with ManySaves the halves of an index
+    // into SaveLists, where their count and then they stand. Eight bytes a move, and no
+    // branch on the common ones.
     static constexpr uint32_t None = ~uint32_t{0};
     static constexpr uint32_t Matching = uint32_t{1} << 31;
-    // Saves: where the slots it sets begin in SaveLists, shifted past their count. Eight
-    // bytes a move, so that a run reads one small word per byte.
-    static constexpr uint32_t SaveCountBits = 8;
-    static constexpr uint32_t SaveCountMask = (uint32_t{1} << SaveCountBits) - 1;
+    static constexpr uint32_t ManySaves = uint32_t{1} << 30;
+    static constexpr uint32_t RowMask = ManySaves - 1;
     struct Move {
         uint32_t To = None;
-        uint32_t Saves = 0;
+        uint16_t First = 0;
+        uint16_t Second = 0;
     };
     std::vector<Move> Moves;
+    uint32_t Width = 0;               // the slots of a match; the work space holds one more
     std::vector<uint32_t> SaveLists;  // slot numbers
 };
 
@@ -51,14 +56,18 @@ struct OnePass {
 OnePass BuildOnePass(const Automaton& automaton);
 
 // The match that starts at `from`, by the backtracker's priorities: its end, or null;
-// `slots` (two per group and two for the whole match) hold its captures, `work` as many
-// as scratch. `reached`, when given, is where the run stopped.
+// `slots` (table.Width of them: two per group and two for the whole match) hold its
+// captures, `work` (table.Width + 1) is scratch. `reached`, when given, is where the run
+// stopped.
 inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 256>& classes,
                               const char* from, const char* end, const char** slots,
-                              const char** work, size_t width, const char** reached = nullptr) {
+                              const char** work, const char** reached = nullptr) {
+    const size_t width = table.Width;
     std::fill(work, work + width, nullptr);
     work[0] = from;
     const char* found = nullptr;
+    const OnePass::Move* const moves = table.Moves.data();
+    const uint32_t* const lists = table.SaveLists.data();
     uint32_t row = 0;
     bool matches = table.Points[0].Matches;
     const char* p = from;
@@ -67,20 +76,22 @@ inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 25
             const OnePass::Point& here = table.Points[row / table.Classes];
             std::copy(work, work + width, slots);
             for (uint32_t i = 0; i < here.MatchSaveCount; ++i)
-                slots[table.SaveLists[here.MatchSaves + i]] = p;
+                slots[lists[here.MatchSaves + i]] = p;
             slots[1] = p;
             found = p;
             if (here.MatchFirst) break;
         }
         if (p == end) break;
-        const OnePass::Move& move = table.Moves[size_t{row} + classes[static_cast<uint8_t>(*p)]];
+        const OnePass::Move move = moves[size_t{row} + classes[static_cast<uint8_t>(*p)]];
         if (move.To == OnePass::None) break;
-        if (const uint32_t count = move.Saves & OnePass::SaveCountMask; count != 0) {
-            const uint32_t* const saves =
-                table.SaveLists.data() + (move.Saves >> OnePass::SaveCountBits);
-            for (uint32_t i = 0; i < count; ++i) work[saves[i]] = p;
+        if (move.To & OnePass::ManySaves) [[unlikely]] {
+            const uint32_t* const list = lists + (move.First | uint32_t{move.Second} << 16);
+            for (uint32_t i = 1; i <= list[0]; ++i) work[list[i]] = p;
+        } else {
+            work[move.First] = p;
+            work[move.Second] = p;
         }
-        row = move.To & ~OnePass::Matching;
+        row = move.To & OnePass::RowMask;
         matches = (move.To & OnePass::Matching) != 0;
     }
     if (reached != nullptr) *reached = p;
