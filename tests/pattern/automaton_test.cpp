@@ -171,6 +171,12 @@ TEST(Automata, TryEachCandidateAnchored) {
         {"\"([^\"]*)\"", extended, "\"ab\" x \"cd", "[0:0-4 1:1-3]"},
         {"foo\\d", extended, "foo foo1 fo", "[0:4-8]"},
         {"foo\\d", classic, "foo foo1", "[0:4-8]"},
+        // A match that is the plan's literal is where the literal stands; not under a
+        // condition, which the literal alone does not decide.
+        {"ab", extended, "xabab a", "[0:1-3] [0:3-5]"},
+        {"ab", classic, "aab", "[0:1-3]"},
+        {"ab\\b", extended, "abc ab", "[0:4-6]"},
+        {"\xC3\xA9", extended, "\xC3\xA9\xC3\xA9", "[0:0-2] [0:2-4]"},
         {"(ab|cd)x", classic, "ab cdx", "[0:3-6 1:3-5]"},
         // Tries that read far past the next candidates give way to the forward DFA,
         // which finds what they would have.
