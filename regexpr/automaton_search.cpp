@@ -84,38 +84,51 @@ bool Matcher::SearchWithAutomata(const char* from) {
     const nfa::Automaton& automaton = Pattern.Automata();
     if (Anchor != Anchoring::None || !automaton.ForDfa) return SearchOrRescue(from);
     SearchCursor cursor(Pattern.Plan, from, InputEnd);
+    const char* at = from;
+    switch (const CandidateKind tries = TriesToMake(); tries) {
+        case CandidateKind::None:
+            break;
+        case CandidateKind::BeforeStops:
+        case CandidateKind::OfThePlan: {
+            // Candidates worth a try each are found faster than the required literal,
+            // whose scan would only read the subject twice; a search that ends without a
+            // match looks for it then, to leave the slots as one that looked first.
+            const TryOutcome outcome = tries == CandidateKind::BeforeStops
+                                           ? TryBeforeStops(PrefixOfMatches(), from, at)
+                                           : TryCandidates(cursor, from, at);
+            if (outcome == TryOutcome::Matched) return true;
+            if (!cursor.Open()) return false;
+            if (outcome == TryOutcome::NoMatch) {
+                UnsetSlotsAfterFailedSearch(from);
+                return false;
+            }
+            if (outcome == TryOutcome::GaveUp) return SearchWithPikeVm(at, nullptr);
+            return SearchForward(cursor, from, at);
+        }
+    }
     if (!cursor.Open()) return false;
     if (automaton.Anchored && automaton.Starts == nfa::StartRule::NotContinuation &&
         from != InputEnd && utf8::IsContinuation(static_cast<uint8_t>(*from))) {
         UnsetSlotsAfterFailedSearch(from);
         return false;
     }
-    AutomatonScratch& scratch = Automata();
     // A cache whose DFA thrashed leaves this pattern's searches to the Pike VM.
-    if (scratch.Forward.Thrashed(Pattern.Identity)) return SearchWithPikeVm(from, nullptr);
+    if (Automata().Forward.Thrashed(Pattern.Identity)) return SearchWithPikeVm(from, nullptr);
     if (automaton.EndAnchored && !automaton.Anchored) return SearchBackwardFromTheEnd(from);
-    const char* at = from;
-    if (!automaton.Anchored && TriesPay(scratch.Tries)) {
-        const RunThenStop& prefix = PrefixOfMatches();
-        TryOutcome outcome = TryOutcome::Undecided;
-        if (prefix.Found) {
-            outcome = TryBeforeStops(prefix, from, at);
-        } else if (TriesCandidates(Pattern.Plan)) {
-            outcome = TryCandidates(cursor, from, at);
-        }
-        switch (outcome) {
-            case TryOutcome::Matched:
-                return true;
-            case TryOutcome::NoMatch:
-                UnsetSlotsAfterFailedSearch(from);
-                return false;
-            case TryOutcome::GaveUp:
-                return SearchWithPikeVm(at, nullptr);
-            case TryOutcome::Undecided:
-                break;
-        }
-    }
     return SearchForward(cursor, from, at);
+}
+
+// Which candidates this search tries one by one, anchored: none for an anchored
+// program, one that ends at the end (searched backward from there), a pattern whose DFA
+// thrashed or whose tries do not pay.
+Matcher::CandidateKind Matcher::TriesToMake() {
+    const nfa::Automaton& automaton = Pattern.Automata();
+    if (automaton.Anchored || automaton.EndAnchored) return CandidateKind::None;
+    AutomatonScratch& scratch = Automata();
+    if (scratch.Forward.Thrashed(Pattern.Identity) || !TriesPay(scratch.Tries))
+        return CandidateKind::None;
+    if (PrefixOfMatches().Found) return CandidateKind::BeforeStops;
+    return TriesCandidates(Pattern.Plan) ? CandidateKind::OfThePlan : CandidateKind::None;
 }
 
 // The prefix is looked for in automata without conditions alone: the DFA's states of

@@ -191,6 +191,8 @@ class Matcher {
     // rescued by the Pike VM when it runs out of stack or steps.
     bool SearchWithAutomata(const char* from);
     enum class TryOutcome : uint8_t { Matched, NoMatch, GaveUp, Undecided };
+    enum class CandidateKind : uint8_t { None, BeforeStops, OfThePlan };
+    CandidateKind TriesToMake();
     TryOutcome TryCandidates(SearchCursor& cursor, const char* from, const char*& stopped);
     TryOutcome TryBeforeStops(const RunThenStop& prefix, const char* from, const char*& stopped);
     bool FailedTooMuch(ptrdiff_t failedReads, const char* from, const char* at) const;
