@@ -69,6 +69,9 @@ using CaptureRecord = std::vector<SlotValue>;
 
 // What the automata keep between searches: the DFA's states in both directions, the
 // Pike VM's threads, and the slots it reports.
+// automaton_search.cpp: whether the plan's candidates let the forward DFA skip ahead.
+bool Skips(const SearchPlan& plan);
+
 // Whether a pattern's searches gain by trying each candidate with an anchored run: the
 // tries judged so far, the bytes their searches passed and the bytes the failed ones
 // read. Kept until the pattern changes.

@@ -22,6 +22,7 @@ set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp
 set(compiler_may compiler compiled format public)
 set(matcher_files matcher.hpp matcher.cpp match_scratch.cpp search.cpp search_budget.cpp
     submatch_marks.cpp pike_vm.hpp pike_vm.cpp lazy_dfa.hpp lazy_dfa.cpp automaton_search.cpp
+    candidate_tries.cpp
     memo.hpp memo.cpp backtrack_frame.hpp backtrack_stack.hpp backtrack_stack.cpp)
 set(matcher_may matcher compiled format public)
 set(public_files common.hpp errors.hpp errors.cpp regex.hpp pattern.hpp escape.cpp)
