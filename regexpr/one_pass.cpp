@@ -36,6 +36,7 @@ class Builder {
             move.To = to * Out.Classes | (move.To & OnePass::ManySaves) |
                       (Out.Points[to].Matches ? OnePass::Matching : 0);
         }
+        FindLead();
         Out.Built = true;
         return std::move(Out);
     }
@@ -118,6 +119,43 @@ class Builder {
             move = made;
         }
         return true;
+    }
+
+    // The lead stops before a point with two ways on, or none, and before a byte after
+    // which a match ends.
+    void FindLead() {
+        if (Out.Points[0].Matches) return;
+        uint32_t row = 0;
+        while (Out.LeadRows.size() < OnePassLeadMax) {
+            const OnePass::Move* way = nullptr;
+            for (uint32_t klass = 0; klass < Out.Classes; ++klass) {
+                const OnePass::Move& move = Out.Moves[size_t{row} + klass];
+                if (move.To == OnePass::None) continue;
+                if (way != nullptr &&
+                    (move.To != way->To || move.First != way->First || move.Second != way->Second))
+                    return;
+                way = &move;
+            }
+            if (way == nullptr || (way->To & OnePass::Matching)) return;
+            const auto offset = static_cast<uint32_t>(Out.LeadRows.size());
+            for (const uint32_t slot : SlotsOf(*way)) Out.LeadSaves.push_back({offset, slot});
+            Out.LeadRows.push_back(row);
+            row = way->To & OnePass::RowMask;
+            Out.AfterLead = row;
+        }
+    }
+
+    // The slots a move sets, the spare one left out.
+    std::vector<uint32_t> SlotsOf(const OnePass::Move& move) const {
+        if (move.To & OnePass::ManySaves) {
+            const uint32_t at = move.First | uint32_t{move.Second} << 16;
+            return {Out.SaveLists.begin() + at + 1,
+                    Out.SaveLists.begin() + at + 1 + Out.SaveLists[at]};
+        }
+        std::vector<uint32_t> slots;
+        for (const uint16_t slot : {move.First, move.Second})
+            if (slot != Out.Width) slots.push_back(slot);
+        return slots;
     }
 
     // The move to `point` that sets `saves`; the point becomes a row once all are known.

@@ -49,7 +49,23 @@ struct OnePass {
     std::vector<Move> Moves;
     uint32_t Width = 0;               // the slots of a match; the work space holds one more
     std::vector<uint32_t> SaveLists;  // slot numbers
+
+    // The lead: the bytes every match begins with where each point has one way on,
+    // whatever the byte, and no match ends. Its bytes are tested apart, each by the row
+    // of its own offset, so the tests need not wait for each other; the slots they set
+    // stand at known offsets, and the run goes on from the row after them.
+    std::vector<uint32_t> LeadRows;  // the row before each byte of the lead
+    struct LeadSave {
+        uint32_t Offset;
+        uint32_t Slot;
+    };
+    std::vector<LeadSave> LeadSaves;
+    uint32_t AfterLead = 0;  // the row after the lead
 };
+
+// The longest lead a table keeps: a longer one saves no more than the run's first
+// bytes after it cost.
+inline constexpr size_t OnePassLeadMax = 64;
 
 // The one-pass table of `automaton`, or one not Built when some byte leaves two ways or
 // a condition must be tested on the way.
@@ -71,6 +87,20 @@ inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 25
     uint32_t row = 0;
     bool matches = table.Points[0].Matches;
     const char* p = from;
+    if (const size_t lead = table.LeadRows.size();
+        lead != 0 && static_cast<size_t>(end - from) >= lead) {
+        for (size_t i = 0; i < lead; ++i) {
+            if (moves[table.LeadRows[i] + classes[static_cast<uint8_t>(from[i])]].To ==
+                OnePass::None) {
+                if (reached != nullptr) *reached = from + i;
+                return nullptr;
+            }
+        }
+        for (const OnePass::LeadSave& save : table.LeadSaves) work[save.Slot] = from + save.Offset;
+        row = table.AfterLead;
+        matches = false;
+        p = from + lead;
+    }
     for (;; ++p) {
         if (matches) {
             const OnePass::Point& here = table.Points[row / table.Classes];

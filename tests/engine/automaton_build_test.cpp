@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pattern/walk.hpp"
 #include "regexpr/compiled.hpp"
 #include "regexpr/compiler.hpp"
 #include "regexpr/modifiers.hpp"
@@ -97,6 +98,42 @@ TEST(OnePass, BuiltWhereEveryByteLeavesOneWay) {
         ASSERT_NE(compiled, nullptr) << c.Expression;
         ASSERT_TRUE(compiled->Automata().Built) << c.Expression;
         EXPECT_EQ(compiled->Automata().Captures.Built, c.OnePass) << c.Expression;
+    }
+}
+
+// The lead is tested byte by byte apart from the run: it must stop where a point has two
+// ways on (bytes that lead to one point are one way), and before a byte after which a
+// match may end, or a run would take a match that is not one, or miss one.
+TEST(OnePass, LeadStopsWhereAPointHasTwoWaysOrAMatchEnds) {
+    struct Case {
+        const char* Expression;
+        size_t Lead;
+        const char* Walk;  // on "2024-03-05T12 ab=c abc acd x"
+    };
+    const Case cases[] = {
+        {"(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2})", 12, "[0:0-13 1:0-4 2:5-7 3:8-10 4:11-13]"},
+        {"(\\d{4})-(\\d{2})-(\\d{2})T(\\d{2})(x)?", 12, "[0:0-13 1:0-4 2:5-7 3:8-10 4:11-13 5:-]"},
+        {"(\\w)(\\w)=(\\w)", 3, "[0:14-18 1:14-15 2:15-16 3:17-18]"},
+        {"(a)(b|c)(c|d)", 2, "[0:19-22 1:19-20 2:20-21 3:21-22] [0:23-26 1:23-24 2:24-25 3:25-26]"},
+        {"(a)b?", 0, "[0:14-16 1:14-15] [0:19-21 1:19-20] [0:23-24 1:23-24]"},
+        {"(x*)y", 0, ""},
+    };
+    const std::string_view subject = "2024-03-05T12 ab=c abc acd x";
+    for (const Case& c : cases) {
+        const std::unique_ptr<CompiledPattern> compiled = CompileExtended(c.Expression);
+        ASSERT_NE(compiled, nullptr) << c.Expression;
+        ASSERT_TRUE(compiled->Automata().Captures.Built) << c.Expression;
+        EXPECT_EQ(compiled->Automata().Captures.LeadRows.size(), c.Lead) << c.Expression;
+        // Subjects cut inside the lead, and the whole one, walk as the backtracker does.
+        for (size_t length = 0; length <= subject.size(); ++length) {
+            const std::string cut(subject.substr(0, length));
+            PatternOptions backtracking;
+            backtracking.Engine = MatchEngine::Backtracking;
+            EXPECT_EQ(Walk(Pattern(c.Expression), cut),
+                      Walk(Pattern(c.Expression, backtracking), cut))
+                << c.Expression << " on \"" << cut << "\"";
+        }
+        EXPECT_EQ(Walk(Pattern(c.Expression), subject), c.Walk) << c.Expression;
     }
 }
 
