@@ -35,6 +35,10 @@ constexpr uint64_t SkipDistanceMin = 16;
 // The most states per filling of the cache that pass runs of bytes at once: making one
 // rewrites every transition to it, a walk over the whole table.
 constexpr uint32_t RunStatesMax = 8;
+// The most states per filling whose every transition is built to see whether they pass
+// runs: each costs a row of transitions, and the states they lead to, that the subject
+// may never ask for.
+constexpr uint32_t ExaminedStatesMax = 64;
 
 }  // namespace
 
@@ -67,6 +71,7 @@ void DfaCache::Forget() {
     Index.clear();
     Used = 0;
     RunStates = 0;
+    ExaminedStates = 0;
     ++Fillings;
     StartStates.fill(Unknown);
 }
@@ -339,8 +344,10 @@ uint32_t Transition(const nfa::Automaton& automaton, DfaCache& cache, bool backw
 bool ExamineRuns(const DfaRun& run, uint32_t& row, size_t& served) {
     DfaCache& cache = run.Cache;
     const uint32_t index = row / cache.Stride;
-    if (cache.States[index].Examined || cache.Dead(index) || cache.RunStates >= RunStatesMax)
+    if (cache.States[index].Examined || cache.Dead(index) || cache.RunStates >= RunStatesMax ||
+        cache.ExaminedStates >= ExaminedStatesMax)
         return true;
+    ++cache.ExaminedStates;
     const uint64_t filling = cache.Fillings;
     for (uint32_t symbol = 0; symbol < cache.FinalNewline; ++symbol) {
         if (Transition(run.Automaton, cache, false, row, symbol, served) == DfaCache::Unknown)

@@ -107,7 +107,8 @@ class DfaCache {
     bool SkipsPay = true;
     // The states made to pass runs since the last Clear: each costs a walk over Table.
     uint32_t RunStates = 0;
-    uint64_t Fillings = 0;  // how often the cache was emptied
+    uint32_t ExaminedStates = 0;  // and those looked at for it
+    uint64_t Fillings = 0;        // how often the cache was emptied
     // The bytes the searches passed since the states were last cleared.
     size_t Served = 0;
     uint64_t SkipsMade = 0;
