@@ -202,13 +202,22 @@ struct NodeCensus {
     bool HasSubmatch = false;       // a look-around or atomic group
 };
 
+// The offsets a census lists make room for this many at the first, rather than grow by
+// one, two and four: few expressions hold more repeats or loops.
+constexpr size_t CensusReserved = 8;
+
+void AddOffset(std::vector<uint32_t>& offsets, int32_t at) {
+    if (offsets.empty()) offsets.reserve(CensusReserved);
+    offsets.push_back(static_cast<uint32_t>(at));
+}
+
 NodeCensus TakeCensus(const CompiledPattern& pattern) {
     NodeCensus census;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
         const uint8_t op = OpOf(node);
-        if (op == LOOPBACK) census.Loops.push_back(static_cast<uint32_t>(at));
-        if (IsSimpleRepeat(op)) census.Repeats.push_back(static_cast<uint32_t>(at));
+        if (op == LOOPBACK) AddOffset(census.Loops, at);
+        if (IsSimpleRepeat(op)) AddOffset(census.Repeats, at);
         if (op == STEPBACK) census.LookBehindReach += StepBackLength(node);
         if (op == UTFSTEPBACK) census.LookBehindReach += Utf8CharBytesMax * StepBackLength(node);
         if (IsSubmatch(op)) census.HasSubmatch = true;
@@ -299,6 +308,7 @@ bool FindFollows(const CompiledPattern& pattern, std::span<const uint32_t> repea
     const uint8_t* program = pattern.Program();
     NodeMarks marks(static_cast<size_t>(pattern.Size));
     const WalkOptions options{.EndMeansAnything = true, .NodeLimit = FollowWalkNodesMax};
+    follows.reserve(std::min(repeats.size(), FollowRepeatsMax));
     for (size_t i = 0; i < repeats.size() && follows.size() < FollowRepeatsMax; ++i) {
         const uint8_t* node = program + repeats[i];
         const uint8_t* next = Successor(node);
@@ -326,7 +336,7 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     // offset scan (search_plan.cpp); the walk is spared for the others.
     if (!facts.Anchored && !facts.MatchesEmpty && facts.Literal.size() <= 1)
         FindOffsetSets(pattern, facts.Offsets);
-    pattern.Plan = ChooseSearchPlan(facts, pattern.FlipTable);
+    ChooseSearchPlan(facts, pattern.FlipTable, pattern.Plan);
     NodeCensus census = TakeCensus(pattern);
     pattern.LoopOffsets = std::move(census.Loops);
     pattern.LoopExits = FindLoopExits(pattern);

@@ -172,15 +172,45 @@ struct SetWeight {
     uint32_t Members = 0;
 };
 
-inline SetWeight WeighSet(const program::CharSet& set) {
-    SetWeight weight;
-    for (size_t byte = 0; byte < set.size(); ++byte) {
-        for (unsigned bits = set[byte]; bits != 0; bits &= bits - 1) {
-            weight.Frequency +=
-                ByteFrequency(static_cast<uint8_t>(byte * 8 + std::countr_zero(bits)));
-            ++weight.Members;
+// The bytes of a CharSet that map the ASCII characters.
+inline constexpr size_t AsciiMapBytes = AsciiFrequency.size() / 8;
+
+// AsciiMapFrequency[i][bits]: the frequency of the characters byte i of a set's map holds
+// when it is `bits`, so that a set is weighed a byte of its map at a time.
+inline constexpr auto AsciiMapFrequency = [] {
+    std::array<std::array<uint32_t, 256>, AsciiMapBytes> table{};
+    for (size_t byte = 0; byte < AsciiMapBytes; ++byte) {
+        for (unsigned bits = 0; bits < 256; ++bits) {
+            for (unsigned bit = 0; bit < 8; ++bit) {
+                if ((bits >> bit) & 1) table[byte][bits] += AsciiFrequency[byte * 8 + bit];
+            }
         }
     }
+    return table;
+}();
+
+// The members of one byte of a map.
+inline constexpr auto MapByteMembers = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        table[bits] = static_cast<uint8_t>(std::popcount(bits));
+    return table;
+}();
+
+inline SetWeight WeighSet(const program::CharSet& set) {
+    SetWeight weight;
+    uint32_t high = 0;
+    for (size_t byte = 0; byte < set.size(); ++byte) {
+        const uint8_t bits = set[byte];
+        weight.Members += MapByteMembers[bits];
+        if (byte < AsciiMapBytes) {
+            weight.Frequency += AsciiMapFrequency[byte][bits];
+        } else {
+            high += MapByteMembers[bits];
+        }
+    }
+    // Every byte from 0x80 on weighs the same.
+    weight.Frequency += high * HighByteFrequency;
     return weight;
 }
 

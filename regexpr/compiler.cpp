@@ -107,7 +107,7 @@ std::string ParserText(std::string_view expression) {
 }
 
 // One pass of the parser over `emitter`; the error that stopped it, if any.
-EngineError RunPass(const std::string& text, CompiledPattern& out, Emitter& emitter,
+EngineError RunPass(std::string_view text, CompiledPattern& out, Emitter& emitter,
                     std::vector<CompileNote>* notes, int& flags) {
     Parser parser(text, out, emitter, notes);
     try {
@@ -132,7 +132,7 @@ constexpr size_t ProgramBytesBase = 64;
 // The program in one pass that sizes and writes at once. False when the pass stopped,
 // for whatever reason: the two passes then say why (or resolve what one pass cannot,
 // a name referred to before its group), as they alone decide errors.
-bool CompileInOnePass(const std::string& text, CompiledPattern& out, int64_t sizeMax, int& flags) {
+bool CompileInOnePass(std::string_view text, CompiledPattern& out, int64_t sizeMax, int& flags) {
     Emitter emitter(sizeMax, ProgramBytesBase + ProgramBytesPerExpressionByte * text.size());
     if (RunPass(text, out, emitter, nullptr, flags)) return false;
     out.Size = emitter.Size();
@@ -142,7 +142,7 @@ bool CompileInOnePass(const std::string& text, CompiledPattern& out, int64_t siz
 
 // The program in two passes: the first counts its bytes, the second writes them into a
 // buffer of that size.
-EngineError CompileInTwoPasses(const std::string& text, CompiledPattern& out, int64_t sizeMax,
+EngineError CompileInTwoPasses(std::string_view text, CompiledPattern& out, int64_t sizeMax,
                                int& flags) {
     Emitter sizing(sizeMax);
     if (EngineError error = RunPass(text, out, sizing, nullptr, flags)) return error;
@@ -158,6 +158,10 @@ EngineError CompileInTwoPasses(const std::string& text, CompiledPattern& out, in
 
 CompileResult Compile(std::string_view expression, CompileSettings settings) {
     const std::string text = ParserText(expression);
+    return CompileTerminated(text, std::move(settings));
+}
+
+CompileResult CompileTerminated(std::string_view text, CompileSettings settings) {
     std::unique_ptr<CompiledPattern> out = NewCompiledPattern(std::move(settings));
     const int64_t sizeMax =
         out->Settings.Syntax == Dialect::Extended ? ExtendedProgramSizeMax : ProgramSizeMax;

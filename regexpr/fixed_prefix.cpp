@@ -135,7 +135,7 @@ class PrefixWalk {
         const bool caseless = OpOf(node) == LITERALCI;
         for (const uint8_t* c = TextOf(node); *c != 0; ++c, ++at) {
             if (at >= OffsetSetsMax) return false;
-            CharSet& set = Offsets.Sets[at];
+            CharSet& set = SetAt(at);
             BitmapSet(set.data(), *c);
             if (caseless) BitmapSet(set.data(), Flip[*c]);
         }
@@ -144,13 +144,20 @@ class PrefixWalk {
 
     bool AddItem(const uint8_t* item, uint32_t& at) {
         if (at >= OffsetSetsMax) return false;
-        AddNodeChars(item, Flip, Offsets.Sets[at]);
+        AddNodeChars(item, Flip, SetAt(at));
         ++at;
         return true;
     }
 
+    // The set at `at`, cleared the first time the walk reaches it.
+    CharSet& SetAt(uint32_t at) {
+        for (; Cleared <= at; ++Cleared) Offsets.Sets[Cleared].fill(0);
+        return Offsets.Sets[at];
+    }
+
     const std::array<uint8_t, 256>& Flip;
     OffsetSets& Offsets;
+    uint32_t Cleared = 0;  // the sets below it are cleared
 };
 
 }  // namespace

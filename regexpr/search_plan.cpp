@@ -98,12 +98,15 @@ uint32_t RarestOffset(const OffsetWeights& weights, uint32_t width, uint32_t ski
     return best;
 }
 
+// The members of `set`, up to OffsetProbeBytesMax of them, in ascending order.
 OffsetProbe ProbeOf(const CharSet& set, uint32_t offset) {
     OffsetProbe probe;
     probe.Offset = offset;
-    for (int c = 0; c < 256 && probe.Count < OffsetProbeBytesMax; ++c) {
-        if (BitmapHas(set.data(), static_cast<uint8_t>(c)))
-            probe.Bytes[probe.Count++] = static_cast<char>(c);
+    for (size_t byte = 0; byte < set.size() && probe.Count < OffsetProbeBytesMax; ++byte) {
+        for (unsigned bits = set[byte]; bits != 0 && probe.Count < OffsetProbeBytesMax;
+             bits &= bits - 1) {
+            probe.Bytes[probe.Count++] = static_cast<char>(byte * 8 + std::countr_zero(bits));
+        }
     }
     return probe;
 }
@@ -128,7 +131,11 @@ void ChooseOffsetBytes(const StartFacts& facts, SearchPlan& plan) {
     const uint32_t scanned = ReplaceableFrequency(plan);
     if (scanned == 0) return;
     OffsetWeights weights{};
-    for (uint32_t i = 1; i < offsets.Width; ++i) weights[i] = WeighSet(offsets.Sets[i]);
+    // A counted repeat makes runs of equal sets: each run is weighed once.
+    for (uint32_t i = 1; i < offsets.Width; ++i) {
+        weights[i] = i > 1 && offsets.Sets[i] == offsets.Sets[i - 1] ? weights[i - 1]
+                                                                     : WeighSet(offsets.Sets[i]);
+    }
     const uint32_t rare = RarestOffset(weights, offsets.Width, 0, OffsetProbeBytesMax);
     if (rare == 0 || uint64_t{weights[rare].Frequency} * OffsetGainMin > scanned) return;
     plan.Kind = StartKind::OffsetBytes;
@@ -148,8 +155,8 @@ void ChooseOffsetBytes(const StartFacts& facts, SearchPlan& plan) {
 
 }  // namespace
 
-SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip) {
-    SearchPlan plan;
+void ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip,
+                      SearchPlan& plan) {
     plan.FirstChars = facts.FirstChars;
     plan.MatchesEmpty = facts.MatchesEmpty;
     ChooseCharScan(plan);
@@ -182,7 +189,6 @@ SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 2
         plan.LeadingRun = facts.LeadingRun;
     }
     ChooseOffsetBytes(facts, plan);
-    return plan;
 }
 
 bool SearchCursor::EndsUnset(bool tried) const {

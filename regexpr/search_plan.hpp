@@ -46,9 +46,11 @@ enum class CharScan : uint8_t { Nothing, One, Two, Range, Table };
 inline constexpr uint32_t OffsetSetsMax = 32;
 
 // The bytes that can stand at each offset from the start of every match: a match takes
-// at least Width bytes, the one at offset i from Sets[i]. Sets from Width on are unused.
+// at least Width bytes, the one at offset i from Sets[i]. Sets from Width on are unused,
+// and left as they are: FindOffsetSets clears a set only when it first reaches it, so
+// that the kilobyte is not zeroed for a beginning of a few bytes.
 struct OffsetSets {
-    std::array<program::CharSet, OffsetSetsMax> Sets{};
+    std::array<program::CharSet, OffsetSetsMax> Sets;
     uint32_t Width = 0;
 };
 
@@ -148,8 +150,11 @@ inline const char* SearchPlan::ScanFirstChars(const char* p, const char* end) co
     return p < end ? p : nullptr;
 }
 
-// The plan for `facts`; `flip` is the case flip of the compilation.
-SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip);
+// The plan for `facts` into `plan`, which is as a SearchPlan is built: the compiled
+// pattern's own, so that its tables are not built in one place and copied to another.
+// `flip` is the case flip of the compilation.
+void ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip,
+                      SearchPlan& plan);
 
 // One search's walk over the candidates of a plan in [start, end).
 class SearchCursor {
