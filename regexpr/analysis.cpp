@@ -332,11 +332,12 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     FindStartPairs(pattern, facts);
     if (const uint8_t* first = OnlyAlternativeStart(pattern))
         FindStartOfOnlyAlternative(pattern, first, topFlags, facts);
-    // Only a plan that scans for first characters or for a one-byte literal may become an
-    // offset scan (search_plan.cpp); the walk is spared for the others.
-    if (!facts.Anchored && !facts.MatchesEmpty && facts.Literal.size() <= 1)
-        FindOffsetSets(pattern, facts.Offsets);
     ChooseSearchPlan(facts, pattern.FlipTable, pattern.Plan);
+    // Only some plans may become an offset scan; the walk is spared for the others.
+    if (OffsetScanMayReplace(pattern.Plan)) {
+        FindOffsetSets(pattern, facts.Offsets);
+        ChooseOffsetBytes(facts.Offsets, pattern.Plan);
+    }
     NodeCensus census = TakeCensus(pattern);
     pattern.LoopOffsets = std::move(census.Loops);
     pattern.LoopExits = FindLoopExits(pattern);

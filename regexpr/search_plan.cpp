@@ -21,15 +21,13 @@ constexpr size_t LiteralSetKeysMin = 2;
 // The set for an alternation of literals that Pairs does not take, when it tells more
 // than the first characters do: a set of single characters finds just what the
 // first-character scan finds, only slower.
-std::shared_ptr<const LiteralSet> ChooseLiteralSet(const StartFacts& facts,
-                                                   const std::array<uint8_t, 256>& flip) {
+std::shared_ptr<const LazyLiteralSet> ChooseLiteralSet(const StartFacts& facts,
+                                                       const std::array<uint8_t, 256>& flip) {
     if (facts.Keys.size() < LiteralSetKeysMin) return nullptr;
     const bool longer = std::any_of(facts.Keys.begin(), facts.Keys.end(),
                                     [](const LiteralKey& key) { return key.Bytes.size() >= 2; });
     if (!longer) return nullptr;
-    std::optional<LiteralSet> set = LiteralSet::Build(facts.Keys, flip);
-    if (!set) return nullptr;
-    return std::make_shared<const LiteralSet>(std::move(*set));
+    return LazyLiteralSet::Make(facts.Keys, flip);
 }
 
 // The kind of scan for plan.FirstChars, and the members it needs. Sets such as the
@@ -122,14 +120,15 @@ uint32_t ReplaceableFrequency(const SearchPlan& plan) {
     return 0;
 }
 
-// Turns the plan into an OffsetBytes one when the rarest small set at a fixed offset is
-// plainly rarer than what the plan scans for. Never for a program that can match the
-// empty string, whose beginning has no width.
-void ChooseOffsetBytes(const StartFacts& facts, SearchPlan& plan) {
-    const OffsetSets& offsets = facts.Offsets;
-    if (offsets.Width < 2 || facts.MatchesEmpty) return;
+}  // namespace
+
+bool OffsetScanMayReplace(const SearchPlan& plan) {
+    return !plan.MatchesEmpty && ReplaceableFrequency(plan) != 0;
+}
+
+void ChooseOffsetBytes(const OffsetSets& offsets, SearchPlan& plan) {
+    if (offsets.Width < 2 || !OffsetScanMayReplace(plan)) return;
     const uint32_t scanned = ReplaceableFrequency(plan);
-    if (scanned == 0) return;
     OffsetWeights weights{};
     // A counted repeat makes runs of equal sets: each run is weighed once.
     for (uint32_t i = 1; i < offsets.Width; ++i) {
@@ -152,8 +151,6 @@ void ChooseOffsetBytes(const StartFacts& facts, SearchPlan& plan) {
         plan.ConfirmSet = offsets.Sets[second];
     }
 }
-
-}  // namespace
 
 void ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip,
                       SearchPlan& plan) {
@@ -188,7 +185,6 @@ void ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& f
         plan.Kind = StartKind::FirstChars;
         plan.LeadingRun = facts.LeadingRun;
     }
-    ChooseOffsetBytes(facts, plan);
 }
 
 bool SearchCursor::EndsUnset(bool tried) const {

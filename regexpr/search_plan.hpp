@@ -97,9 +97,9 @@ struct SearchPlan {
     // and so must a subject byte before the two are compared.
     std::vector<std::array<char, 2>> Pairs;
     uint8_t PairsFold = 0;
-    // For LiteralSet: the branches' literals. Shared by the copies of the plan, and
-    // never changed once built.
-    std::shared_ptr<const LiteralSet> Literals;
+    // For LiteralSet: the branches' literals. Shared by the copies of the plan, built
+    // by the first search that reads them, and never changed once built.
+    std::shared_ptr<const LazyLiteralSet> Literals;
 
     // For OffsetBytes: every match takes at least OffsetWidth bytes. The scan looks for
     // Rare, the rarest of the small sets at fixed offsets, and with it for Second, the
@@ -152,9 +152,19 @@ inline const char* SearchPlan::ScanFirstChars(const char* p, const char* end) co
 
 // The plan for `facts` into `plan`, which is as a SearchPlan is built: the compiled
 // pattern's own, so that its tables are not built in one place and copied to another.
-// `flip` is the case flip of the compilation.
+// `flip` is the case flip of the compilation. Ignores facts.Offsets: see
+// ChooseOffsetBytes.
 void ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip,
                       SearchPlan& plan);
+
+// Whether ChooseOffsetBytes may change `plan`: only a scan for first characters or for
+// a one-byte literal, never for a program that can match the empty string, whose
+// beginning has no width. The analysis finds the offset sets only then.
+bool OffsetScanMayReplace(const SearchPlan& plan);
+
+// Turns the plan that ChooseSearchPlan chose into an OffsetBytes one when the rarest
+// small set at a fixed offset of `offsets` is plainly rarer than what the plan scans for.
+void ChooseOffsetBytes(const OffsetSets& offsets, SearchPlan& plan);
 
 // One search's walk over the candidates of a plan in [start, end).
 class SearchCursor {
