@@ -167,9 +167,10 @@ constexpr uint32_t ByteFrequency(uint8_t c) {
 }
 
 // The occurrences per 65,536 bytes of any member of `set`, and how many members it has.
+// Without initializers, so that a table of them is not zeroed before it is filled.
 struct SetWeight {
-    uint32_t Frequency = 0;
-    uint32_t Members = 0;
+    uint32_t Frequency;
+    uint32_t Members;
 };
 
 // The bytes of a CharSet that map the ASCII characters.
@@ -197,20 +198,26 @@ inline constexpr auto MapByteMembers = [] {
     return table;
 }();
 
+// The eight bytes of a map from `at` as one word, byte i at bits 8i to 8i + 7.
+inline uint64_t MapWord(const program::CharSet& set, size_t at) {
+    uint64_t word = 0;
+    for (size_t b = 0; b < 8; ++b) word |= uint64_t{set[at + b]} << (8 * b);
+    return word;
+}
+
 inline SetWeight WeighSet(const program::CharSet& set) {
-    SetWeight weight;
-    uint32_t high = 0;
-    for (size_t byte = 0; byte < set.size(); ++byte) {
-        const uint8_t bits = set[byte];
-        weight.Members += MapByteMembers[bits];
-        if (byte < AsciiMapBytes) {
-            weight.Frequency += AsciiMapFrequency[byte][bits];
-        } else {
-            high += MapByteMembers[bits];
+    SetWeight weight{};
+    // Most sets leave whole words of the map empty: those are passed at once.
+    for (size_t at = 0; at < set.size(); at += 8) {
+        if (MapWord(set, at) == 0) continue;
+        for (size_t byte = at; byte < at + 8; ++byte) {
+            const uint8_t bits = set[byte];
+            weight.Members += MapByteMembers[bits];
+            // Every byte from 0x80 on weighs the same.
+            weight.Frequency += byte < AsciiMapBytes ? AsciiMapFrequency[byte][bits]
+                                                     : MapByteMembers[bits] * HighByteFrequency;
         }
     }
-    // Every byte from 0x80 on weighs the same.
-    weight.Frequency += high * HighByteFrequency;
     return weight;
 }
 

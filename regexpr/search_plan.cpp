@@ -30,31 +30,42 @@ std::shared_ptr<const LazyLiteralSet> ChooseLiteralSet(const StartFacts& facts,
     return LazyLiteralSet::Make(facts.Keys, flip);
 }
 
-// The kind of scan for plan.FirstChars, and the members it needs. Sets such as the
-// digits or the lower-case letters are one range of values, which FindInRange scans
-// sixteen bytes at a time; one or two members are found with memchr.
+// The eight flags of plan.FirstCharTable that each value of a byte of a map stands for.
+constexpr auto FlagsOfMapByte = [] {
+    std::array<std::array<bool, 8>, 256> flags{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned bit = 0; bit < 8; ++bit) flags[bits][bit] = ((bits >> bit) & 1) != 0;
+    }
+    return flags;
+}();
+
+// The kind of scan for plan.FirstChars, and the members it needs, with the whole of
+// FirstCharTable. Sets such as the digits or the lower-case letters are one range of
+// values, which FindInRange scans sixteen bytes at a time; one or two members are found
+// with memchr. The map is read a byte at a time: it is mostly empty, or mostly full of
+// runs.
 void ChooseCharScan(SearchPlan& plan) {
     int count = 0;
+    int recorded = 0;
     int low = -1;
     int high = -1;
-    bool oneRange = true;
-    // Only the members are visited: a map is mostly empty, or mostly full of runs.
     for (size_t byte = 0; byte < plan.FirstChars.size(); ++byte) {
-        for (unsigned bits = plan.FirstChars[byte]; bits != 0; bits &= bits - 1) {
-            const int c = static_cast<int>(byte * 8) + std::countr_zero(bits);
-            plan.FirstCharTable[static_cast<size_t>(c)] = true;
-            if (count < 2) plan.Chars[static_cast<size_t>(count)] = static_cast<char>(c);
-            ++count;
-            if (low < 0) low = c;
-            if (high >= 0 && high != c - 1) oneRange = false;
-            high = c;
-        }
+        const uint8_t bits = plan.FirstChars[byte];
+        std::copy_n(FlagsOfMapByte[bits].begin(), 8, plan.FirstCharTable.begin() + byte * 8);
+        if (bits == 0) continue;
+        const int base = static_cast<int>(byte * 8);
+        if (low < 0) low = base + std::countr_zero(bits);
+        high = base + 7 - std::countl_zero(bits);
+        count += MapByteMembers[bits];
+        for (unsigned rest = bits; rest != 0 && recorded < 2; rest &= rest - 1)
+            plan.Chars[static_cast<size_t>(recorded++)] =
+                static_cast<char>(base + std::countr_zero(rest));
     }
     if (count == 0) {
         plan.Scan = CharScan::Nothing;
     } else if (count <= 2) {
         plan.Scan = count == 1 ? CharScan::One : CharScan::Two;
-    } else if (oneRange) {
+    } else if (count == high - low + 1) {
         plan.Scan = CharScan::Range;
         plan.RangeLow = static_cast<uint8_t>(low);
         plan.RangeHigh = static_cast<uint8_t>(high);
@@ -100,10 +111,10 @@ uint32_t RarestOffset(const OffsetWeights& weights, uint32_t width, uint32_t ski
 OffsetProbe ProbeOf(const CharSet& set, uint32_t offset) {
     OffsetProbe probe;
     probe.Offset = offset;
-    for (size_t byte = 0; byte < set.size() && probe.Count < OffsetProbeBytesMax; ++byte) {
-        for (unsigned bits = set[byte]; bits != 0 && probe.Count < OffsetProbeBytesMax;
+    for (size_t at = 0; at < set.size() && probe.Count < OffsetProbeBytesMax; at += 8) {
+        for (uint64_t bits = MapWord(set, at); bits != 0 && probe.Count < OffsetProbeBytesMax;
              bits &= bits - 1) {
-            probe.Bytes[probe.Count++] = static_cast<char>(byte * 8 + std::countr_zero(bits));
+            probe.Bytes[probe.Count++] = static_cast<char>(at * 8 + std::countr_zero(bits));
         }
     }
     return probe;
@@ -129,7 +140,8 @@ bool OffsetScanMayReplace(const SearchPlan& plan) {
 void ChooseOffsetBytes(const OffsetSets& offsets, SearchPlan& plan) {
     if (offsets.Width < 2 || !OffsetScanMayReplace(plan)) return;
     const uint32_t scanned = ReplaceableFrequency(plan);
-    OffsetWeights weights{};
+    // Only the offsets from 1 to Width - 1 are weighed, and read.
+    OffsetWeights weights;
     // A counted repeat makes runs of equal sets: each run is weighed once.
     for (uint32_t i = 1; i < offsets.Width; ++i) {
         weights[i] = i > 1 && offsets.Sets[i] == offsets.Sets[i - 1] ? weights[i - 1]

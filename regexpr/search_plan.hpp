@@ -84,9 +84,9 @@ struct SearchPlan {
     // The characters a match can begin with: bit c % 8 of byte c / 8 marks c. Read by
     // FirstChars, and where a search of another kind tried nothing (EndsUnset).
     program::CharSet FirstChars{};
-    std::array<bool, 256> FirstCharTable{};  // FirstChars, one flag per byte
-    std::array<char, 2> Chars{};             // the members, for One and Two
-    uint8_t RangeLow = 0;                    // the members, for Range
+    std::array<bool, 256> FirstCharTable;  // FirstChars, one flag per byte, all written
+    std::array<char, 2> Chars{};           // the members, for One and Two
+    uint8_t RangeLow = 0;                  // the members, for Range
     uint8_t RangeHigh = 0;
 
     std::string Literal;              // for Literal and CaselessLiteral
