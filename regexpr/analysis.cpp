@@ -211,11 +211,13 @@ void AddOffset(std::vector<uint32_t>& offsets, int32_t at) {
     offsets.push_back(static_cast<uint32_t>(at));
 }
 
-NodeCensus TakeCensus(const CompiledPattern& pattern) {
+// The scan also chooses the memo's rows, which `memo` makes of every node.
+NodeCensus TakeCensus(const CompiledPattern& pattern, MemoRowsScan& memo) {
     NodeCensus census;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
         const uint8_t op = OpOf(node);
+        memo.Visit(at);
         if (op == LOOPBACK) AddOffset(census.Loops, at);
         if (IsSimpleRepeat(op)) AddOffset(census.Repeats, at);
         if (op == STEPBACK) census.LookBehindReach += StepBackLength(node);
@@ -338,13 +340,14 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
         FindOffsetSets(pattern, facts.Offsets);
         ChooseOffsetBytes(facts.Offsets, pattern.Plan);
     }
-    NodeCensus census = TakeCensus(pattern);
+    MemoRowsScan memo(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
+    NodeCensus census = TakeCensus(pattern, memo);
+    pattern.Memo = std::move(memo).Rows();
     pattern.LoopOffsets = std::move(census.Loops);
     pattern.LoopExits = FindLoopExits(pattern);
     pattern.LookBehindReach = census.LookBehindReach;
     if (census.HasSubmatch) pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
     if (!FindFollows(pattern, census.Repeats, pattern.Follows)) return false;
-    pattern.Memo = ChooseMemoRows(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
     return true;
 }
 

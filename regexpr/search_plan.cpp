@@ -134,7 +134,11 @@ uint32_t ReplaceableFrequency(const SearchPlan& plan) {
 }  // namespace
 
 bool OffsetScanMayReplace(const SearchPlan& plan) {
-    return !plan.MatchesEmpty && ReplaceableFrequency(plan) != 0;
+    // Told by the kind alone, as ReplaceableFrequency would tell it: every byte weighs
+    // something, so only an empty set of first characters weighs nothing.
+    if (plan.MatchesEmpty) return false;
+    if (plan.Kind == StartKind::FirstChars) return plan.Scan != CharScan::Nothing;
+    return plan.Kind == StartKind::Literal && plan.Literal.size() == 1;
 }
 
 void ChooseOffsetBytes(const OffsetSets& offsets, SearchPlan& plan) {
