@@ -196,14 +196,13 @@ constexpr int64_t Utf8CharBytesMax = 4;
 // What one linear scan of the program finds: nodes lie one after another, each operand
 // inside its node, so the scan meets every node once.
 struct NodeCensus {
-    std::vector<uint32_t> Loops;    // sorted offsets of the LOOPBACK nodes
-    std::vector<uint32_t> Repeats;  // sorted offsets of the simple repeats
-    int64_t LookBehindReach = 0;    // the sum of every look-behind alternative's width
-    bool HasSubmatch = false;       // a look-around or atomic group
+    std::vector<uint32_t> Loops;  // sorted offsets of the LOOPBACK nodes
+    int64_t LookBehindReach = 0;  // the sum of every look-behind alternative's width
+    bool HasSubmatch = false;     // a look-around or atomic group
 };
 
 // The offsets a census lists make room for this many at the first, rather than grow by
-// one, two and four: few expressions hold more repeats or loops.
+// one, two and four: few expressions hold more loops.
 constexpr size_t CensusReserved = 8;
 
 void AddOffset(std::vector<uint32_t>& offsets, int32_t at) {
@@ -219,7 +218,6 @@ NodeCensus TakeCensus(const CompiledPattern& pattern, MemoRowsScan& memo) {
         const uint8_t op = OpOf(node);
         memo.Visit(at);
         if (op == LOOPBACK) AddOffset(census.Loops, at);
-        if (IsSimpleRepeat(op)) AddOffset(census.Repeats, at);
         if (op == STEPBACK) census.LookBehindReach += StepBackLength(node);
         if (op == UTFSTEPBACK) census.LookBehindReach += Utf8CharBytesMax * StepBackLength(node);
         if (IsSubmatch(op)) census.HasSubmatch = true;
@@ -302,17 +300,23 @@ bool IsPossessive(const uint8_t* repeat, const CharSet& follow,
 
 // The follow set of every simple repeat (up to FollowRepeatsMax). Trying a count only
 // where a follow character stands gives the same matches as trying every count: the
-// rest of the program fails at once anywhere else. False on a byte no compilation
-// emits.
-bool FindFollows(const CompiledPattern& pattern, std::span<const uint32_t> repeats,
+// rest of the program fails at once anywhere else. The repeats are read from the memo's
+// rows, which hold every one of them in order with the chain heads. False on a byte no
+// compilation emits.
+bool FindFollows(const CompiledPattern& pattern, std::span<const uint32_t> rows,
                  std::vector<RepeatFollow>& follows) {
-    if (repeats.empty()) return true;
     const uint8_t* program = pattern.Program();
+    const auto repeats =
+        static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [program](uint32_t at) {
+            return IsSimpleRepeat(OpOf(program + at));
+        }));
+    if (repeats == 0) return true;
     NodeMarks marks(static_cast<size_t>(pattern.Size));
     const WalkOptions options{.EndMeansAnything = true, .NodeLimit = FollowWalkNodesMax};
-    follows.reserve(std::min(repeats.size(), FollowRepeatsMax));
-    for (size_t i = 0; i < repeats.size() && follows.size() < FollowRepeatsMax; ++i) {
-        const uint8_t* node = program + repeats[i];
+    follows.reserve(std::min(repeats, FollowRepeatsMax));
+    for (size_t i = 0; i < rows.size() && follows.size() < FollowRepeatsMax; ++i) {
+        const uint8_t* node = program + rows[i];
+        if (!IsSimpleRepeat(OpOf(node))) continue;
         const uint8_t* next = Successor(node);
         if (next == nullptr) continue;
         CharSet follow{};
@@ -347,7 +351,7 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     pattern.LoopExits = FindLoopExits(pattern);
     pattern.LookBehindReach = census.LookBehindReach;
     if (census.HasSubmatch) pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
-    if (!FindFollows(pattern, census.Repeats, pattern.Follows)) return false;
+    if (!FindFollows(pattern, pattern.Memo.Offsets, pattern.Follows)) return false;
     return true;
 }
 

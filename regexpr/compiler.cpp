@@ -88,12 +88,29 @@ CharSet WordSetOf(std::string_view chars) {
     return MapOf(chars);
 }
 
+// The identities a thread takes from the shared counter at once, so that a compilation
+// seldom pays for an atomic operation: at a million compilations a second, a thread
+// goes back to the counter a few hundred times a second.
+constexpr uint64_t IdentityBlock = 4096;
+
+// A compiled pattern's identity: never 0, which a cache holds while it serves none, and
+// never the same twice in the process.
+uint64_t NewIdentity() {
+    static std::atomic<uint64_t> taken{0};
+    thread_local uint64_t next = 0;
+    thread_local uint64_t end = 0;
+    if (next == end) {
+        next = taken.fetch_add(IdentityBlock, std::memory_order_relaxed);
+        end = next + IdentityBlock;
+    }
+    return ++next;
+}
+
 std::unique_ptr<CompiledPattern> NewCompiledPattern(CompileSettings settings) {
-    static std::atomic<uint64_t> identities{0};
     // Every member has its initializer: zeroing the whole block first would only be
     // undone.
     auto out = std::make_unique_for_overwrite<CompiledPattern>();
-    out->Identity = ++identities;
+    out->Identity = NewIdentity();
     out->Settings = std::move(settings);
     if (out->Settings.CaseFlip == nullptr) out->Settings.CaseFlip = FlipCase;
     BuildFlipTable(*out);
