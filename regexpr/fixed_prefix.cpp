@@ -89,9 +89,12 @@ class PrefixWalk {
             } else if (op == BRACES || op == PLUSSIMPLE) {
                 const uint8_t* item = RepeatOperand(node);
                 if (!TakesOneByte(item)) return {at, false};
+                // The item's bytes are found once for all its counts.
+                CharSet taken{};
+                AddNodeChars(item, Flip, taken);
                 const int32_t min = RepeatMin(node);
                 for (int32_t i = 0; i < min; ++i) {
-                    if (!AddItem(item, at)) return {at, false};
+                    if (!AddSet(taken, at)) return {at, false};
                 }
                 // Past the fewest counts the width varies.
                 if (op == PLUSSIMPLE || BracesMax(node) != min) return {at, false};
@@ -139,6 +142,14 @@ class PrefixWalk {
             BitmapSet(set.data(), *c);
             if (caseless) BitmapSet(set.data(), Flip[*c]);
         }
+        return true;
+    }
+
+    bool AddSet(const CharSet& taken, uint32_t& at) {
+        if (at >= OffsetSetsMax) return false;
+        CharSet& set = SetAt(at);
+        for (size_t i = 0; i < set.size(); ++i) set[i] |= taken[i];
+        ++at;
         return true;
     }
 

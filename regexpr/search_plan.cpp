@@ -146,10 +146,12 @@ void ChooseOffsetBytes(const OffsetSets& offsets, SearchPlan& plan) {
     const uint32_t scanned = ReplaceableFrequency(plan);
     // Only the offsets from 1 to Width - 1 are weighed, and read.
     OffsetWeights weights;
-    // A counted repeat makes runs of equal sets: each run is weighed once.
+    // A counted repeat makes runs of equal sets: each run is weighed once, and its weight
+    // kept at hand rather than read back from the table just written.
+    SetWeight last{};
     for (uint32_t i = 1; i < offsets.Width; ++i) {
-        weights[i] = i > 1 && offsets.Sets[i] == offsets.Sets[i - 1] ? weights[i - 1]
-                                                                     : WeighSet(offsets.Sets[i]);
+        if (i == 1 || offsets.Sets[i] != offsets.Sets[i - 1]) last = WeighSet(offsets.Sets[i]);
+        weights[i] = last;
     }
     const uint32_t rare = RarestOffset(weights, offsets.Width, 0, OffsetProbeBytesMax);
     if (rare == 0 || uint64_t{weights[rare].Frequency} * OffsetGainMin > scanned) return;
