@@ -142,9 +142,11 @@ EngineError RunPass(std::string_view text, CompiledPattern& out, Emitter& emitte
 
 // The program bytes per expression byte the one-pass buffer starts with room for, and
 // the room every buffer starts with: enough for most expressions (a bracket expression
-// of a few bytes is a 35-byte set node), so that few buffers grow.
-constexpr size_t ProgramBytesPerExpressionByte = 4;
-constexpr size_t ProgramBytesBase = 64;
+// or a class escape of a few bytes is a 35-byte set node, a counted repeat a copy of its
+// operand), so that few buffers grow; a buffer with room to spare is handed over as it
+// stands (emitter.cpp), and these few hundred bytes cost no more to allocate than fewer.
+constexpr size_t ProgramBytesPerExpressionByte = 8;
+constexpr size_t ProgramBytesBase = 192;
 
 // The program in one pass that sizes and writes at once. False when the pass stopped,
 // for whatever reason: the two passes then say why (or resolve what one pass cannot,
