@@ -196,19 +196,28 @@ constexpr int64_t Utf8CharBytesMax = 4;
 // What one linear scan of the program finds: nodes lie one after another, each operand
 // inside its node, so the scan meets every node once.
 struct NodeCensus {
-    std::vector<uint32_t> Loops;    // sorted offsets of the LOOPBACK nodes
-    std::vector<uint32_t> Repeats;  // sorted offsets of the simple repeats
-    int64_t LookBehindReach = 0;    // the sum of every look-behind alternative's width
-    bool HasSubmatch = false;       // a look-around or atomic group
+    std::vector<uint32_t> Loops;  // sorted offsets of the LOOPBACK nodes
+    int64_t LookBehindReach = 0;  // the sum of every look-behind alternative's width
+    bool HasSubmatch = false;     // a look-around or atomic group
 };
 
-NodeCensus TakeCensus(const CompiledPattern& pattern) {
+// The offsets a census lists make room for this many at the first, rather than grow by
+// one, two and four: few expressions hold more loops.
+constexpr size_t CensusReserved = 8;
+
+void AddOffset(std::vector<uint32_t>& offsets, int32_t at) {
+    if (offsets.empty()) offsets.reserve(CensusReserved);
+    offsets.push_back(static_cast<uint32_t>(at));
+}
+
+// The scan also chooses the memo's rows, which `memo` makes of every node.
+NodeCensus TakeCensus(const CompiledPattern& pattern, MemoRowsScan& memo) {
     NodeCensus census;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
         const uint8_t op = OpOf(node);
-        if (op == LOOPBACK) census.Loops.push_back(static_cast<uint32_t>(at));
-        if (IsSimpleRepeat(op)) census.Repeats.push_back(static_cast<uint32_t>(at));
+        memo.Visit(at);
+        if (op == LOOPBACK) AddOffset(census.Loops, at);
         if (op == STEPBACK) census.LookBehindReach += StepBackLength(node);
         if (op == UTFSTEPBACK) census.LookBehindReach += Utf8CharBytesMax * StepBackLength(node);
         if (IsSubmatch(op)) census.HasSubmatch = true;
@@ -291,16 +300,23 @@ bool IsPossessive(const uint8_t* repeat, const CharSet& follow,
 
 // The follow set of every simple repeat (up to FollowRepeatsMax). Trying a count only
 // where a follow character stands gives the same matches as trying every count: the
-// rest of the program fails at once anywhere else. False on a byte no compilation
-// emits.
-bool FindFollows(const CompiledPattern& pattern, std::span<const uint32_t> repeats,
+// rest of the program fails at once anywhere else. The repeats are read from the memo's
+// rows, which hold every one of them in order with the chain heads. False on a byte no
+// compilation emits.
+bool FindFollows(const CompiledPattern& pattern, std::span<const uint32_t> rows,
                  std::vector<RepeatFollow>& follows) {
-    if (repeats.empty()) return true;
     const uint8_t* program = pattern.Program();
+    const auto repeats =
+        static_cast<size_t>(std::count_if(rows.begin(), rows.end(), [program](uint32_t at) {
+            return IsSimpleRepeat(OpOf(program + at));
+        }));
+    if (repeats == 0) return true;
     NodeMarks marks(static_cast<size_t>(pattern.Size));
     const WalkOptions options{.EndMeansAnything = true, .NodeLimit = FollowWalkNodesMax};
-    for (size_t i = 0; i < repeats.size() && follows.size() < FollowRepeatsMax; ++i) {
-        const uint8_t* node = program + repeats[i];
+    follows.reserve(std::min(repeats, FollowRepeatsMax));
+    for (size_t i = 0; i < rows.size() && follows.size() < FollowRepeatsMax; ++i) {
+        const uint8_t* node = program + rows[i];
+        if (!IsSimpleRepeat(OpOf(node))) continue;
         const uint8_t* next = Successor(node);
         if (next == nullptr) continue;
         CharSet follow{};
@@ -322,18 +338,20 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     FindStartPairs(pattern, facts);
     if (const uint8_t* first = OnlyAlternativeStart(pattern))
         FindStartOfOnlyAlternative(pattern, first, topFlags, facts);
-    // Only a plan that scans for first characters or for a one-byte literal may become an
-    // offset scan (search_plan.cpp); the walk is spared for the others.
-    if (!facts.Anchored && !facts.MatchesEmpty && facts.Literal.size() <= 1)
+    ChooseSearchPlan(facts, pattern.FlipTable, pattern.Plan);
+    // Only some plans may become an offset scan; the walk is spared for the others.
+    if (OffsetScanMayReplace(pattern.Plan)) {
         FindOffsetSets(pattern, facts.Offsets);
-    pattern.Plan = ChooseSearchPlan(facts, pattern.FlipTable);
-    NodeCensus census = TakeCensus(pattern);
+        ChooseOffsetBytes(facts.Offsets, pattern.Plan);
+    }
+    MemoRowsScan memo(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
+    NodeCensus census = TakeCensus(pattern, memo);
+    pattern.Memo = std::move(memo).Rows();
     pattern.LoopOffsets = std::move(census.Loops);
     pattern.LoopExits = FindLoopExits(pattern);
     pattern.LookBehindReach = census.LookBehindReach;
     if (census.HasSubmatch) pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
-    if (!FindFollows(pattern, census.Repeats, pattern.Follows)) return false;
-    pattern.Memo = ChooseMemoRows(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
+    if (!FindFollows(pattern, pattern.Memo.Offsets, pattern.Follows)) return false;
     return true;
 }
 

@@ -167,18 +167,55 @@ constexpr uint32_t ByteFrequency(uint8_t c) {
 }
 
 // The occurrences per 65,536 bytes of any member of `set`, and how many members it has.
+// Without initializers, so that a table of them is not zeroed before it is filled.
 struct SetWeight {
-    uint32_t Frequency = 0;
-    uint32_t Members = 0;
+    uint32_t Frequency;
+    uint32_t Members;
 };
 
+// The bytes of a CharSet that map the ASCII characters.
+inline constexpr size_t AsciiMapBytes = AsciiFrequency.size() / 8;
+
+// AsciiMapFrequency[i][bits]: the frequency of the characters byte i of a set's map holds
+// when it is `bits`, so that a set is weighed a byte of its map at a time.
+inline constexpr auto AsciiMapFrequency = [] {
+    std::array<std::array<uint32_t, 256>, AsciiMapBytes> table{};
+    for (size_t byte = 0; byte < AsciiMapBytes; ++byte) {
+        for (unsigned bits = 0; bits < 256; ++bits) {
+            for (unsigned bit = 0; bit < 8; ++bit) {
+                if ((bits >> bit) & 1) table[byte][bits] += AsciiFrequency[byte * 8 + bit];
+            }
+        }
+    }
+    return table;
+}();
+
+// The members of one byte of a map.
+inline constexpr auto MapByteMembers = [] {
+    std::array<uint8_t, 256> table{};
+    for (unsigned bits = 0; bits < 256; ++bits)
+        table[bits] = static_cast<uint8_t>(std::popcount(bits));
+    return table;
+}();
+
+// The eight bytes of a map from `at` as one word, byte i at bits 8i to 8i + 7.
+inline uint64_t MapWord(const program::CharSet& set, size_t at) {
+    uint64_t word = 0;
+    for (size_t b = 0; b < 8; ++b) word |= uint64_t{set[at + b]} << (8 * b);
+    return word;
+}
+
 inline SetWeight WeighSet(const program::CharSet& set) {
-    SetWeight weight;
-    for (size_t byte = 0; byte < set.size(); ++byte) {
-        for (unsigned bits = set[byte]; bits != 0; bits &= bits - 1) {
-            weight.Frequency +=
-                ByteFrequency(static_cast<uint8_t>(byte * 8 + std::countr_zero(bits)));
-            ++weight.Members;
+    SetWeight weight{};
+    // Most sets leave whole words of the map empty: those are passed at once.
+    for (size_t at = 0; at < set.size(); at += 8) {
+        if (MapWord(set, at) == 0) continue;
+        for (size_t byte = at; byte < at + 8; ++byte) {
+            const uint8_t bits = set[byte];
+            weight.Members += MapByteMembers[bits];
+            // Every byte from 0x80 on weighs the same.
+            weight.Frequency += byte < AsciiMapBytes ? AsciiMapFrequency[byte][bits]
+                                                     : MapByteMembers[bits] * HighByteFrequency;
         }
     }
     return weight;

@@ -11,17 +11,15 @@ namespace regexpr::detail {
 
 using namespace program;
 
-namespace {
-
-// The ranges a set makes room for at its first member: a bracket expression seldom
-// holds more, and growing one range at a time would allocate again and again.
-constexpr size_t RangesReserved = 8;
-
-}  // namespace
+void CodePointSet::RangeList::reserve(size_t n) {
+    if (n <= Capacity()) return;
+    std::vector<Range> grown(n);
+    std::copy(begin(), end(), grown.begin());
+    Heap = std::move(grown);
+}
 
 void CodePointSet::Add(char32_t first, char32_t last) {
     if (first > last) return;
-    if (Ranges.capacity() == 0) Ranges.reserve(RangesReserved);
     Ranges.push_back({first, std::min(last, unicode::CodePointMax)});
     Normal = false;
 }
@@ -86,19 +84,19 @@ void CodePointSet::Normalize() {
             Ranges[kept++] = range;
         }
     }
-    Ranges.resize(kept);
+    Ranges.shrink(kept);
     Normal = true;
 }
 
 std::span<const CodePointSet::Range> CodePointSet::Members() {
     Normalize();
-    return Ranges;
+    return {Ranges.begin(), Ranges.size()};
 }
 
 void CodePointSet::Negate() {
     Normalize();
-    std::vector<Range> outside;
-    outside.reserve(std::max(Ranges.size() + 1, RangesReserved));
+    RangeList outside;
+    outside.reserve(Ranges.size() + 1);
     char32_t next = 0;
     for (const Range& range : Ranges) {
         if (range.First > next) outside.push_back({next, range.First - 1});

@@ -47,7 +47,41 @@ class CodePointSet {
     // c / 64.
     void AddWords(const std::array<uint64_t, 4>& words);
 
-    std::vector<Range> Ranges;
+    // The ranges, in place up to InlineRanges of them, so that a bracket expression or
+    // a class escape allocates nothing; past that, on the heap. Copies and moves keep
+    // no pointer into themselves.
+    class RangeList {
+      public:
+        Range* begin() { return Data(); }
+        Range* end() { return Data() + Count; }
+        const Range* begin() const { return Data(); }
+        const Range* end() const { return Data() + Count; }
+        size_t size() const { return Count; }
+        bool empty() const { return Count == 0; }
+        Range& operator[](size_t i) { return Data()[i]; }
+        Range& back() { return Data()[Count - 1]; }
+        const Range& back() const { return Data()[Count - 1]; }
+        void reserve(size_t n);
+        void push_back(const Range& range) {
+            if (Count == Capacity()) reserve(2 * Count);
+            Data()[Count++] = range;
+        }
+        // Keeps the first n ranges, n <= size().
+        void shrink(size_t n) { Count = n; }
+
+      private:
+        // Most sets are a few ranges: a bracket expression, \w, a negated class.
+        static constexpr size_t InlineRanges = 8;
+        Range* Data() { return Heap.empty() ? Inline.data() : Heap.data(); }
+        const Range* Data() const { return Heap.empty() ? Inline.data() : Heap.data(); }
+        size_t Capacity() const { return Heap.empty() ? InlineRanges : Heap.size(); }
+
+        std::array<Range, InlineRanges> Inline{};
+        std::vector<Range> Heap;  // the ranges, once there are more than fit in Inline
+        size_t Count = 0;
+    };
+
+    RangeList Ranges;
     bool Normal = true;
 };
 

@@ -30,12 +30,42 @@ using program::CharSet;
 // Cyrillic letters of Windows-1251.
 inline constexpr uint8_t CaseBit = 0x20;
 
+// The members of a class escape (\s, \w) as a compilation reads them: a copy of the
+// caller's text, or a dialect's default, which lives as long as the program and is only
+// referred to, so that a compilation with the defaults copies nothing.
+class ClassChars {
+  public:
+    ClassChars() = default;
+    ClassChars(std::string text) : Owned(std::move(text)) {}
+    ClassChars(std::string_view text) : Owned(text) {}
+    ClassChars(const char* text) : Owned(text) {}
+    // `text` outlives every compilation.
+    static ClassChars Static(std::string_view text) {
+        ClassChars chars;
+        chars.Fixed = text.data();
+        chars.FixedSize = text.size();
+        return chars;
+    }
+
+    operator std::string_view() const {
+        return Fixed != nullptr ? std::string_view(Fixed, FixedSize) : std::string_view(Owned);
+    }
+    bool operator==(const ClassChars& other) const {
+        return std::string_view(*this) == std::string_view(other);
+    }
+
+  private:
+    std::string Owned;
+    const char* Fixed = nullptr;  // the static text, when it is one
+    size_t FixedSize = 0;
+};
+
 // What a compilation depends on besides the expression.
 struct CompileSettings {
     Dialect Syntax = Dialect::Classic;
     int32_t Modifiers = 0;
-    std::string SpaceChars{DefaultSpaceChars};
-    std::string WordChars{DefaultWordChars};
+    ClassChars SpaceChars = ClassChars::Static(DefaultSpaceChars);
+    ClassChars WordChars = ClassChars::Static(DefaultWordChars);
     CaseFlipFunction CaseFlip = FlipCase;
     void* CaseFlipContext = nullptr;
 
@@ -58,9 +88,11 @@ struct CompiledPattern {
     bool Utf8 = false;             // searches step over UTF-8 characters, never into one
     std::vector<std::string>
         GroupNames;  // GroupNames[n] names group n; empty when unnamed (or the whole vector empty)
-    program::CharSet WordSet{};  // the members of \w, which \b and \B read
+    // Both tables are written whole by the compilation before anything reads them, and
+    // so are not zeroed first.
+    program::CharSet WordSet;  // the members of \w, which \b and \B read
     CompileSettings Settings;
-    std::array<uint8_t, 256> FlipTable{};  // Settings.CaseFlip applied to every byte
+    std::array<uint8_t, 256> FlipTable;  // Settings.CaseFlip applied to every byte
 
     SearchPlan Plan;                    // where a search tries positions
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes

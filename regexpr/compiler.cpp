@@ -88,12 +88,29 @@ CharSet WordSetOf(std::string_view chars) {
     return MapOf(chars);
 }
 
+// The identities a thread takes from the shared counter at once, so that a compilation
+// seldom pays for an atomic operation: at a million compilations a second, a thread
+// goes back to the counter a few hundred times a second.
+constexpr uint64_t IdentityBlock = 4096;
+
+// A compiled pattern's identity: never 0, which a cache holds while it serves none, and
+// never the same twice in the process.
+uint64_t NewIdentity() {
+    static std::atomic<uint64_t> taken{0};
+    thread_local uint64_t next = 0;
+    thread_local uint64_t end = 0;
+    if (next == end) {
+        next = taken.fetch_add(IdentityBlock, std::memory_order_relaxed);
+        end = next + IdentityBlock;
+    }
+    return ++next;
+}
+
 std::unique_ptr<CompiledPattern> NewCompiledPattern(CompileSettings settings) {
-    static std::atomic<uint64_t> identities{0};
     // Every member has its initializer: zeroing the whole block first would only be
     // undone.
     auto out = std::make_unique_for_overwrite<CompiledPattern>();
-    out->Identity = ++identities;
+    out->Identity = NewIdentity();
     out->Settings = std::move(settings);
     if (out->Settings.CaseFlip == nullptr) out->Settings.CaseFlip = FlipCase;
     BuildFlipTable(*out);
@@ -107,7 +124,7 @@ std::string ParserText(std::string_view expression) {
 }
 
 // One pass of the parser over `emitter`; the error that stopped it, if any.
-EngineError RunPass(const std::string& text, CompiledPattern& out, Emitter& emitter,
+EngineError RunPass(std::string_view text, CompiledPattern& out, Emitter& emitter,
                     std::vector<CompileNote>* notes, int& flags) {
     Parser parser(text, out, emitter, notes);
     try {
@@ -125,14 +142,16 @@ EngineError RunPass(const std::string& text, CompiledPattern& out, Emitter& emit
 
 // The program bytes per expression byte the one-pass buffer starts with room for, and
 // the room every buffer starts with: enough for most expressions (a bracket expression
-// of a few bytes is a 35-byte set node), so that few buffers grow.
-constexpr size_t ProgramBytesPerExpressionByte = 4;
-constexpr size_t ProgramBytesBase = 64;
+// or a class escape of a few bytes is a 35-byte set node, a counted repeat a copy of its
+// operand), so that few buffers grow; a buffer with room to spare is handed over as it
+// stands (emitter.cpp), and these few hundred bytes cost no more to allocate than fewer.
+constexpr size_t ProgramBytesPerExpressionByte = 8;
+constexpr size_t ProgramBytesBase = 192;
 
 // The program in one pass that sizes and writes at once. False when the pass stopped,
 // for whatever reason: the two passes then say why (or resolve what one pass cannot,
 // a name referred to before its group), as they alone decide errors.
-bool CompileInOnePass(const std::string& text, CompiledPattern& out, int64_t sizeMax, int& flags) {
+bool CompileInOnePass(std::string_view text, CompiledPattern& out, int64_t sizeMax, int& flags) {
     Emitter emitter(sizeMax, ProgramBytesBase + ProgramBytesPerExpressionByte * text.size());
     if (RunPass(text, out, emitter, nullptr, flags)) return false;
     out.Size = emitter.Size();
@@ -142,7 +161,7 @@ bool CompileInOnePass(const std::string& text, CompiledPattern& out, int64_t siz
 
 // The program in two passes: the first counts its bytes, the second writes them into a
 // buffer of that size.
-EngineError CompileInTwoPasses(const std::string& text, CompiledPattern& out, int64_t sizeMax,
+EngineError CompileInTwoPasses(std::string_view text, CompiledPattern& out, int64_t sizeMax,
                                int& flags) {
     Emitter sizing(sizeMax);
     if (EngineError error = RunPass(text, out, sizing, nullptr, flags)) return error;
@@ -158,6 +177,10 @@ EngineError CompileInTwoPasses(const std::string& text, CompiledPattern& out, in
 
 CompileResult Compile(std::string_view expression, CompileSettings settings) {
     const std::string text = ParserText(expression);
+    return CompileTerminated(text, std::move(settings));
+}
+
+CompileResult CompileTerminated(std::string_view text, CompileSettings settings) {
     std::unique_ptr<CompiledPattern> out = NewCompiledPattern(std::move(settings));
     const int64_t sizeMax =
         out->Settings.Syntax == Dialect::Extended ? ExtendedProgramSizeMax : ProgramSizeMax;

@@ -25,6 +25,10 @@ struct CompileResult {
 // Compiles `expression` as the engine sees it: up to its first NUL byte.
 CompileResult Compile(std::string_view expression, CompileSettings settings);
 
+// The same for an expression that holds no NUL byte and is followed by one, as the text
+// of a std::string is: the parser reads it where it lies, without a copy.
+CompileResult CompileTerminated(std::string_view text, CompileSettings settings);
+
 // What the parser notes about constructs other dialects read otherwise, including the
 // construct that stops the compilation, if any. Emits no program.
 std::vector<CompileNote> CollectNotes(std::string_view expression, const CompileSettings& settings);

@@ -36,7 +36,9 @@ class WorkList {
     }
 
   private:
-    std::array<const uint8_t*, InlineWalkDepth> Inline{};
+    // Entries below Depth alone are read: a walk, one per simple repeat, does not
+    // zero the array first.
+    std::array<const uint8_t*, InlineWalkDepth> Inline;
     size_t Depth = 0;
     std::vector<const uint8_t*> Spill;
 };
@@ -99,6 +101,17 @@ int LeadByte(char32_t c) {
     return 0xF0 | static_cast<int>(c >> 18);
 }
 
+// Adds the bytes first to last (first <= last) a byte of the map at a time: a range of
+// code points up to U+10FFFF has fifty lead bytes.
+void AddByteRange(CharSet& set, int first, int last) {
+    for (int byte = first / 8; byte <= last / 8; ++byte) {
+        const int low = std::max(first, byte * 8) - byte * 8;
+        const int high = std::min(last, byte * 8 + 7) - byte * 8;
+        set[static_cast<size_t>(byte)] |=
+            static_cast<uint8_t>((0xFFu >> (7 - (high - low))) << low);
+    }
+}
+
 }  // namespace
 
 void AddNodeChars(const uint8_t* node, const std::array<uint8_t, 256>& flip, CharSet& set) {
@@ -142,9 +155,8 @@ void AddNodeChars(const uint8_t* node, const std::array<uint8_t, 256>& flip, Cha
             const uint8_t* ranges = RangesOf(node);
             for (int32_t i = 0; i < RangeCount(node); ++i) {
                 const uint8_t* range = ranges + i * RangeSize;
-                const int first = LeadByte(ReadCodePoint(range));
-                const int last = LeadByte(ReadCodePoint(range + CodePointSize));
-                for (int c = first; c <= last; ++c) BitmapSet(set.data(), static_cast<uint8_t>(c));
+                AddByteRange(set, LeadByte(ReadCodePoint(range)),
+                             LeadByte(ReadCodePoint(range + CodePointSize)));
             }
             break;
         }

@@ -89,9 +89,12 @@ class PrefixWalk {
             } else if (op == BRACES || op == PLUSSIMPLE) {
                 const uint8_t* item = RepeatOperand(node);
                 if (!TakesOneByte(item)) return {at, false};
+                // The item's bytes are found once for all its counts.
+                CharSet taken{};
+                AddNodeChars(item, Flip, taken);
                 const int32_t min = RepeatMin(node);
                 for (int32_t i = 0; i < min; ++i) {
-                    if (!AddItem(item, at)) return {at, false};
+                    if (!AddSet(taken, at)) return {at, false};
                 }
                 // Past the fewest counts the width varies.
                 if (op == PLUSSIMPLE || BracesMax(node) != min) return {at, false};
@@ -135,22 +138,37 @@ class PrefixWalk {
         const bool caseless = OpOf(node) == LITERALCI;
         for (const uint8_t* c = TextOf(node); *c != 0; ++c, ++at) {
             if (at >= OffsetSetsMax) return false;
-            CharSet& set = Offsets.Sets[at];
+            CharSet& set = SetAt(at);
             BitmapSet(set.data(), *c);
             if (caseless) BitmapSet(set.data(), Flip[*c]);
         }
         return true;
     }
 
-    bool AddItem(const uint8_t* item, uint32_t& at) {
+    bool AddSet(const CharSet& taken, uint32_t& at) {
         if (at >= OffsetSetsMax) return false;
-        AddNodeChars(item, Flip, Offsets.Sets[at]);
+        CharSet& set = SetAt(at);
+        for (size_t i = 0; i < set.size(); ++i) set[i] |= taken[i];
         ++at;
         return true;
     }
 
+    bool AddItem(const uint8_t* item, uint32_t& at) {
+        if (at >= OffsetSetsMax) return false;
+        AddNodeChars(item, Flip, SetAt(at));
+        ++at;
+        return true;
+    }
+
+    // The set at `at`, cleared the first time the walk reaches it.
+    CharSet& SetAt(uint32_t at) {
+        for (; Cleared <= at; ++Cleared) Offsets.Sets[Cleared].fill(0);
+        return Offsets.Sets[at];
+    }
+
     const std::array<uint8_t, 256>& Flip;
     OffsetSets& Offsets;
+    uint32_t Cleared = 0;  // the sets below it are cleared
 };
 
 }  // namespace

@@ -223,6 +223,71 @@ void LiteralSet::Link(LiteralTrie& trie) {
     ChooseRootSkip();
 }
 
+namespace {
+
+// Whether Build surely gives a set for `keys`: a table of one state per kept byte of
+// every key, plus the root, by one class per distinct byte, plus class 0, would fit.
+// Sharing prefixes and folding case only make it smaller.
+bool SurelyFits(std::span<const LiteralKey> keys) {
+    std::array<bool, 256> seen{};
+    size_t classes = 1;
+    size_t states = 1;
+    for (const LiteralKey& key : keys) {
+        const std::string_view kept = key.Bytes.substr(0, LiteralKeyBytesMax);
+        states += kept.size();
+        for (const char c : kept) {
+            bool& was = seen[static_cast<uint8_t>(c)];
+            if (!was) ++classes;
+            was = true;
+        }
+    }
+    return states * classes <= LiteralSetTransitionsMax;
+}
+
+}  // namespace
+
+std::shared_ptr<const LazyLiteralSet> LazyLiteralSet::Make(std::span<const LiteralKey> keys,
+                                                           const std::array<uint8_t, 256>& flip) {
+    if (SurelyFits(keys)) return std::make_shared<const LazyLiteralSet>(keys, flip);
+    std::optional<LiteralSet> set = LiteralSet::Build(keys, flip);
+    if (!set) return nullptr;
+    return std::make_shared<const LazyLiteralSet>(std::move(*set));
+}
+
+LazyLiteralSet::LazyLiteralSet(std::span<const LiteralKey> keys,
+                               const std::array<uint8_t, 256>& flip)
+    : Flip(flip) {
+    size_t total = 0;
+    for (const LiteralKey& key : keys) total += std::min(key.Bytes.size(), LiteralKeyBytesMax);
+    Text.reserve(total);  // the views below stay valid: the text never grows past it
+    Keys.reserve(keys.size());
+    for (const LiteralKey& key : keys) {
+        const std::string_view kept = key.Bytes.substr(0, LiteralKeyBytesMax);
+        const size_t at = Text.size();
+        Text.append(kept);
+        Keys.push_back({std::string_view(Text).substr(at, kept.size()), key.Caseless});
+    }
+}
+
+LazyLiteralSet::LazyLiteralSet(LiteralSet built)
+    : Flip{}, Store(std::make_unique<const LiteralSet>(std::move(built))) {
+    Built.store(Store.get(), std::memory_order_release);
+}
+
+const LiteralSet& LazyLiteralSet::BuildNow() const {
+    std::optional<LiteralSet> set = LiteralSet::Build(Keys, Flip);
+    // SurelyFits promised a set.
+    auto fresh = std::make_unique<const LiteralSet>(std::move(*set));
+    const LiteralSet* expected = nullptr;
+    // One build wins; a thread that lost the race drops its own and reads the winner's.
+    if (Built.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel,
+                                      std::memory_order_acquire)) {
+        Store = std::move(fresh);
+        return *Store;
+    }
+    return *expected;
+}
+
 void LiteralSet::ChooseRootSkip() {
     FirstByteCount = 0;
     for (int c = 0; c < 256; ++c) {

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -77,6 +80,37 @@ class LiteralSet {
     Skip RootSkip = Skip::None;
     std::array<uint8_t, 3> FirstBytes{};  // for One and Few: every byte a key begins with
     uint8_t FirstByteCount = 0;
+};
+
+// The set of a search plan, built by the first search that reads it where it surely
+// can be built, so that a compilation pays only for a copy of the keys: the automaton
+// of a thousand words costs more than the rest of their compilation. Any number of
+// threads may ask at once, without a lock: each that finds none builds one, the first
+// to publish it wins, the others drop theirs. Finds what the set built at once finds.
+class LazyLiteralSet {
+  public:
+    // The set for `keys` (as LiteralSet::Build), or null where Build declines.
+    static std::shared_ptr<const LazyLiteralSet> Make(std::span<const LiteralKey> keys,
+                                                      const std::array<uint8_t, 256>& flip);
+    LazyLiteralSet(std::span<const LiteralKey> keys, const std::array<uint8_t, 256>& flip);
+    explicit LazyLiteralSet(LiteralSet built);
+    LazyLiteralSet(const LazyLiteralSet&) = delete;
+    LazyLiteralSet& operator=(const LazyLiteralSet&) = delete;
+
+    const LiteralSet& Set() const {
+        if (const LiteralSet* built = Built.load(std::memory_order_acquire)) return *built;
+        return BuildNow();
+    }
+    const char* Find(const char* from, const char* end) const { return Set().Find(from, end); }
+
+  private:
+    const LiteralSet& BuildNow() const;
+
+    std::string Text;               // the kept prefixes of the keys, one after another
+    std::vector<LiteralKey> Keys;   // views into Text
+    std::array<uint8_t, 256> Flip;  // the case flip the caseless keys fold with
+    mutable std::atomic<const LiteralSet*> Built{nullptr};
+    mutable std::unique_ptr<const LiteralSet> Store;  // what Built names
 };
 
 }  // namespace regexpr::detail

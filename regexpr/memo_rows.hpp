@@ -42,8 +42,10 @@
 // groups, is the one found without the memo.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace regexpr::detail {
@@ -62,5 +64,32 @@ struct MemoRows {
 // Chooses the recorded nodes of a compiled program (byte 0 is the magic byte);
 // `emptyLoopPasses` says that a loop body of the program can match the empty string.
 MemoRows ChooseMemoRows(const uint8_t* program, int32_t size, bool emptyLoopPasses);
+
+// The same choice made node by node, for a scan of the program that reads the nodes
+// for more than the memo: Visit every node in the order they lie, then take Rows.
+class MemoRowsScan {
+  public:
+    MemoRowsScan(const uint8_t* program, int32_t size, bool emptyLoopPasses);
+    MemoRowsScan(const MemoRowsScan&) = delete;
+    MemoRowsScan& operator=(const MemoRowsScan&) = delete;
+    void Visit(int32_t at);
+    MemoRows Rows() && { return std::move(Chosen); }
+
+  private:
+    // One mark per program byte: the later members of chains. On the stack for
+    // programs of up to InlineBits bytes (most are far smaller), so that choosing the
+    // rows allocates only for the rows themselves.
+    static constexpr size_t WordBits = 64;
+    static constexpr size_t InlineBits = 2048;
+    void Mark(size_t at) { Words[at / WordBits] |= uint64_t{1} << (at % WordBits); }
+    bool Marked(size_t at) const { return ((Words[at / WordBits] >> (at % WordBits)) & 1) != 0; }
+    void Add(int32_t at);
+
+    const uint8_t* Program;
+    MemoRows Chosen;
+    std::array<uint64_t, InlineBits / WordBits> Inline;
+    std::vector<uint64_t> Heap;
+    uint64_t* Words = Inline.data();
+};
 
 }  // namespace regexpr::detail

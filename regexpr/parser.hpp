@@ -167,6 +167,7 @@ class Parser {
     bool AddClassEscape(CodePointSet& set, uint8_t letter);
     void AddProperty(CodePointSet& set);
     Node EmitUtf8ClassEscape(uint8_t letter);
+    Node EmitAsciiClassEscape(uint8_t letter);
     Node ParseUtf8Brackets();
     char32_t ReadUtf8BracketChar(bool& isClass, CodePointSet& plain);
     void AddUtf8PosixClass(CodePointSet& folded, CodePointSet& plain);

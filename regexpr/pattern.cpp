@@ -85,8 +85,8 @@ detail::CompileSettings SettingsOf(const PatternOptions& options) {
     if (flip == nullptr) flip = classic ? FlipCase : FlipAsciiCase;
     return {options.Syntax,
             detail::ModifierBits(options),
-            options.SpaceChars.value_or(std::string(space)),
-            options.WordChars.value_or(std::string(word)),
+            options.SpaceChars ? ClassChars(*options.SpaceChars) : ClassChars::Static(space),
+            options.WordChars ? ClassChars(*options.WordChars) : ClassChars::Static(word),
             flip,
             options.CaseFlipContext};
 }
@@ -116,16 +116,17 @@ std::shared_ptr<const PatternData> Build(std::string_view expression, PatternOpt
         error = {ErrorCode::JunkOnEnd, static_cast<int32_t>(nul)};
         return nullptr;
     }
-    CompileResult result = Compile(expression, SettingsOf(options));
+    // Every member is assigned below or has its initializer. The block's own copy of
+    // the expression is what the parser reads: it holds no NUL and ends with one.
+    auto data = std::make_shared_for_overwrite<PatternData>();
+    data->Expression.assign(expression);
+    CompileResult result = CompileTerminated(data->Expression, SettingsOf(options));
     if (result.Error) {
         error = result.Error;
         return nullptr;
     }
-    // Every member is assigned below or has its initializer.
-    auto data = std::make_shared_for_overwrite<PatternData>();
     data->Compiled = std::move(result.Compiled);
     data->Names = NamesOf(*data->Compiled);
-    data->Expression.assign(expression);
     data->Limits = LimitRules::Of(options);
     data->Options = std::move(options);
     return data;

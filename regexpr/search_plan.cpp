@@ -21,42 +21,51 @@ constexpr size_t LiteralSetKeysMin = 2;
 // The set for an alternation of literals that Pairs does not take, when it tells more
 // than the first characters do: a set of single characters finds just what the
 // first-character scan finds, only slower.
-std::shared_ptr<const LiteralSet> ChooseLiteralSet(const StartFacts& facts,
-                                                   const std::array<uint8_t, 256>& flip) {
+std::shared_ptr<const LazyLiteralSet> ChooseLiteralSet(const StartFacts& facts,
+                                                       const std::array<uint8_t, 256>& flip) {
     if (facts.Keys.size() < LiteralSetKeysMin) return nullptr;
     const bool longer = std::any_of(facts.Keys.begin(), facts.Keys.end(),
                                     [](const LiteralKey& key) { return key.Bytes.size() >= 2; });
     if (!longer) return nullptr;
-    std::optional<LiteralSet> set = LiteralSet::Build(facts.Keys, flip);
-    if (!set) return nullptr;
-    return std::make_shared<const LiteralSet>(std::move(*set));
+    return LazyLiteralSet::Make(facts.Keys, flip);
 }
 
-// The kind of scan for plan.FirstChars, and the members it needs. Sets such as the
-// digits or the lower-case letters are one range of values, which FindInRange scans
-// sixteen bytes at a time; one or two members are found with memchr.
+// The eight flags of plan.FirstCharTable that each value of a byte of a map stands for.
+constexpr auto FlagsOfMapByte = [] {
+    std::array<std::array<bool, 8>, 256> flags{};
+    for (unsigned bits = 0; bits < 256; ++bits) {
+        for (unsigned bit = 0; bit < 8; ++bit) flags[bits][bit] = ((bits >> bit) & 1) != 0;
+    }
+    return flags;
+}();
+
+// The kind of scan for plan.FirstChars, and the members it needs, with the whole of
+// FirstCharTable. Sets such as the digits or the lower-case letters are one range of
+// values, which FindInRange scans sixteen bytes at a time; one or two members are found
+// with memchr. The map is read a byte at a time: it is mostly empty, or mostly full of
+// runs.
 void ChooseCharScan(SearchPlan& plan) {
     int count = 0;
+    int recorded = 0;
     int low = -1;
     int high = -1;
-    bool oneRange = true;
-    // Only the members are visited: a map is mostly empty, or mostly full of runs.
     for (size_t byte = 0; byte < plan.FirstChars.size(); ++byte) {
-        for (unsigned bits = plan.FirstChars[byte]; bits != 0; bits &= bits - 1) {
-            const int c = static_cast<int>(byte * 8) + std::countr_zero(bits);
-            plan.FirstCharTable[static_cast<size_t>(c)] = true;
-            if (count < 2) plan.Chars[static_cast<size_t>(count)] = static_cast<char>(c);
-            ++count;
-            if (low < 0) low = c;
-            if (high >= 0 && high != c - 1) oneRange = false;
-            high = c;
-        }
+        const uint8_t bits = plan.FirstChars[byte];
+        std::copy_n(FlagsOfMapByte[bits].begin(), 8, plan.FirstCharTable.begin() + byte * 8);
+        if (bits == 0) continue;
+        const int base = static_cast<int>(byte * 8);
+        if (low < 0) low = base + std::countr_zero(bits);
+        high = base + 7 - std::countl_zero(bits);
+        count += MapByteMembers[bits];
+        for (unsigned rest = bits; rest != 0 && recorded < 2; rest &= rest - 1)
+            plan.Chars[static_cast<size_t>(recorded++)] =
+                static_cast<char>(base + std::countr_zero(rest));
     }
     if (count == 0) {
         plan.Scan = CharScan::Nothing;
     } else if (count <= 2) {
         plan.Scan = count == 1 ? CharScan::One : CharScan::Two;
-    } else if (oneRange) {
+    } else if (count == high - low + 1) {
         plan.Scan = CharScan::Range;
         plan.RangeLow = static_cast<uint8_t>(low);
         plan.RangeHigh = static_cast<uint8_t>(high);
@@ -98,12 +107,15 @@ uint32_t RarestOffset(const OffsetWeights& weights, uint32_t width, uint32_t ski
     return best;
 }
 
+// The members of `set`, up to OffsetProbeBytesMax of them, in ascending order.
 OffsetProbe ProbeOf(const CharSet& set, uint32_t offset) {
     OffsetProbe probe;
     probe.Offset = offset;
-    for (int c = 0; c < 256 && probe.Count < OffsetProbeBytesMax; ++c) {
-        if (BitmapHas(set.data(), static_cast<uint8_t>(c)))
-            probe.Bytes[probe.Count++] = static_cast<char>(c);
+    for (size_t at = 0; at < set.size() && probe.Count < OffsetProbeBytesMax; at += 8) {
+        for (uint64_t bits = MapWord(set, at); bits != 0 && probe.Count < OffsetProbeBytesMax;
+             bits &= bits - 1) {
+            probe.Bytes[probe.Count++] = static_cast<char>(at * 8 + std::countr_zero(bits));
+        }
     }
     return probe;
 }
@@ -119,16 +131,28 @@ uint32_t ReplaceableFrequency(const SearchPlan& plan) {
     return 0;
 }
 
-// Turns the plan into an OffsetBytes one when the rarest small set at a fixed offset is
-// plainly rarer than what the plan scans for. Never for a program that can match the
-// empty string, whose beginning has no width.
-void ChooseOffsetBytes(const StartFacts& facts, SearchPlan& plan) {
-    const OffsetSets& offsets = facts.Offsets;
-    if (offsets.Width < 2 || facts.MatchesEmpty) return;
+}  // namespace
+
+bool OffsetScanMayReplace(const SearchPlan& plan) {
+    // Told by the kind alone, as ReplaceableFrequency would tell it: every byte weighs
+    // something, so only an empty set of first characters weighs nothing.
+    if (plan.MatchesEmpty) return false;
+    if (plan.Kind == StartKind::FirstChars) return plan.Scan != CharScan::Nothing;
+    return plan.Kind == StartKind::Literal && plan.Literal.size() == 1;
+}
+
+void ChooseOffsetBytes(const OffsetSets& offsets, SearchPlan& plan) {
+    if (offsets.Width < 2 || !OffsetScanMayReplace(plan)) return;
     const uint32_t scanned = ReplaceableFrequency(plan);
-    if (scanned == 0) return;
-    OffsetWeights weights{};
-    for (uint32_t i = 1; i < offsets.Width; ++i) weights[i] = WeighSet(offsets.Sets[i]);
+    // Only the offsets from 1 to Width - 1 are weighed, and read.
+    OffsetWeights weights;
+    // A counted repeat makes runs of equal sets: each run is weighed once, and its weight
+    // kept at hand rather than read back from the table just written.
+    SetWeight last{};
+    for (uint32_t i = 1; i < offsets.Width; ++i) {
+        if (i == 1 || offsets.Sets[i] != offsets.Sets[i - 1]) last = WeighSet(offsets.Sets[i]);
+        weights[i] = last;
+    }
     const uint32_t rare = RarestOffset(weights, offsets.Width, 0, OffsetProbeBytesMax);
     if (rare == 0 || uint64_t{weights[rare].Frequency} * OffsetGainMin > scanned) return;
     plan.Kind = StartKind::OffsetBytes;
@@ -146,10 +170,8 @@ void ChooseOffsetBytes(const StartFacts& facts, SearchPlan& plan) {
     }
 }
 
-}  // namespace
-
-SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip) {
-    SearchPlan plan;
+void ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip,
+                      SearchPlan& plan) {
     plan.FirstChars = facts.FirstChars;
     plan.MatchesEmpty = facts.MatchesEmpty;
     ChooseCharScan(plan);
@@ -181,8 +203,6 @@ SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 2
         plan.Kind = StartKind::FirstChars;
         plan.LeadingRun = facts.LeadingRun;
     }
-    ChooseOffsetBytes(facts, plan);
-    return plan;
 }
 
 bool SearchCursor::EndsUnset(bool tried) const {

@@ -46,9 +46,11 @@ enum class CharScan : uint8_t { Nothing, One, Two, Range, Table };
 inline constexpr uint32_t OffsetSetsMax = 32;
 
 // The bytes that can stand at each offset from the start of every match: a match takes
-// at least Width bytes, the one at offset i from Sets[i]. Sets from Width on are unused.
+// at least Width bytes, the one at offset i from Sets[i]. Sets from Width on are unused,
+// and left as they are: FindOffsetSets clears a set only when it first reaches it, so
+// that the kilobyte is not zeroed for a beginning of a few bytes.
 struct OffsetSets {
-    std::array<program::CharSet, OffsetSetsMax> Sets{};
+    std::array<program::CharSet, OffsetSetsMax> Sets;
     uint32_t Width = 0;
 };
 
@@ -82,9 +84,9 @@ struct SearchPlan {
     // The characters a match can begin with: bit c % 8 of byte c / 8 marks c. Read by
     // FirstChars, and where a search of another kind tried nothing (EndsUnset).
     program::CharSet FirstChars{};
-    std::array<bool, 256> FirstCharTable{};  // FirstChars, one flag per byte
-    std::array<char, 2> Chars{};             // the members, for One and Two
-    uint8_t RangeLow = 0;                    // the members, for Range
+    std::array<bool, 256> FirstCharTable;  // FirstChars, one flag per byte, all written
+    std::array<char, 2> Chars{};           // the members, for One and Two
+    uint8_t RangeLow = 0;                  // the members, for Range
     uint8_t RangeHigh = 0;
 
     std::string Literal;              // for Literal and CaselessLiteral
@@ -95,9 +97,9 @@ struct SearchPlan {
     // and so must a subject byte before the two are compared.
     std::vector<std::array<char, 2>> Pairs;
     uint8_t PairsFold = 0;
-    // For LiteralSet: the branches' literals. Shared by the copies of the plan, and
-    // never changed once built.
-    std::shared_ptr<const LiteralSet> Literals;
+    // For LiteralSet: the branches' literals. Shared by the copies of the plan, built
+    // by the first search that reads them, and never changed once built.
+    std::shared_ptr<const LazyLiteralSet> Literals;
 
     // For OffsetBytes: every match takes at least OffsetWidth bytes. The scan looks for
     // Rare, the rarest of the small sets at fixed offsets, and with it for Second, the
@@ -148,8 +150,21 @@ inline const char* SearchPlan::ScanFirstChars(const char* p, const char* end) co
     return p < end ? p : nullptr;
 }
 
-// The plan for `facts`; `flip` is the case flip of the compilation.
-SearchPlan ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip);
+// The plan for `facts` into `plan`, which is as a SearchPlan is built: the compiled
+// pattern's own, so that its tables are not built in one place and copied to another.
+// `flip` is the case flip of the compilation. Ignores facts.Offsets: see
+// ChooseOffsetBytes.
+void ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip,
+                      SearchPlan& plan);
+
+// Whether ChooseOffsetBytes may change `plan`: only a scan for first characters or for
+// a one-byte literal, never for a program that can match the empty string, whose
+// beginning has no width. The analysis finds the offset sets only then.
+bool OffsetScanMayReplace(const SearchPlan& plan);
+
+// Turns the plan that ChooseSearchPlan chose into an OffsetBytes one when the rarest
+// small set at a fixed offset of `offsets` is plainly rarer than what the plan scans for.
+void ChooseOffsetBytes(const OffsetSets& offsets, SearchPlan& plan);
 
 // One search's walk over the candidates of a plan in [start, end).
 class SearchCursor {

@@ -4,6 +4,7 @@
 #include "regexpr/set_builder.hpp"
 
 #include <algorithm>
+#include <bit>
 
 namespace regexpr::detail {
 
@@ -78,6 +79,25 @@ void SetBuilder::AddRange(uint8_t first, uint8_t last) {
     }
     Low = std::min(Low, static_cast<uint8_t>(low));
     High = std::max(High, last);
+}
+
+void SetBuilder::AddMap(const program::CharSet& map) {
+    OpenRange = false;
+    for (size_t byte = 0; byte < map.size(); ++byte) {
+        auto bits = static_cast<unsigned>(map[byte]);
+        if (byte == 0 && !NulIsMember) bits &= ~1u;
+        if (bits == 0) continue;
+        const int base = static_cast<int>(byte * 8);
+        if (Caseless) {
+            for (; bits != 0; bits &= bits - 1)
+                AddChar(static_cast<uint8_t>(base + std::countr_zero(bits)));
+            continue;
+        }
+        Count += BitsInByte[bits & ~Bits[byte] & 0xFFu];
+        Bits[byte] = static_cast<uint8_t>(Bits[byte] | bits);
+        Low = std::min(Low, static_cast<uint8_t>(base + std::countr_zero(bits)));
+        High = std::max(High, static_cast<uint8_t>(base + 31 - std::countl_zero(bits)));
+    }
 }
 
 void SetBuilder::Finish(Emitter& emitter) {

@@ -29,6 +29,9 @@ class SetBuilder {
     void AddString(std::string_view s);
     // Every character from first to last, both included.
     void AddRange(uint8_t first, uint8_t last);
+    // Every member of `map` (bit c % 8 of byte c / 8 marks c): what AddRange over each
+    // of its runs adds.
+    void AddMap(const program::CharSet& map);
     void Finish(Emitter& emitter);
 
     // The last item, while a '-' after it would make a range.

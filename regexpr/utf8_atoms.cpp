@@ -333,8 +333,38 @@ void Parser::AddProperty(CodePointSet& set) {
     set.Add(members);
 }
 
+namespace {
+
+// The bytes from 0x80 on in a map: the code points of their values are no ASCII.
+bool MapReachesPastAscii(const program::CharSet& map) {
+    return std::any_of(map.begin() + 16, map.end(), [](uint8_t bits) { return bits != 0; });
+}
+
+constexpr program::CharSet DigitMap = [] {
+    program::CharSet map{};
+    for (int c = '0'; c <= '9'; ++c)
+        map[c / 8] = static_cast<uint8_t>(map[c / 8] | (1u << (c % 8)));
+    return map;
+}();
+
+}  // namespace
+
+// The set of \d or \w without Unicode classes, which holds ASCII characters alone where
+// the word characters are ASCII: written as EmitSet writes such a set, straight from the
+// map. NoNode where the class needs a code-point set.
+Node Parser::EmitAsciiClassEscape(uint8_t letter) {
+    if (UnicodeClasses() || (letter != 'd' && letter != 'w')) return NoNode;
+    const program::CharSet& map = letter == 'd' ? DigitMap : Previous.WordSet;
+    if (MapReachesPastAscii(map)) return NoNode;
+    const Node node = Set.Begin(Emit, SETIN);
+    Set.AddMap(map);
+    Set.Finish(Emit);
+    return node;
+}
+
 // A class escape, \N or the dot (N), or \p outside brackets, in UTF-8 mode.
 Node Parser::EmitUtf8ClassEscape(uint8_t letter) {
+    if (const Node node = EmitAsciiClassEscape(letter); node != NoNode) return node;
     CodePointSet set;
     if (letter == 'N') {
         set.Add('\n');

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <random>
@@ -188,6 +189,58 @@ TEST(LiteralSet, DeclinesASetBeyondItsBound) {
     EXPECT_FALSE(BuildSet(words, false, MakeFlip(false)).has_value());
     words.resize(50);
     EXPECT_TRUE(BuildSet(words, false, MakeFlip(false)).has_value());
+}
+
+std::shared_ptr<const LazyLiteralSet> MakeLazy(const std::vector<std::string>& words, bool caseless,
+                                               const FlipTable& flip) {
+    std::vector<LiteralKey> keys;
+    for (const std::string& word : words) keys.push_back({word, caseless});
+    return LazyLiteralSet::Make(keys, flip);
+}
+
+// The set a search builds at its first find is the one built at once, though the words
+// it was made from are gone by then.
+TEST(LazyLiteralSet, FindsWhatTheSetBuiltAtOnceFinds) {
+    std::mt19937 random(26);
+    constexpr std::string_view Alphabet = "abcAB\xC0\xE0"sv;
+    const auto draw = [&](size_t length) {
+        std::string s(length, ' ');
+        for (char& c : s) c = Alphabet[random() % Alphabet.size()];
+        return s;
+    };
+    for (int i = 0; i < 100; ++i) {
+        const bool caseless = i % 2 == 1;
+        const FlipTable flip = MakeFlip(i % 4 == 3);
+        std::vector<std::string> words(2 + random() % 30);
+        for (std::string& word : words) word = draw(1 + random() % (i % 5 == 0 ? 20 : 4));
+        const std::string text = draw(random() % 200);
+        SCOPED_TRACE(testing::Message() << "set " << i);
+        const auto eager = BuildSet(words, caseless, flip);
+        ASSERT_TRUE(eager.has_value());
+        std::shared_ptr<const LazyLiteralSet> lazy = MakeLazy(words, caseless, flip);
+        words.assign(words.size(), std::string(LiteralKeyBytesMax, '#'));
+        ASSERT_NE(lazy, nullptr);
+        EXPECT_EQ(AllFinds(lazy->Set(), text), AllFinds(*eager, text));
+    }
+}
+
+// Make declines just where Build does: a set too large for the bound, and no other,
+// even one whose words, counted byte by byte, would seem to exceed it.
+TEST(LazyLiteralSet, DeclinesWhereTheSetBuiltAtOnceDeclines) {
+    std::mt19937 random(7);
+    std::vector<std::string> words(2000, std::string(LiteralKeyBytesMax, ' '));
+    for (std::string& word : words) {
+        for (char& c : word) c = static_cast<char>(random() % 200 + 1);
+    }
+    EXPECT_EQ(MakeLazy(words, false, MakeFlip(false)), nullptr);
+    // The same words after one long shared beginning of 15 bytes: a handful of states.
+    std::vector<std::string> shared;
+    for (const std::string& word : words) shared.push_back(std::string(15, 'p') + word);
+    ASSERT_TRUE(BuildSet(shared, false, MakeFlip(false)).has_value());
+    const auto lazy = MakeLazy(shared, false, MakeFlip(false));
+    ASSERT_NE(lazy, nullptr);
+    const std::string text = "xx" + shared[5];
+    EXPECT_EQ(lazy->Find(text.data(), text.data() + text.size()), text.data() + 2);
 }
 
 }  // namespace

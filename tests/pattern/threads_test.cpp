@@ -3,6 +3,7 @@
 // equal what one thread computed alone. scripts/test runs it under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -79,6 +80,40 @@ TEST(SharedPattern, EightThreadsGetTheSingleThreadedResults) {
     for (std::thread& thread : threads) thread.join();
     for (int t = 0; t < Threads; ++t)
         EXPECT_EQ(results[static_cast<size_t>(t)], "ok") << "thread " << t;
+}
+
+// The first searches of a pattern whose plan builds its set of words on first use run
+// on eight threads at once: each builds the set or takes the one another published, and
+// all find what a pattern searched on one thread finds.
+TEST(SharedPattern, FirstSearchesOnEightThreadsBuildOneWordSet) {
+    // A group, which Work's substitution refers to, around the alternation.
+    std::string words = "(";
+    for (int i = 0; i < 200; ++i) {
+        if (i > 0) words += '|';
+        words += static_cast<char>('a' + i % 26) + std::to_string(i * 7) + "x";
+    }
+    words += ')';
+    const std::vector<std::string> subjects = {"a0x b7x c14x", "xd21xe28x", "z1x b7", ""};
+    const std::string expected = Work(Pattern(words), subjects);
+    ASSERT_NE(expected.find("0-3"), std::string::npos);
+    for (int round = 0; round < Rounds; ++round) {
+        const Pattern shared(words);
+        std::atomic<int> ready{0};
+        std::vector<std::string> results(Threads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < Threads; ++t) {
+            threads.emplace_back([&, t] {
+                // Every thread waits for the others, so that their first searches meet.
+                ready.fetch_add(1);
+                while (ready.load() < Threads) std::this_thread::yield();
+                results[static_cast<size_t>(t)] = Work(shared, subjects);
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        for (int t = 0; t < Threads; ++t)
+            EXPECT_EQ(results[static_cast<size_t>(t)], expected)
+                << "round " << round << ", thread " << t;
+    }
 }
 
 }  // namespace
