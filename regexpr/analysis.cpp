@@ -312,6 +312,41 @@ bool FindFollows(const CompiledPattern& pattern, std::vector<RepeatFollow>& foll
     return true;
 }
 
+// The possessive simple repeat of single bytes a program begins with, after groups that
+// open around it and nothing else (see CompiledPattern::CapturedLeadingRun), or 0. No
+// loop may lead back to it or before it: the repeat and the groups are then visited once
+// per try, at the try's start.
+uint32_t CapturedLeadingRun(const CompiledPattern& pattern, const uint8_t* first) {
+    bool grouped = false;
+    const uint8_t* node = first;
+    while (node != nullptr) {
+        const uint8_t op = OpOf(node);
+        if (op == ALTERNATIVE && NextInChain(node) == nullptr) {
+            node = OperandOf(node);
+        } else if (IsGroupOpen(op)) {
+            grouped = true;
+            node = Successor(node);
+        } else if (op == REMARK || op == EMPTY) {
+            node = Successor(node);
+        } else {
+            break;
+        }
+    }
+    if (!grouped || node == nullptr) return 0;
+    const uint8_t op = OpOf(node);
+    if (!IsSimpleRepeat(op) || (op == BRACES && BracesMax(node) != BracesOpenMax)) return 0;
+    const uint8_t operandOp = OpOf(RepeatOperand(node));
+    if (IsBackReference(operandOp) || IsCodePointItem(operandOp)) return 0;
+    const int32_t follow = pattern.FindFollow(node);
+    if (follow < 0 || !pattern.Follows[static_cast<size_t>(follow)].Possessive) return 0;
+    const uint32_t offset = pattern.OffsetOf(node);
+    for (const uint32_t loop : pattern.LoopOffsets) {
+        const uint8_t* target = Successor(pattern.At(loop));
+        if (target == nullptr || pattern.OffsetOf(target) <= offset) return 0;
+    }
+    return offset;
+}
+
 }  // namespace
 
 bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
@@ -326,6 +361,8 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     pattern.LookBehindReach = FindLookBehindReach(pattern);
     pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
     if (!FindFollows(pattern, pattern.Follows)) return false;
+    if (const uint8_t* first = OnlyAlternativeStart(pattern))
+        pattern.CapturedLeadingRun = CapturedLeadingRun(pattern, first);
     pattern.Memo = ChooseMemoRows(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
     return true;
 }

@@ -74,10 +74,6 @@ const uint8_t* ViableAlternative(const uint8_t* alternative, const char* at, con
 // No memo hit in a repeat's count.
 constexpr size_t NoHit = static_cast<size_t>(-1);
 
-// Characters a simple repeat counts per step it adds to the search's step count: a
-// count costs about as much per 16 characters as a node visit.
-constexpr int32_t RepeatCharsPerStep = 16;
-
 // The slot number a RestoreSlot frame holds: n for the start of group n,
 // SlotEndBase + n for its end, 2 * SlotEndBase + n for where it was opened.
 constexpr int32_t SlotEndBase = WideGroupMax + 1;
@@ -93,6 +89,18 @@ constexpr int32_t OpenedSlot(int n) {
 // counts as the empty text.
 ptrdiff_t CaptureLength(const char* start, const char* end) {
     return end > start ? end - start : 0;
+}
+
+// Whether the `length` bytes at `at` are the captured ones at `from`; a caseless
+// reference takes the other case of a captured byte as well.
+[[gnu::always_inline]] inline bool SameText(const char* at, const char* from, ptrdiff_t length,
+                                            bool caseless, const std::array<uint8_t, 256>& flip) {
+    for (ptrdiff_t i = 0; i < length; ++i) {
+        const auto c = static_cast<uint8_t>(at[i]);
+        const auto t = static_cast<uint8_t>(from[i]);
+        if (c != t && (!caseless || c != flip[t])) return false;
+    }
+    return true;
 }
 
 // A one-character item: takes the character at `at` if there is one and it passes.
@@ -189,6 +197,8 @@ SearchResult Matcher::Run(const char* from, Anchoring anchoring) {
 bool Matcher::TryMatchAt(const char* position) {
     UnsetSlots();
     State.TryStart = position;
+    LeadingReads.Count = 0;
+    LeadingReads.Unknown = false;
     Scratch.Stack.Reset(Limits.BacktrackEntries);
     Scratch.LoopMarks.assign(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0,
                              nullptr);
@@ -199,6 +209,23 @@ bool Matcher::TryMatchAt(const char* position) {
     if (end == nullptr) return static_cast<bool>(Failure);
     Scratch.Start[0] = position;
     Scratch.End[0] = end;
+    return true;
+}
+
+// Whether a try from `start`, with the captures that began at the last try's start
+// beginning here instead, fails every read the last try noted: its path then goes on
+// past each as the last try's did.
+bool Matcher::FailsEveryRead(const char* start) const {
+    const LeadingRunReads& reads = LeadingReads;
+    for (size_t i = 0; i < reads.Count; ++i) {
+        const LeadingRunReads::Read& read = reads.Reads[i];
+        const ptrdiff_t length = CaptureLength(start, read.End);
+        if (length == 0) return false;  // the empty capture matches anywhere
+        if (InputEnd - read.At >= length &&
+            SameText(read.At, start, length, read.Caseless, Pattern.FlipTable)) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -333,22 +360,34 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 }
 
 [[gnu::always_inline]] inline bool Matcher::MatchBackReference(const uint8_t* node,
-                                                               const char*& at) const {
+                                                               const char*& at) {
     const bool caseless = IsCaselessBackReference(OpOf(node));
     const auto n = static_cast<size_t>(BackReferenceGroup(node));
     const char* from = Scratch.Start[n];
     const char* to = Scratch.End[n];
     if (from == nullptr || to == nullptr) return false;
-    if (OpOf(node) == BACKREFFOLD) return MatchFoldedBackReference(from, to, at);
-    const ptrdiff_t length = CaptureLength(from, to);
-    if (InputEnd - at < length) return false;
-    for (ptrdiff_t i = 0; i < length; ++i) {
-        const auto c = static_cast<uint8_t>(at[i]);
-        const auto t = static_cast<uint8_t>(from[i]);
-        if (c != t && (!caseless || c != Pattern.FlipTable[t])) return false;
+    const bool noted = LeadingReads.Armed && from == State.TryStart;
+    if (OpOf(node) == BACKREFFOLD) {
+        if (noted) LeadingReads.Unknown = true;
+        return MatchFoldedBackReference(from, to, at);
     }
+    const ptrdiff_t length = CaptureLength(from, to);
+    const bool matched =
+        InputEnd - at >= length && SameText(at, from, length, caseless, Pattern.FlipTable);
+    if (noted) [[unlikely]]
+        NoteLeadingRead(at, to, caseless, matched);
+    if (!matched) return false;
     at += length;
     return true;
+}
+
+void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bool matched) {
+    LeadingRunReads& reads = LeadingReads;
+    if (matched || reads.Count == LeadingRunReads::Max) {
+        reads.Unknown = true;
+        return;
+    }
+    reads.Reads[reads.Count++] = {at, end, caseless};
 }
 
 // BACKREFFOLD: the captured text character by character, each either itself or one of
@@ -981,6 +1020,7 @@ int32_t Matcher::CountBackReference(const uint8_t* operand, int32_t max, const c
     const char* from = Scratch.Start[n];
     const char* to = Scratch.End[n];
     if (from == nullptr || to == nullptr) return 0;
+    if (LeadingReads.Armed && from == State.TryStart) LeadingReads.Unknown = true;
     const ptrdiff_t length = CaptureLength(from, to);
     // Every copy of the empty text matches without moving: the count is max at once.
     if (length == 0) return max;

@@ -131,6 +131,30 @@ struct SearchState {
     int64_t StepCheckpoint = 0;
 };
 
+// Characters a simple repeat counts per step it adds to the search's step count: a
+// count costs about as much per 16 characters as a node visit.
+inline constexpr int32_t RepeatCharsPerStep = 16;
+
+// What a try of a program that begins with its CapturedLeadingRun learned from the
+// back-references it read whose capture began at the try's start: where each read, and
+// where that capture ended then. A failed try whose every such read failed tells that a
+// try from a later start inside the same run fails too when these reads fail with the
+// later start's capture (search.cpp).
+struct LeadingRunReads {
+    // The reads a try may note: a try that reads more such captures is not a common
+    // case worth the checks.
+    static constexpr size_t Max = 4;
+    struct Read {
+        const char* At;
+        const char* End;
+        bool Caseless;
+    };
+    std::array<Read, Max> Reads{};
+    size_t Count = 0;
+    bool Armed = false;    // the search notes them
+    bool Unknown = false;  // a read matched, was not noted, or could not be: tells nothing
+};
+
 // Where a search may place its match: starting at any position from the search's
 // start on, at that start alone, or at that start and ending at the subject's end
 // (a full match). An anchored search tries its one position even at the end.
@@ -165,6 +189,11 @@ class Matcher {
     // search.cpp: tries the positions where a match can begin; true when a try ended
     // the search (TryMatchAt).
     bool Search(const char* from);
+    const char* LastFailingStart(const char* failed, int64_t trySteps, const char* gate);
+    bool FailsEveryRead(const char* start) const;
+    // No match begins on a byte that cannot start a UTF-8 character, as in PCRE2: inside
+    // a character, or inside an invalid sequence that looks like one.
+    bool StartsInsideCharacter(const char* p) const;
 
     // automaton_search.cpp: the search by the lazy DFA, which finds where the match
     // lies, then reads its groups; the backtracking search where the DFA cannot run,
@@ -194,7 +223,8 @@ class Matcher {
     const char* Backtrack(const uint8_t* node, const char* at);
     inline const uint8_t* Step(const uint8_t* node, const char*& at);
     inline const uint8_t* Then(const uint8_t* node, bool passed);
-    inline bool MatchBackReference(const uint8_t* node, const char*& at) const;
+    inline bool MatchBackReference(const uint8_t* node, const char*& at);
+    void NoteLeadingRead(const char* at, const char* end, bool caseless, bool matched);
     inline const uint8_t* PassLoop(const uint8_t* node, const char* at);
     inline bool SetSlot(const uint8_t* node, const char* at);
     inline bool TestAssertion(uint8_t op, const char* at) const;
@@ -272,6 +302,7 @@ class Matcher {
     EngineError Failure;
     // Scratch.SubmatchMarks may hold marks: the one look undoing takes on the hot path.
     bool MarksLogged = false;
+    LeadingRunReads LeadingReads;
 };
 
 }  // namespace regexpr::detail
