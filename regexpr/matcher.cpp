@@ -199,6 +199,7 @@ bool Matcher::TryMatchAt(const char* position) {
     State.TryStart = position;
     LeadingReads.Count = 0;
     LeadingReads.Unknown = false;
+    LeadingReads.RunEnd = nullptr;
     Scratch.Stack.Reset(Limits.BacktrackEntries);
     Scratch.LoopMarks.assign(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0,
                              nullptr);
@@ -227,6 +228,38 @@ bool Matcher::FailsEveryRead(const char* start) const {
         }
     }
     return true;
+}
+
+// After a failed try at `failed` of a program with a CapturedLeadingRun: the last start
+// from `failed` on that need not be tried, as its try would fail (`failed` itself when
+// none). A later start inside the run that the try counted counts the same run to the
+// same end, so its path differs from the failed one only in where the captures around
+// the run begin, which nothing but a back-reference reads. Where each of those reads
+// fails with the later start too, the path is the failed one, step for step; the steps
+// are counted as that try would count them, and no start is passed where that try would
+// reach a checkpoint of the step count, or where the required literal would be looked
+// for again. Starts the search would not try are passed as it would pass them.
+const char* Matcher::LastFailingStart(const char* failed, int64_t trySteps, const char* gate) {
+    if (LeadingReads.Unknown || Scratch.Failures.IsActive()) return failed;
+    const char* const runEnd = LeadingReads.RunEnd;
+    if (runEnd == nullptr) return failed;
+    // The steps of the try but those of counting the run, which a later start counts
+    // shorter.
+    const int64_t pathSteps = trySteps - (runEnd - failed) / RepeatCharsPerStep;
+    // Starts from which the run is too short for the repeat's min fail otherwise.
+    const ptrdiff_t passable =
+        std::min((runEnd - failed) - RepeatMin(LeadingReads.Repeat), (InputEnd - 1) - failed);
+    const char* last = failed + std::max<ptrdiff_t>(passable, 0);
+    const char* skipped = failed;
+    for (const char* p = failed + 1; p <= last; skipped = p++) {
+        if (gate != nullptr && p > gate) break;
+        if (!Pattern.Plan.FirstCharTable[static_cast<uint8_t>(*p)] || StartsInsideCharacter(p))
+            continue;
+        const int64_t steps = pathSteps + (runEnd - p) / RepeatCharsPerStep;
+        if (State.Steps + steps > State.StepCheckpoint || !FailsEveryRead(p)) break;
+        State.Steps += steps;
+    }
+    return skipped;
 }
 
 // Where the match that the program makes from `node` at `at` ends, or null.
@@ -523,6 +556,8 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
     // A long count is work too: it weighs in the step count, so that the step limit
     // bounds time and the memo starts where counts repeat.
     State.Steps += (counted - start) / RepeatCharsPerStep;
+    // A count its max cut short does not tell where the run ends.
+    if (node == LeadingReads.Repeat) LeadingReads.RunEnd = count < max ? counted : nullptr;
     if (count < min) return nullptr;
     if (!noteEnds) return EndRepeat(node, next, start, count, counted, at);
     const size_t frames = Scratch.Stack.Size();

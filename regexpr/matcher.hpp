@@ -14,6 +14,7 @@
 #include "regexpr/lazy_dfa.hpp"
 #include "regexpr/memo.hpp"
 #include "regexpr/pike_vm.hpp"
+#include "regexpr/utf8.hpp"
 
 namespace regexpr::detail {
 
@@ -153,6 +154,8 @@ struct LeadingRunReads {
     size_t Count = 0;
     bool Armed = false;    // the search notes them
     bool Unknown = false;  // a read matched, was not noted, or could not be: tells nothing
+    const uint8_t* Repeat = nullptr;  // the run's repeat node, while armed
+    const char* RunEnd = nullptr;     // where the try's count of it ended; null: cut short
 };
 
 // Where a search may place its match: starting at any position from the search's
@@ -193,7 +196,9 @@ class Matcher {
     bool FailsEveryRead(const char* start) const;
     // No match begins on a byte that cannot start a UTF-8 character, as in PCRE2: inside
     // a character, or inside an invalid sequence that looks like one.
-    bool StartsInsideCharacter(const char* p) const;
+    bool StartsInsideCharacter(const char* p) const {
+        return Pattern.Utf8 && p < InputEnd && utf8::IsContinuation(static_cast<uint8_t>(*p));
+    }
 
     // automaton_search.cpp: the search by the lazy DFA, which finds where the match
     // lies, then reads its groups; the backtracking search where the DFA cannot run,
