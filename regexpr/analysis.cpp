@@ -8,6 +8,7 @@
 #include "regexpr/first_chars.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/search_plan.hpp"
+#include "regexpr/utf8.hpp"
 
 namespace regexpr::detail {
 
@@ -339,6 +340,15 @@ uint32_t CapturedLeadingRun(const CompiledPattern& pattern, const uint8_t* first
     if (IsBackReference(operandOp) || IsCodePointItem(operandOp)) return 0;
     const int32_t follow = pattern.FindFollow(node);
     if (follow < 0 || !pattern.Follows[static_cast<size_t>(follow)].Possessive) return 0;
+    // Every start inside the run must be one the search tries: a first character, and
+    // in UTF-8 mode none inside a character.
+    CharSet taken{};
+    AddNodeChars(RepeatOperand(node), pattern.FlipTable, taken);
+    for (size_t c = 0; c < 256; ++c) {
+        if (!BitmapHas(taken.data(), static_cast<uint8_t>(c))) continue;
+        if (!pattern.Plan.FirstCharTable[c]) return 0;
+        if (pattern.Utf8 && utf8::IsContinuation(static_cast<uint8_t>(c))) return 0;
+    }
     const uint32_t offset = pattern.OffsetOf(node);
     for (const uint32_t loop : pattern.LoopOffsets) {
         const uint8_t* target = Successor(pattern.At(loop));

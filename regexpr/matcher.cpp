@@ -238,7 +238,8 @@ bool Matcher::FailsEveryRead(const char* start) const {
 // fails with the later start too, the path is the failed one, step for step; the steps
 // are counted as that try would count them, and no start is passed where that try would
 // reach a checkpoint of the step count, or where the required literal would be looked
-// for again. Starts the search would not try are passed as it would pass them.
+// for again. Every start inside the run is one the search tries (the analysis sees to
+// it); the run's end is passed as the search would pass it.
 const char* Matcher::LastFailingStart(const char* failed, int64_t trySteps, const char* gate) {
     if (LeadingReads.Unknown || Scratch.Failures.IsActive()) return failed;
     const char* const runEnd = LeadingReads.RunEnd;
@@ -246,20 +247,34 @@ const char* Matcher::LastFailingStart(const char* failed, int64_t trySteps, cons
     // The steps of the try but those of counting the run, which a later start counts
     // shorter.
     const int64_t pathSteps = trySteps - (runEnd - failed) / RepeatCharsPerStep;
-    // Starts from which the run is too short for the repeat's min fail otherwise.
-    const ptrdiff_t passable =
+    // From later starts the run is too short for the repeat's min, and the try fails
+    // otherwise; the subject's end is tried apart.
+    ptrdiff_t passable =
         std::min((runEnd - failed) - RepeatMin(LeadingReads.Repeat), (InputEnd - 1) - failed);
-    const char* last = failed + std::max<ptrdiff_t>(passable, 0);
-    const char* skipped = failed;
-    for (const char* p = failed + 1; p <= last; skipped = p++) {
-        if (gate != nullptr && p > gate) break;
-        if (!Pattern.Plan.FirstCharTable[static_cast<uint8_t>(*p)] || StartsInsideCharacter(p))
-            continue;
+    if (gate != nullptr) passable = std::min(passable, gate - failed);
+    if (passable <= 0) return failed;
+    const char* const last = failed + passable;
+    const char* const inside = std::min(last + 1, runEnd);
+    // Whether the steps of every start inside the run fit before the checkpoint: none
+    // takes more than the failed try.
+    const int64_t room = State.StepCheckpoint - State.Steps;
+    const int64_t perStart = std::max<int64_t>(trySteps, 1);
+    const bool roomy = room >= 0 && (inside - failed) <= room / perStart;
+    const char* p = failed + 1;
+    for (; p < inside; ++p) {
         const int64_t steps = pathSteps + (runEnd - p) / RepeatCharsPerStep;
-        if (State.Steps + steps > State.StepCheckpoint || !FailsEveryRead(p)) break;
+        if ((!roomy && State.Steps + steps > State.StepCheckpoint) || !FailsEveryRead(p))
+            return p - 1;
         State.Steps += steps;
     }
-    return skipped;
+    if (p > last) return last;
+    // The run's end, from which a repeat that may take nothing takes nothing.
+    if (!Pattern.Plan.FirstCharTable[static_cast<uint8_t>(*p)] || StartsInsideCharacter(p))
+        return p;
+    const int64_t steps = pathSteps;
+    if (State.Steps + steps > State.StepCheckpoint || !FailsEveryRead(p)) return p - 1;
+    State.Steps += steps;
+    return p;
 }
 
 // Where the match that the program makes from `node` at `at` ends, or null.

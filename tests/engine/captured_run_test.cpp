@@ -59,6 +59,9 @@ TEST(CapturedLeadingRun, OnlyARunVisitedOnceAtTheStartOfEveryTryGetsIt) {
         {"([a-z]{1,5}) \\1", Dialect::Extended, false},
         {"([a-zé]+) \\1", Dialect::Extended, false},
         {"(?i)([a-z]+) \\1", Dialect::Extended, false},  // the class holds U+212A
+        // Bytes that UTF-8 mode never starts a try on; byte mode tries every one.
+        {"((?-u:[\\x80-\\xff]+)) \\1", Dialect::Extended, false},
+        {"(?-u)([\\x80-\\xff]+) \\1", Dialect::Extended, true},
     };
     for (const Row& row : rows) {
         const auto compiled = CompileFor(row.Expression, row.Syntax);
@@ -100,6 +103,7 @@ struct Case {
 const Case Cases[] = {
     {"([a-z]+) \\1", "ab .", Dialect::Extended},
     {"([a-z]+) \\1", "ab .", Dialect::Classic},
+    {"(?-u)([\\x80-\\xff]+) \\1", "\x80\xC3 a", Dialect::Extended},
     // A run that may be empty, and one that needs two: starts near the run's end.
     {"([a-z]*)-\\1", "ab-.", Dialect::Extended},
     {"([a-z]{2,}) \\1", "ab .", Dialect::Extended},
