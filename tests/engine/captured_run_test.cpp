@@ -19,10 +19,12 @@ namespace regexpr::detail {
 namespace {
 
 std::unique_ptr<CompiledPattern> CompileFor(std::string_view expression, Dialect syntax) {
-    const PatternOptions options{.Syntax = syntax};
+    // The options a Pattern of each dialect has by default.
+    static const PatternOptions Extended{};
+    static const PatternOptions Classic{.Syntax = Dialect::Classic};
     const bool classic = syntax == Dialect::Classic;
     const CompileSettings settings{syntax,
-                                   ModifierBits(options),
+                                   ModifierBits(classic ? Classic : Extended),
                                    std::string(classic ? DefaultSpaceChars : ExtendedSpaceChars),
                                    std::string(classic ? DefaultWordChars : ExtendedWordChars),
                                    classic ? FlipCase : FlipAsciiCase,
