@@ -2,6 +2,8 @@
 // begins, which the search plan is chosen from, what may follow each simple repeat, and
 // where the LOOPBACK nodes are. One function per thing derived; none needs the compiler.
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <string_view>
 
 #include "regexpr/analysis.hpp"
@@ -357,6 +359,20 @@ uint32_t CapturedLeadingRun(const CompiledPattern& pattern, const uint8_t* first
     return offset;
 }
 
+// The one range of bytes the operand of the repeat at `offset` takes, if it is one.
+std::optional<std::array<uint8_t, 2>> RangeOfRun(const CompiledPattern& pattern, uint32_t offset) {
+    CharSet taken{};
+    AddNodeChars(RepeatOperand(pattern.At(offset)), pattern.FlipTable, taken);
+    std::optional<std::array<uint8_t, 2>> range;
+    for (int c = 0; c < 256; ++c) {
+        if (!BitmapHas(taken.data(), static_cast<uint8_t>(c))) continue;
+        if (range && (*range)[1] != c - 1) return std::nullopt;
+        if (!range) range = std::array<uint8_t, 2>{static_cast<uint8_t>(c), 0};
+        (*range)[1] = static_cast<uint8_t>(c);
+    }
+    return range;
+}
+
 }  // namespace
 
 bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
@@ -373,6 +389,8 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     if (!FindFollows(pattern, pattern.Follows)) return false;
     if (const uint8_t* first = OnlyAlternativeStart(pattern))
         pattern.CapturedLeadingRun = CapturedLeadingRun(pattern, first);
+    if (pattern.CapturedLeadingRun != 0)
+        pattern.LeadingRunRange = RangeOfRun(pattern, pattern.CapturedLeadingRun);
     pattern.Memo = ChooseMemoRows(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
     return true;
 }

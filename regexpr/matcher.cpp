@@ -18,6 +18,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "regexpr/matcher.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/unicode.hpp"
@@ -101,6 +105,29 @@ ptrdiff_t CaptureLength(const char* start, const char* end) {
         if (c != t && (!caseless || c != flip[t])) return false;
     }
     return true;
+}
+
+// Where the run of bytes from `low` to `high` that begins at `p` ends, before `end`.
+// Sixteen bytes at a time where SSE2 is, as the search's scan for a range does: a byte
+// lies in the range when its distance above `low`, as an unsigned byte, is at most the
+// range's width.
+const char* SkipRange(uint8_t low, uint8_t high, const char* p, const char* end) {
+    const auto width = static_cast<uint8_t>(high - low);
+#if defined(__SSE2__) || defined(_M_X64)
+    constexpr ptrdiff_t VectorWidth = sizeof(__m128i);
+    // _mm_set1_epi8 would store the byte and read back four (see byte_search.cpp).
+    const __m128i lows = _mm_set1_epi32(static_cast<int>(low * 0x01010101U));
+    const __m128i widths = _mm_set1_epi32(static_cast<int>(width * 0x01010101U));
+    for (; end - p >= VectorWidth; p += VectorWidth) {
+        const __m128i shifted =
+            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lows);
+        const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(shifted, widths), shifted);
+        const auto outside = static_cast<unsigned>(~_mm_movemask_epi8(inside)) & 0xFFFFU;
+        if (outside != 0) return p + std::countr_zero(outside);
+    }
+#endif
+    while (p < end && static_cast<uint8_t>(static_cast<uint8_t>(*p) - low) <= width) ++p;
+    return p;
 }
 
 // A one-character item: takes the character at `at` if there is one and it passes.
@@ -564,6 +591,10 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
         if (!MemoRepeat(node, operand, min, max, counted, count, hit)) return nullptr;
         if (hit != NoHit) return HitAt(MemoRow(node), hit, at);
         noteEnds = Scratch.SubmatchMarks.size() > marks && Scratch.SubmatchMarks.back().Repeat != 0;
+    } else if (node == LeadingReads.Repeat && Pattern.LeadingRunRange) {
+        const auto [low, high] = *Pattern.LeadingRunRange;
+        counted = SkipRange(low, high, counted, counted + std::min<ptrdiff_t>(InputEnd - at, max));
+        count = static_cast<int32_t>(counted - start);
     } else {
         count = CountRepeat(operand, max, counted);
         if (count < 0) return nullptr;

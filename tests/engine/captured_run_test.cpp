@@ -209,5 +209,31 @@ TEST(CapturedLeadingRun, SearchesAgreeUnderEveryStepLimit) {
     }
 }
 
+// Runs longer than the sixteen bytes a try counts at a time, ending on each side of
+// such a stretch, in the middle of the subject and at its end.
+TEST(CapturedLeadingRun, SearchesAgreeOnRunsOfEveryLength) {
+    constexpr size_t LongestRun = 50;
+    const Case cases[] = {
+        {"([a-z]+) \\1", "", Dialect::Extended},
+        {"([a-z]+) \\1", "", Dialect::Classic},
+        {"([a-z]*)-\\1", "", Dialect::Extended},
+    };
+    for (const Case& c : cases) {
+        const auto pair = PairFor(c);
+        const char separator =
+            std::string_view(c.Expression).find('-') != std::string_view::npos ? '-' : ' ';
+        for (size_t n = 1; n <= LongestRun; ++n) {
+            for (const size_t m : {n - 1, n, n + 1}) {
+                const std::string word = std::string(n - 1, 'a') + 'b';
+                const std::string subject = word + separator + std::string(m, 'a') + "b." + word +
+                                            separator + word.substr(1);
+                for (size_t from = 0; from < n; ++from)
+                    ExpectSame(*pair, c, subject, from, AutoMatchStepLimit);
+            }
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace regexpr::detail
