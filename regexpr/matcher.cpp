@@ -591,10 +591,8 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
         if (!MemoRepeat(node, operand, min, max, counted, count, hit)) return nullptr;
         if (hit != NoHit) return HitAt(MemoRow(node), hit, at);
         noteEnds = Scratch.SubmatchMarks.size() > marks && Scratch.SubmatchMarks.back().Repeat != 0;
-    } else if (node == LeadingReads.Repeat && Pattern.LeadingRunRange) {
-        const auto [low, high] = *Pattern.LeadingRunRange;
-        counted = SkipRange(low, high, counted, counted + std::min<ptrdiff_t>(InputEnd - at, max));
-        count = static_cast<int32_t>(counted - start);
+    } else if (node == LeadingReads.Repeat) {
+        return EnterLeadingRun(node, next, max, at);
     } else {
         count = CountRepeat(operand, max, counted);
         if (count < 0) return nullptr;
@@ -602,8 +600,6 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
     // A long count is work too: it weighs in the step count, so that the step limit
     // bounds time and the memo starts where counts repeat.
     State.Steps += (counted - start) / RepeatCharsPerStep;
-    // A count its max cut short does not tell where the run ends.
-    if (node == LeadingReads.Repeat) LeadingReads.RunEnd = count < max ? counted : nullptr;
     if (count < min) return nullptr;
     if (!noteEnds) return EndRepeat(node, next, start, count, counted, at);
     const size_t frames = Scratch.Stack.Size();
@@ -612,6 +608,33 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
     mark.Framed = Scratch.Stack.Size() > frames;
     mark.Path = static_cast<size_t>(at - State.MemoBase);
     return after;
+}
+
+// EnterRepeat for the captured leading run, which its follow set makes possessive: its
+// one count goes on where a follow character stands. Where the count ends is noted for
+// the search (LastFailingStart).
+[[gnu::always_inline]] inline const uint8_t* Matcher::EnterLeadingRun(const uint8_t* node,
+                                                                      const uint8_t* next,
+                                                                      int32_t max,
+                                                                      const char*& at) {
+    const char* const start = at;
+    const char* counted = at;
+    int32_t count = 0;
+    if (Pattern.LeadingRunRange) {
+        const auto [low, high] = *Pattern.LeadingRunRange;
+        counted = SkipRange(low, high, counted, counted + std::min<ptrdiff_t>(InputEnd - at, max));
+        count = static_cast<int32_t>(counted - start);
+    } else {
+        count = CountRepeat(RepeatOperand(node), max, counted);
+        if (count < 0) return nullptr;
+    }
+    State.Steps += (counted - start) / RepeatCharsPerStep;
+    // A count its max cut short does not tell where the run ends.
+    LeadingReads.RunEnd = count < max ? counted : nullptr;
+    if (count < RepeatMin(node) || !RepeatEnd{LeadingReads.Follow, -1}.Accepts(counted, InputEnd))
+        return nullptr;
+    at = counted;
+    return next;
 }
 
 // Counts are tried from the largest down; a count is skipped when the repeat cannot

@@ -155,6 +155,7 @@ struct LeadingRunReads {
     bool Armed = false;    // the search notes them
     bool Unknown = false;  // a read matched, was not noted, or could not be: tells nothing
     const uint8_t* Repeat = nullptr;  // the run's repeat node, while armed
+    const uint8_t* Follow = nullptr;  // its follow set's map, while armed
     const char* RunEnd = nullptr;     // where the try's count of it ended; null: cut short
 };
 
@@ -192,6 +193,7 @@ class Matcher {
     // search.cpp: tries the positions where a match can begin; true when a try ended
     // the search (TryMatchAt).
     bool Search(const char* from);
+    void ArmLeadingReads();
     const char* LastFailingStart(const char* failed, int64_t trySteps, const char* gate);
     bool FailsEveryRead(const char* start) const;
     // No match begins on a byte that cannot start a UTF-8 character, as in PCRE2: inside
@@ -235,6 +237,8 @@ class Matcher {
     inline bool TestAssertion(uint8_t op, const char* at) const;
     inline const uint8_t* EnterChain(const uint8_t* node, const char*& at);
     inline const uint8_t* EnterRepeat(const uint8_t* node, const char*& at);
+    inline const uint8_t* EnterLeadingRun(const uint8_t* node, const uint8_t* next, int32_t max,
+                                          const char*& at);
     inline const uint8_t* EndRepeat(const uint8_t* node, const uint8_t* next, const char* start,
                                     int32_t count, const char* counted, const char*& at);
     inline const uint8_t* EndCodePointRepeat(const uint8_t* node, const uint8_t* next,

@@ -22,9 +22,7 @@ bool Matcher::Search(const char* start) {
     }
     const uint32_t run = Pattern.Plan.LeadingRun;
     const uint8_t* const leadingRun = run != 0 ? Pattern.At(run) : nullptr;
-    LeadingReads.Armed =
-        Pattern.CapturedLeadingRun != 0 && Pattern.Plan.Kind == StartKind::FirstChars;
-    LeadingReads.Repeat = LeadingReads.Armed ? Pattern.At(Pattern.CapturedLeadingRun) : nullptr;
+    ArmLeadingReads();
     bool tried = false;
     for (const char* p = start; p < InputEnd; ++p) {
         p = candidates.Next(p);
@@ -47,6 +45,20 @@ bool Matcher::Search(const char* start) {
     if (Pattern.Settings.Syntax == Dialect::Extended) return TryMatchAt(InputEnd);
     if (candidates.EndsUnset(tried)) Scratch.ClearSlots();
     return false;
+}
+
+// The analysis gives the hint only to a repeat with a follow set, which the tries read.
+void Matcher::ArmLeadingReads() {
+    LeadingRunReads& reads = LeadingReads;
+    reads.Armed = false;
+    reads.Repeat = nullptr;
+    if (Pattern.CapturedLeadingRun == 0 || Pattern.Plan.Kind != StartKind::FirstChars) return;
+    const uint8_t* repeat = Pattern.At(Pattern.CapturedLeadingRun);
+    const int32_t follow = Pattern.FindFollow(repeat);
+    if (follow < 0) return;
+    reads.Armed = true;
+    reads.Repeat = repeat;
+    reads.Follow = Pattern.Follows[static_cast<size_t>(follow)].Allowed.data();
 }
 
 }  // namespace regexpr::detail
