@@ -69,7 +69,7 @@ struct CompiledPattern {
     std::vector<RepeatFollow> Follows;  // sorted by offset
     // The offset of the possessive simple repeat of single bytes that every try begins
     // with, inside groups that open at the try's start, or 0. A failed try then tells
-    // which starts inside the run it counted would fail the same way (search.cpp).
+    // which starts inside the run it counted would fail the same way (matcher.cpp).
     uint32_t CapturedLeadingRun = 0;
     // The lowest and the highest byte its operand takes, when it takes every byte in
     // between and no other: a try then counts the run sixteen bytes at a time.

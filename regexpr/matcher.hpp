@@ -140,7 +140,7 @@ inline constexpr int32_t RepeatCharsPerStep = 16;
 // back-references it read whose capture began at the try's start: where each read, and
 // where that capture ended then. A failed try whose every such read failed tells that a
 // try from a later start inside the same run fails too when these reads fail with the
-// later start's capture (search.cpp).
+// later start's capture (Matcher::LastFailingStart).
 struct LeadingRunReads {
     // The reads a try may note: a try that reads more such captures is not a common
     // case worth the checks.
@@ -194,8 +194,6 @@ class Matcher {
     // the search (TryMatchAt).
     bool Search(const char* from);
     void ArmLeadingReads();
-    const char* LastFailingStart(const char* failed, int64_t trySteps, const char* gate);
-    bool FailsEveryRead(const char* start) const;
     // No match begins on a byte that cannot start a UTF-8 character, as in PCRE2: inside
     // a character, or inside an invalid sequence that looks like one.
     bool StartsInsideCharacter(const char* p) const {
@@ -224,6 +222,10 @@ class Matcher {
     // matcher.cpp: one try at a position; true when it ends the search, with a match
     // or with an error.
     bool TryMatchAt(const char* position);
+    // After a failed try at `failed`, the last start from there on that the search
+    // need not try, the steps of those tries counted.
+    const char* LastFailingStart(const char* failed, int64_t trySteps, const char* gate);
+    bool FailsEveryRead(const char* start) const;
     // The backtracking loop and its steps. A step returns the node to visit next, or
     // null when the path fails (or the search fails: Failure is then set). The steps
     // are defined in matcher.cpp alone and inlined into the loop there.
