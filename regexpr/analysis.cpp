@@ -2,6 +2,8 @@
 // begins, which the search plan is chosen from, what may follow each simple repeat, and
 // where the LOOPBACK nodes are. One function per thing derived; none needs the compiler.
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -10,6 +12,7 @@
 #include "regexpr/fixed_prefix.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/search_plan.hpp"
+#include "regexpr/utf8.hpp"
 
 namespace regexpr::detail {
 
@@ -330,6 +333,64 @@ bool FindFollows(const CompiledPattern& pattern, std::span<const uint32_t> rows,
     return true;
 }
 
+// The possessive simple repeat of single bytes a program begins with, after groups that
+// open around it and nothing else (see CompiledPattern::CapturedLeadingRun), or 0. No
+// loop may lead back to it or before it: the repeat and the groups are then visited once
+// per try, at the try's start.
+uint32_t CapturedLeadingRun(const CompiledPattern& pattern, const uint8_t* first) {
+    bool grouped = false;
+    const uint8_t* node = first;
+    while (node != nullptr) {
+        const uint8_t op = OpOf(node);
+        if (op == ALTERNATIVE && NextInChain(node) == nullptr) {
+            node = OperandOf(node);
+        } else if (IsGroupOpen(op)) {
+            grouped = true;
+            node = Successor(node);
+        } else if (op == REMARK || op == EMPTY) {
+            node = Successor(node);
+        } else {
+            break;
+        }
+    }
+    if (!grouped || node == nullptr) return 0;
+    const uint8_t op = OpOf(node);
+    if (!IsSimpleRepeat(op) || (op == BRACES && BracesMax(node) != BracesOpenMax)) return 0;
+    const uint8_t operandOp = OpOf(RepeatOperand(node));
+    if (IsBackReference(operandOp) || IsCodePointItem(operandOp)) return 0;
+    const int32_t follow = pattern.FindFollow(node);
+    if (follow < 0 || !pattern.Follows[static_cast<size_t>(follow)].Possessive) return 0;
+    // Every start inside the run must be one the search tries: a first character, and
+    // in UTF-8 mode none inside a character.
+    CharSet taken{};
+    AddNodeChars(RepeatOperand(node), pattern.FlipTable, taken);
+    for (size_t c = 0; c < 256; ++c) {
+        if (!BitmapHas(taken.data(), static_cast<uint8_t>(c))) continue;
+        if (!pattern.Plan.FirstCharTable[c]) return 0;
+        if (pattern.Utf8 && utf8::IsContinuation(static_cast<uint8_t>(c))) return 0;
+    }
+    const uint32_t offset = pattern.OffsetOf(node);
+    for (const uint32_t loop : pattern.LoopOffsets) {
+        const uint8_t* target = Successor(pattern.At(loop));
+        if (target == nullptr || pattern.OffsetOf(target) <= offset) return 0;
+    }
+    return offset;
+}
+
+// The one range of bytes the operand of the repeat at `offset` takes, if it is one.
+std::optional<std::array<uint8_t, 2>> RangeOfRun(const CompiledPattern& pattern, uint32_t offset) {
+    CharSet taken{};
+    AddNodeChars(RepeatOperand(pattern.At(offset)), pattern.FlipTable, taken);
+    std::optional<std::array<uint8_t, 2>> range;
+    for (int c = 0; c < 256; ++c) {
+        if (!BitmapHas(taken.data(), static_cast<uint8_t>(c))) continue;
+        if (range && (*range)[1] != c - 1) return std::nullopt;
+        if (!range) range = std::array<uint8_t, 2>{static_cast<uint8_t>(c), 0};
+        (*range)[1] = static_cast<uint8_t>(c);
+    }
+    return range;
+}
+
 }  // namespace
 
 bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
@@ -352,6 +413,10 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     pattern.LookBehindReach = census.LookBehindReach;
     if (census.HasSubmatch) pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
     if (!FindFollows(pattern, pattern.Memo.Offsets, pattern.Follows)) return false;
+    if (const uint8_t* first = OnlyAlternativeStart(pattern))
+        pattern.CapturedLeadingRun = CapturedLeadingRun(pattern, first);
+    if (pattern.CapturedLeadingRun != 0)
+        pattern.LeadingRunRange = RangeOfRun(pattern, pattern.CapturedLeadingRun);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,7 +99,14 @@ struct CompiledPattern {
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
     std::vector<uint32_t> LoopExits;    // of each, where an empty pass goes on, or 0
     std::vector<RepeatFollow> Follows;  // sorted by offset
-    MemoRows Memo;                      // the nodes the failure memo records
+    // The offset of the possessive simple repeat of single bytes that every try begins
+    // with, inside groups that open at the try's start, or 0. A failed try then tells
+    // which starts inside the run it counted would fail the same way (matcher.cpp).
+    uint32_t CapturedLeadingRun = 0;
+    // The lowest and the highest byte its operand takes, when it takes every byte in
+    // between and no other: a try then counts the run sixteen bytes at a time.
+    std::optional<std::array<uint8_t, 2>> LeadingRunRange;
+    MemoRows Memo;  // the nodes the failure memo records
     // How far before a try's start its look-behinds may read: the widths of all of them
     // together, which bounds any nesting.
     int64_t LookBehindReach = 0;

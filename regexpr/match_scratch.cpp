@@ -1,21 +1,32 @@
 // regexpr/match_scratch.cpp: unsetting the result slots of a MatchScratch and freeing
 // its large allocations.
+#include <algorithm>
+
 #include "regexpr/matcher.hpp"
 
 namespace regexpr::detail {
 
+namespace {
+
+// Slots cleared by plain stores: a loop over them would become two memset calls, which
+// cost more than the stores for the few groups most programs have, at every try.
+constexpr int32_t StoredSlotsMax = 4;
+
+}  // namespace
+
 void MatchScratch::ClearSlots() {
-    if (SetSlots == 1) {  // a program without groups: a loop here would become two memset calls
-        Start[0] = nullptr;
-        End[0] = nullptr;
-        SetSlots = 0;
+    const int32_t set = SetSlots;
+    SetSlots = 0;
+    if (set > StoredSlotsMax) {
+        std::fill(Start.begin(), Start.begin() + set, nullptr);
+        std::fill(End.begin(), End.begin() + set, nullptr);
         return;
     }
-    for (int32_t n = 0; n < SetSlots; ++n) {
+    for (int32_t n = 0; n < StoredSlotsMax; ++n) {
+        if (n == set) break;
         Start[static_cast<size_t>(n)] = nullptr;
         End[static_cast<size_t>(n)] = nullptr;
     }
-    SetSlots = 0;
 }
 
 void MatchScratch::ReleaseAbove(size_t entries) {

@@ -18,6 +18,10 @@
 #include <cassert>
 #include <cstring>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 #include "regexpr/matcher.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/unicode.hpp"
@@ -74,10 +78,6 @@ const uint8_t* ViableAlternative(const uint8_t* alternative, const char* at, con
 // No memo hit in a repeat's count.
 constexpr size_t NoHit = static_cast<size_t>(-1);
 
-// Characters a simple repeat counts per step it adds to the search's step count: a
-// count costs about as much per 16 characters as a node visit.
-constexpr int32_t RepeatCharsPerStep = 16;
-
 // The slot number a RestoreSlot frame holds: n for the start of group n,
 // SlotEndBase + n for its end, 2 * SlotEndBase + n for where it was opened.
 constexpr int32_t SlotEndBase = WideGroupMax + 1;
@@ -93,6 +93,41 @@ constexpr int32_t OpenedSlot(int n) {
 // counts as the empty text.
 ptrdiff_t CaptureLength(const char* start, const char* end) {
     return end > start ? end - start : 0;
+}
+
+// Whether the `length` bytes at `at` are the captured ones at `from`; a caseless
+// reference takes the other case of a captured byte as well.
+[[gnu::always_inline]] inline bool SameText(const char* at, const char* from, ptrdiff_t length,
+                                            bool caseless, const std::array<uint8_t, 256>& flip) {
+    for (ptrdiff_t i = 0; i < length; ++i) {
+        const auto c = static_cast<uint8_t>(at[i]);
+        const auto t = static_cast<uint8_t>(from[i]);
+        if (c != t && (!caseless || c != flip[t])) return false;
+    }
+    return true;
+}
+
+// Where the run of bytes from `low` to `high` that begins at `p` ends, before `end`.
+// Sixteen bytes at a time where SSE2 is, as the search's scan for a range does: a byte
+// lies in the range when its distance above `low`, as an unsigned byte, is at most the
+// range's width.
+const char* SkipRange(uint8_t low, uint8_t high, const char* p, const char* end) {
+    const auto width = static_cast<uint8_t>(high - low);
+#if defined(__SSE2__) || defined(_M_X64)
+    constexpr ptrdiff_t VectorWidth = sizeof(__m128i);
+    // _mm_set1_epi8 would store the byte and read back four (see byte_search.cpp).
+    const __m128i lows = _mm_set1_epi32(static_cast<int>(low * 0x01010101U));
+    const __m128i widths = _mm_set1_epi32(static_cast<int>(width * 0x01010101U));
+    for (; end - p >= VectorWidth; p += VectorWidth) {
+        const __m128i shifted =
+            _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lows);
+        const __m128i inside = _mm_cmpeq_epi8(_mm_min_epu8(shifted, widths), shifted);
+        const auto outside = static_cast<unsigned>(~_mm_movemask_epi8(inside)) & 0xFFFFU;
+        if (outside != 0) return p + std::countr_zero(outside);
+    }
+#endif
+    while (p < end && static_cast<uint8_t>(static_cast<uint8_t>(*p) - low) <= width) ++p;
+    return p;
 }
 
 // A one-character item: takes the character at `at` if there is one and it passes.
@@ -189,6 +224,9 @@ SearchResult Matcher::Run(const char* from, Anchoring anchoring) {
 bool Matcher::TryMatchAt(const char* position) {
     UnsetSlots();
     State.TryStart = position;
+    LeadingReads.Count = 0;
+    LeadingReads.Unknown = false;
+    LeadingReads.RunEnd = nullptr;
     Scratch.Stack.Reset(Limits.BacktrackEntries);
     Scratch.LoopMarks.assign(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0,
                              nullptr);
@@ -200,6 +238,70 @@ bool Matcher::TryMatchAt(const char* position) {
     Scratch.Start[0] = position;
     Scratch.End[0] = end;
     return true;
+}
+
+// Whether a try from `start`, with the captures that began at the last try's start
+// beginning here instead, fails every read the last try noted: its path then goes on
+// past each as the last try's did.
+bool Matcher::FailsEveryRead(const char* start) const {
+    const LeadingRunReads& reads = LeadingReads;
+    for (size_t i = 0; i < reads.Count; ++i) {
+        const LeadingRunReads::Read& read = reads.Reads[i];
+        const ptrdiff_t length = CaptureLength(start, read.End);
+        if (length == 0) return false;  // the empty capture matches anywhere
+        if (InputEnd - read.At >= length &&
+            SameText(read.At, start, length, read.Caseless, Pattern.FlipTable)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// After a failed try at `failed` of a program with a CapturedLeadingRun: the last start
+// from `failed` on that need not be tried, as its try would fail (`failed` itself when
+// none). A later start inside the run that the try counted counts the same run to the
+// same end, so its path differs from the failed one only in where the captures around
+// the run begin, which nothing but a back-reference reads. Where each of those reads
+// fails with the later start too, the path is the failed one, step for step; the steps
+// are counted as that try would count them, and no start is passed where that try would
+// reach a checkpoint of the step count, or where the required literal would be looked
+// for again. Every start inside the run is one the search tries (the analysis sees to
+// it); the run's end is passed as the search would pass it.
+const char* Matcher::LastFailingStart(const char* failed, int64_t trySteps, const char* gate) {
+    if (LeadingReads.Unknown || Scratch.Failures.IsActive()) return failed;
+    const char* const runEnd = LeadingReads.RunEnd;
+    if (runEnd == nullptr) return failed;
+    // The steps of the try but those of counting the run, which a later start counts
+    // shorter.
+    const int64_t pathSteps = trySteps - (runEnd - failed) / RepeatCharsPerStep;
+    // From later starts the run is too short for the repeat's min, and the try fails
+    // otherwise; the subject's end is tried apart.
+    ptrdiff_t passable =
+        std::min((runEnd - failed) - RepeatMin(LeadingReads.Repeat), (InputEnd - 1) - failed);
+    if (gate != nullptr) passable = std::min(passable, gate - failed);
+    if (passable <= 0) return failed;
+    const char* const last = failed + passable;
+    const char* const inside = std::min(last + 1, runEnd);
+    // Whether the steps of every start inside the run fit before the checkpoint: none
+    // takes more than the failed try.
+    const int64_t room = State.StepCheckpoint - State.Steps;
+    const int64_t perStart = std::max<int64_t>(trySteps, 1);
+    const bool roomy = room >= 0 && (inside - failed) <= room / perStart;
+    const char* p = failed + 1;
+    for (; p < inside; ++p) {
+        const int64_t steps = pathSteps + (runEnd - p) / RepeatCharsPerStep;
+        if ((!roomy && State.Steps + steps > State.StepCheckpoint) || !FailsEveryRead(p))
+            return p - 1;
+        State.Steps += steps;
+    }
+    if (p > last) return last;
+    // The run's end, from which a repeat that may take nothing takes nothing.
+    if (!Pattern.Plan.FirstCharTable[static_cast<uint8_t>(*p)] || StartsInsideCharacter(p))
+        return p;
+    const int64_t steps = pathSteps;
+    if (State.Steps + steps > State.StepCheckpoint || !FailsEveryRead(p)) return p - 1;
+    State.Steps += steps;
+    return p;
 }
 
 // Where the match that the program makes from `node` at `at` ends, or null.
@@ -333,22 +435,34 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
 }
 
 [[gnu::always_inline]] inline bool Matcher::MatchBackReference(const uint8_t* node,
-                                                               const char*& at) const {
+                                                               const char*& at) {
     const bool caseless = IsCaselessBackReference(OpOf(node));
     const auto n = static_cast<size_t>(BackReferenceGroup(node));
     const char* from = Scratch.Start[n];
     const char* to = Scratch.End[n];
     if (from == nullptr || to == nullptr) return false;
-    if (OpOf(node) == BACKREFFOLD) return MatchFoldedBackReference(from, to, at);
-    const ptrdiff_t length = CaptureLength(from, to);
-    if (InputEnd - at < length) return false;
-    for (ptrdiff_t i = 0; i < length; ++i) {
-        const auto c = static_cast<uint8_t>(at[i]);
-        const auto t = static_cast<uint8_t>(from[i]);
-        if (c != t && (!caseless || c != Pattern.FlipTable[t])) return false;
+    const bool noted = LeadingReads.Armed && from == State.TryStart;
+    if (OpOf(node) == BACKREFFOLD) {
+        if (noted) LeadingReads.Unknown = true;
+        return MatchFoldedBackReference(from, to, at);
     }
+    const ptrdiff_t length = CaptureLength(from, to);
+    const bool matched =
+        InputEnd - at >= length && SameText(at, from, length, caseless, Pattern.FlipTable);
+    if (noted) [[unlikely]]
+        NoteLeadingRead(at, to, caseless, matched);
+    if (!matched) return false;
     at += length;
     return true;
+}
+
+void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bool matched) {
+    LeadingRunReads& reads = LeadingReads;
+    if (matched || reads.Count == LeadingRunReads::Max) {
+        reads.Unknown = true;
+        return;
+    }
+    reads.Reads[reads.Count++] = {at, end, caseless};
 }
 
 // BACKREFFOLD: the captured text character by character, each either itself or one of
@@ -477,6 +591,8 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         if (!MemoRepeat(node, operand, min, max, counted, count, hit)) return nullptr;
         if (hit != NoHit) return HitAt(MemoRow(node), hit, at);
         noteEnds = Scratch.SubmatchMarks.size() > marks && Scratch.SubmatchMarks.back().Repeat != 0;
+    } else if (node == LeadingReads.Repeat) {
+        return EnterLeadingRun(node, next, max, at);
     } else {
         count = CountRepeat(operand, max, counted);
         if (count < 0) return nullptr;
@@ -492,6 +608,33 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     mark.Framed = Scratch.Stack.Size() > frames;
     mark.Path = static_cast<size_t>(at - State.MemoBase);
     return after;
+}
+
+// EnterRepeat for the captured leading run, which its follow set makes possessive: its
+// one count goes on where a follow character stands. Where the count ends is noted for
+// the search (LastFailingStart).
+[[gnu::always_inline]] inline const uint8_t* Matcher::EnterLeadingRun(const uint8_t* node,
+                                                                      const uint8_t* next,
+                                                                      int32_t max,
+                                                                      const char*& at) {
+    const char* const start = at;
+    const char* counted = at;
+    int32_t count = 0;
+    if (Pattern.LeadingRunRange) {
+        const auto [low, high] = *Pattern.LeadingRunRange;
+        counted = SkipRange(low, high, counted, counted + std::min<ptrdiff_t>(InputEnd - at, max));
+        count = static_cast<int32_t>(counted - start);
+    } else {
+        count = CountRepeat(RepeatOperand(node), max, counted);
+        if (count < 0) return nullptr;
+    }
+    State.Steps += (counted - start) / RepeatCharsPerStep;
+    // A count its max cut short does not tell where the run ends.
+    LeadingReads.RunEnd = count < max ? counted : nullptr;
+    if (count < RepeatMin(node) || !RepeatEnd{LeadingReads.Follow, -1}.Accepts(counted, InputEnd))
+        return nullptr;
+    at = counted;
+    return next;
 }
 
 // Counts are tried from the largest down; a count is skipped when the repeat cannot
@@ -981,6 +1124,7 @@ int32_t Matcher::CountBackReference(const uint8_t* operand, int32_t max, const c
     const char* from = Scratch.Start[n];
     const char* to = Scratch.End[n];
     if (from == nullptr || to == nullptr) return 0;
+    if (LeadingReads.Armed && from == State.TryStart) LeadingReads.Unknown = true;
     const ptrdiff_t length = CaptureLength(from, to);
     // Every copy of the empty text matches without moving: the count is max at once.
     if (length == 0) return max;

@@ -14,6 +14,7 @@
 #include "regexpr/lazy_dfa.hpp"
 #include "regexpr/memo.hpp"
 #include "regexpr/pike_vm.hpp"
+#include "regexpr/utf8.hpp"
 
 namespace regexpr::detail {
 
@@ -154,6 +155,33 @@ struct SearchState {
     int64_t StepCheckpoint = 0;
 };
 
+// Characters a simple repeat counts per step it adds to the search's step count: a
+// count costs about as much per 16 characters as a node visit.
+inline constexpr int32_t RepeatCharsPerStep = 16;
+
+// What a try of a program that begins with its CapturedLeadingRun learned from the
+// back-references it read whose capture began at the try's start: where each read, and
+// where that capture ended then. A failed try whose every such read failed tells that a
+// try from a later start inside the same run fails too when these reads fail with the
+// later start's capture (Matcher::LastFailingStart).
+struct LeadingRunReads {
+    // The reads a try may note: a try that reads more such captures is not a common
+    // case worth the checks.
+    static constexpr size_t Max = 4;
+    struct Read {
+        const char* At;
+        const char* End;
+        bool Caseless;
+    };
+    std::array<Read, Max> Reads{};
+    size_t Count = 0;
+    bool Armed = false;    // the search notes them
+    bool Unknown = false;  // a read matched, was not noted, or could not be: tells nothing
+    const uint8_t* Repeat = nullptr;  // the run's repeat node, while armed
+    const uint8_t* Follow = nullptr;  // its follow set's map, while armed
+    const char* RunEnd = nullptr;     // where the try's count of it ended; null: cut short
+};
+
 // Where a search may place its match: starting at any position from the search's
 // start on, at that start alone, or at that start and ending at the subject's end
 // (a full match). An anchored search tries its one position even at the end.
@@ -188,6 +216,12 @@ class Matcher {
     // search.cpp: tries the positions where a match can begin; true when a try ended
     // the search (TryMatchAt).
     bool Search(const char* from);
+    void ArmLeadingReads();
+    // No match begins on a byte that cannot start a UTF-8 character, as in PCRE2: inside
+    // a character, or inside an invalid sequence that looks like one.
+    bool StartsInsideCharacter(const char* p) const {
+        return Pattern.Utf8 && p < InputEnd && utf8::IsContinuation(static_cast<uint8_t>(*p));
+    }
 
     // automaton_search.cpp: the search by the lazy DFA, which finds where the match
     // lies, then reads its groups; the backtracking search where the DFA cannot run,
@@ -225,18 +259,25 @@ class Matcher {
     // matcher.cpp: one try at a position; true when it ends the search, with a match
     // or with an error.
     bool TryMatchAt(const char* position);
+    // After a failed try at `failed`, the last start from there on that the search
+    // need not try, the steps of those tries counted.
+    const char* LastFailingStart(const char* failed, int64_t trySteps, const char* gate);
+    bool FailsEveryRead(const char* start) const;
     // The backtracking loop and its steps. A step returns the node to visit next, or
     // null when the path fails (or the search fails: Failure is then set). The steps
     // are defined in matcher.cpp alone and inlined into the loop there.
     const char* Backtrack(const uint8_t* node, const char* at);
     inline const uint8_t* Step(const uint8_t* node, const char*& at);
     inline const uint8_t* Then(const uint8_t* node, bool passed);
-    inline bool MatchBackReference(const uint8_t* node, const char*& at) const;
+    inline bool MatchBackReference(const uint8_t* node, const char*& at);
+    void NoteLeadingRead(const char* at, const char* end, bool caseless, bool matched);
     inline const uint8_t* PassLoop(const uint8_t* node, const char* at);
     inline bool SetSlot(const uint8_t* node, const char* at);
     inline bool TestAssertion(uint8_t op, const char* at) const;
     inline const uint8_t* EnterChain(const uint8_t* node, const char*& at);
     inline const uint8_t* EnterRepeat(const uint8_t* node, const char*& at);
+    inline const uint8_t* EnterLeadingRun(const uint8_t* node, const uint8_t* next, int32_t max,
+                                          const char*& at);
     inline const uint8_t* EndRepeat(const uint8_t* node, const uint8_t* next, const char* start,
                                     int32_t count, const char* counted, const char*& at);
     inline const uint8_t* EndCodePointRepeat(const uint8_t* node, const uint8_t* next,
@@ -309,6 +350,7 @@ class Matcher {
     EngineError Failure;
     // Scratch.SubmatchMarks may hold marks: the one look undoing takes on the hot path.
     bool MarksLogged = false;
+    LeadingRunReads LeadingReads;
 };
 
 }  // namespace regexpr::detail

@@ -17,22 +17,18 @@ bool Matcher::Search(const char* start) {
 
     // In the classic dialect the end itself is tried only by an anchored program or
     // search: an empty match at the very end of the subject is found by no other.
-    // No match begins on a byte that cannot start a UTF-8 character, as in PCRE2:
-    // inside a character, or inside an invalid sequence that looks like one.
-    const bool utf8 = Pattern.Utf8;
-    const auto startsNone = [utf8, this](const char* p) {
-        return utf8 && p < InputEnd && utf8::IsContinuation(static_cast<uint8_t>(*p));
-    };
     if (Anchor != Anchoring::None || Pattern.Plan.Kind == StartKind::Anchored) {
-        return !startsNone(start) && TryMatchAt(start);
+        return !StartsInsideCharacter(start) && TryMatchAt(start);
     }
     const uint32_t run = Pattern.Plan.LeadingRun;
     const uint8_t* const leadingRun = run != 0 ? Pattern.At(run) : nullptr;
+    ArmLeadingReads();
     bool tried = false;
     for (const char* p = start; p < InputEnd; ++p) {
         p = candidates.Next(p);
         if (p == nullptr) break;
-        if (startsNone(p)) continue;
+        if (StartsInsideCharacter(p)) continue;
+        const int64_t stepsBefore = State.Steps;
         if (TryMatchAt(p)) return true;
         tried = true;
         if (leadingRun != nullptr) {
@@ -40,6 +36,8 @@ bool Matcher::Search(const char* start) {
             const char* at = p;
             if (CountRepeat(leadingRun, RepeatMax, at) < 0) return false;  // Failure holds why
             p = at;
+        } else if (LeadingReads.Armed) {
+            p = LastFailingStart(p, State.Steps - stepsBefore, candidates.RequiredAt());
         }
     }
     // The extended dialect tries the end as well, as its peers do: a program that can
@@ -47,6 +45,20 @@ bool Matcher::Search(const char* start) {
     if (Pattern.Settings.Syntax == Dialect::Extended) return TryMatchAt(InputEnd);
     if (candidates.EndsUnset(tried)) Scratch.ClearSlots();
     return false;
+}
+
+// The analysis gives the hint only to a repeat with a follow set, which the tries read.
+void Matcher::ArmLeadingReads() {
+    LeadingRunReads& reads = LeadingReads;
+    reads.Armed = false;
+    reads.Repeat = nullptr;
+    if (Pattern.CapturedLeadingRun == 0 || Pattern.Plan.Kind != StartKind::FirstChars) return;
+    const uint8_t* repeat = Pattern.At(Pattern.CapturedLeadingRun);
+    const int32_t follow = Pattern.FindFollow(repeat);
+    if (follow < 0) return;
+    reads.Armed = true;
+    reads.Repeat = repeat;
+    reads.Follow = Pattern.Follows[static_cast<size_t>(follow)].Allowed.data();
 }
 
 }  // namespace regexpr::detail
