@@ -162,13 +162,11 @@ bool Matcher::ReadGroups(const char* start, const char* end) {
     const nfa::Automaton& automaton = Pattern.Automata();
     AutomatonScratch& scratch = Automata();
     if (Limits.Engine != MatchEngine::Automata && automaton.Captures.Built) {
-        scratch.Slots.resize(automaton.Slots);
         scratch.Work.resize(automaton.Slots + 1);
         [[maybe_unused]] const char* const found =
             RunOnePass(automaton.Captures, automaton.ByteClass, start, InputEnd,
-                       scratch.Slots.data(), scratch.Work.data());
+                       Scratch.Start.data(), Scratch.End.data(), scratch.Work.data());
         assert(found == end && "the one-pass matcher ends where the DFA did");
-        TakePikeSlots();
         return true;
     }
     if (Limits.Engine != MatchEngine::Automata && end - start <= BacktrackWindowMax) {

@@ -185,13 +185,12 @@ const char* Matcher::TryAnchored(const char* at, const char*& reached, bool& gav
     }
     AutomatonScratch& scratch = Automata();
     if (Pattern.Groups > 0 && automaton.Captures.Built && Limits.Engine != MatchEngine::Automata) {
-        scratch.Slots.resize(automaton.Slots);
         scratch.Work.resize(automaton.Slots + 1);
-        const char* const end = RunOnePass(automaton.Captures, automaton.ByteClass, at, InputEnd,
-                                           scratch.Slots.data(), scratch.Work.data(), &reached);
+        const char* const end =
+            RunOnePass(automaton.Captures, automaton.ByteClass, at, InputEnd, Scratch.Start.data(),
+                       Scratch.End.data(), scratch.Work.data(), &reached);
         if (end == nullptr) return nullptr;
-        UnsetSlots();
-        TakePikeSlots();
+        ClaimSlots();
         return end;
     }
     scratch.Forward.Serve(automaton, Pattern.Identity, false, false, Limits.AutomatonBudget);

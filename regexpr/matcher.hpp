@@ -251,6 +251,15 @@ class Matcher {
         Scratch.ClearSlots();
         Scratch.SetSlots = Pattern.Groups + 1;
     }
+    // A capture engine wrote every slot of the program's groups; those a search of
+    // another program set beyond them are unset.
+    void ClaimSlots() {
+        for (int32_t n = Pattern.Groups + 1; n < Scratch.SetSlots; ++n) {
+            Scratch.Start[static_cast<size_t>(n)] = nullptr;
+            Scratch.End[static_cast<size_t>(n)] = nullptr;
+        }
+        Scratch.SetSlots = Pattern.Groups + 1;
+    }
     AutomatonScratch& Automata() {
         if (Scratch.Automata == nullptr) Scratch.Automata = std::make_unique<AutomatonScratch>();
         return *Scratch.Automata;

@@ -72,12 +72,13 @@ inline constexpr size_t OnePassLeadMax = 64;
 OnePass BuildOnePass(const Automaton& automaton);
 
 // The match that starts at `from`, by the backtracker's priorities: its end, or null;
-// `slots` (table.Width of them: two per group and two for the whole match) hold its
-// captures, `work` (table.Width + 1) is scratch. `reached`, when given, is where the run
-// stopped.
+// `starts` and `ends` (table.Width / 2 of each: the whole match, then each group) hold
+// its captures, written only where a match ends, `work` (table.Width + 1) is scratch.
+// `reached`, when given, is where the run stopped.
 inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 256>& classes,
-                              const char* from, const char* end, const char** slots,
-                              const char** work, const char** reached = nullptr) {
+                              const char* from, const char* end, const char** starts,
+                              const char** ends, const char** work,
+                              const char** reached = nullptr) {
     const size_t width = table.Width;
     std::fill(work, work + width, nullptr);
     work[0] = from;
@@ -104,10 +105,15 @@ inline const char* RunOnePass(const OnePass& table, const std::array<uint8_t, 25
     for (;; ++p) {
         if (matches) {
             const OnePass::Point& here = table.Points[row / table.Classes];
-            std::copy(work, work + width, slots);
-            for (uint32_t i = 0; i < here.MatchSaveCount; ++i)
-                slots[lists[here.MatchSaves + i]] = p;
-            slots[1] = p;
+            for (size_t n = 0; n < width / 2; ++n) {
+                starts[n] = work[2 * n];
+                ends[n] = work[2 * n + 1];
+            }
+            for (uint32_t i = 0; i < here.MatchSaveCount; ++i) {
+                const uint32_t slot = lists[here.MatchSaves + i];
+                ((slot & 1) != 0 ? ends : starts)[slot / 2] = p;
+            }
+            ends[0] = p;
             found = p;
             if (here.MatchFirst) break;
         }
