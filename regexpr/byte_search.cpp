@@ -140,27 +140,31 @@ ProbeLanes LanesOf(const OffsetProbe& probe) {
     return lanes;
 }
 
-// All ones in lane i where position p + i holds one of the probe's bytes at its offset.
+// All ones in lane i where position p + i holds one of the probe's bytes at its offset;
+// Single when the probe has one byte, which one compare finds.
+template <bool Single>
 __m128i ProbeMatches(const ProbeLanes& lanes, const char* p) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + lanes.Offset));
+    if constexpr (Single) return _mm_cmpeq_epi8(v, lanes.Bytes[0]);
     const __m128i either =
         _mm_or_si128(_mm_cmpeq_epi8(v, lanes.Bytes[0]), _mm_cmpeq_epi8(v, lanes.Bytes[1]));
     return _mm_or_si128(either, _mm_cmpeq_epi8(v, lanes.Bytes[2]));
 }
 
 // The vector part of FindAtOffsets: 32 positions a step, while all of them are at most
-// `last`. Returns the first found, or where the scalar part goes on.
-template <bool Paired>
+// `last`. Returns the first found, or where the scalar part goes on. Single: each probe
+// has one byte.
+template <bool Paired, bool Single>
 const char* ScanProbes(const OffsetProbe& first, const OffsetProbe& second, const char* p,
                        const char* last, bool& found) {
     const ProbeLanes one = LanesOf(first);
     const ProbeLanes other = LanesOf(Paired ? second : first);
     for (; last - p >= static_cast<ptrdiff_t>(2 * VectorWidth - 1); p += 2 * VectorWidth) {
-        __m128i low = ProbeMatches(one, p);
-        __m128i high = ProbeMatches(one, p + VectorWidth);
+        __m128i low = ProbeMatches<Single>(one, p);
+        __m128i high = ProbeMatches<Single>(one, p + VectorWidth);
         if constexpr (Paired) {
-            low = _mm_and_si128(low, ProbeMatches(other, p));
-            high = _mm_and_si128(high, ProbeMatches(other, p + VectorWidth));
+            low = _mm_and_si128(low, ProbeMatches<Single>(other, p));
+            high = _mm_and_si128(high, ProbeMatches<Single>(other, p + VectorWidth));
         }
         const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(low)) |
                               static_cast<unsigned>(_mm_movemask_epi8(high)) << VectorWidth;
@@ -358,8 +362,14 @@ const char* FindAtOffsets(const OffsetProbe& first, const OffsetProbe& second, c
     const char* p = from;
 #ifdef REGEXPR_BYTE_SEARCH_SSE2
     bool found = false;
-    p = paired ? ScanProbes<true>(first, second, p, last, found)
-               : ScanProbes<false>(first, second, p, last, found);
+    const bool single = first.Count == 1 && (!paired || second.Count == 1);
+    if (paired) {
+        p = single ? ScanProbes<true, true>(first, second, p, last, found)
+                   : ScanProbes<true, false>(first, second, p, last, found);
+    } else {
+        p = single ? ScanProbes<false, true>(first, second, p, last, found)
+                   : ScanProbes<false, false>(first, second, p, last, found);
+    }
     if (found) return p;
 #endif
     for (; p <= last; ++p) {
