@@ -3,6 +3,7 @@
 // where the LOOPBACK nodes are. One function per thing derived; none needs the compiler.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -295,10 +296,12 @@ bool IsPossessive(const uint8_t* repeat, const CharSet& follow,
     if (IsBackReference(OpOf(operand))) return false;
     CharSet taken{};
     AddNodeChars(operand, flip, taken);
-    for (size_t i = 0; i < taken.size(); ++i) {
-        if (taken[i] & follow[i]) return false;
-    }
-    return true;
+    // A word of each map at a time, with one branch at the end.
+    const auto takenWords = std::bit_cast<std::array<uint64_t, 4>>(taken);
+    const auto followWords = std::bit_cast<std::array<uint64_t, 4>>(follow);
+    uint64_t shared = 0;
+    for (size_t w = 0; w < takenWords.size(); ++w) shared |= takenWords[w] & followWords[w];
+    return shared == 0;
 }
 
 // The follow set of every simple repeat (up to FollowRepeatsMax). Trying a count only

@@ -169,6 +169,13 @@ class Parser {
     Node EmitUtf8ClassEscape(uint8_t letter);
     Node EmitAsciiClassEscape(uint8_t letter);
     Node ParseUtf8Brackets();
+    Node ParseUtf8BracketsAsCodePoints(bool negated);
+    bool ReadAsciiBrackets(program::CharSet& folded, program::CharSet& plain);
+    int ReadAsciiBracketChar(program::CharSet& plain);
+    bool AddAsciiClassMap(program::CharSet& plain, uint8_t letter) const;
+    bool CloseAsciiUnderCase(program::CharSet& folded) const;
+    Node EmitNegatedAsciiSet(const program::CharSet& members);
+    void NoteSetSource(Node node);
     char32_t ReadUtf8BracketChar(bool& isClass, CodePointSet& plain);
     void AddUtf8PosixClass(CodePointSet& folded, CodePointSet& plain);
 

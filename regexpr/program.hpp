@@ -326,31 +326,57 @@ inline const uint8_t* TextOf(const uint8_t* node) {
 inline std::string_view TextView(const uint8_t* node) {
     return std::string_view(reinterpret_cast<const char*>(TextOf(node)));
 }
+// The span of a node of every opcode whose operand has one size (see NodeSpan); 0 for
+// a text or a UTFSET's ranges, whose bytes tell their span. A scan over the nodes reads
+// one entry and takes a branch that seldom goes the other way, where a switch on the
+// operand kind would be an indirect jump per node.
+inline constexpr auto FixedNodeSpans = [] {
+    std::array<uint8_t, 256> spans{};
+    for (size_t op = 0; op < spans.size(); ++op) {
+        int32_t span = NodeHeaderSize;
+        switch (OpcodeTable.Entry[op].Kind) {
+            case Operand::Text:
+            case Operand::Ranges:
+                span = 0;
+                break;
+            case Operand::Braces:
+                span = BracesOperandOffset;
+                break;
+            case Operand::Small:
+                span = NodeHeaderSize + SmallSetSize;
+                break;
+            case Operand::Bitmap:
+                span = NodeHeaderSize + BitmapSize;
+                break;
+            case Operand::Group:
+                span = NodeHeaderSize + 1;
+                break;
+            case Operand::Number:
+                span = NodeHeaderSize + NumberSize;
+                break;
+            default:
+                break;
+        }
+        spans[op] = static_cast<uint8_t>(span);
+    }
+    return spans;
+}();
+
+// NodeSpan of a text or a UTFSET.
+inline int32_t VariableNodeSpan(const uint8_t* node) {
+    if (OpcodeTable.Entry[OpOf(node)].Kind == Operand::Text) {
+        return NodeHeaderSize +
+               static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(TextOf(node)))) + 1;
+    }
+    return NodeHeaderSize + AsciiMapSize + RangeCountSize +
+           RangeSize * (OperandOf(node)[AsciiMapSize] | OperandOf(node)[AsciiMapSize + 1] << 8);
+}
+
 // Bytes from a node's start to the next node in buffer order: the header and the
 // operand bytes, but not a simple repeat's operand node, which follows as a node.
 inline int32_t NodeSpan(const uint8_t* node) {
-    switch (OpcodeTable.Entry[OpOf(node)].Kind) {
-        case Operand::Text:
-            return NodeHeaderSize +
-                   static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(TextOf(node)))) +
-                   1;
-        case Operand::Braces:
-            return BracesOperandOffset;
-        case Operand::Small:
-            return NodeHeaderSize + SmallSetSize;
-        case Operand::Bitmap:
-            return NodeHeaderSize + BitmapSize;
-        case Operand::Group:
-            return NodeHeaderSize + 1;
-        case Operand::Number:
-            return NodeHeaderSize + NumberSize;
-        case Operand::Ranges:
-            return NodeHeaderSize + AsciiMapSize + RangeCountSize +
-                   RangeSize *
-                       (OperandOf(node)[AsciiMapSize] | OperandOf(node)[AsciiMapSize + 1] << 8);
-        default:
-            return NodeHeaderSize;
-    }
+    if (const int32_t fixed = FixedNodeSpans[OpOf(node)]; fixed != 0) return fixed;
+    return VariableNodeSpan(node);
 }
 // A UTFSET's ASCII map, its count of ranges, and range i's ends.
 inline const uint8_t* AsciiMapOf(const uint8_t* node) {

@@ -89,8 +89,10 @@ struct SearchPlan {
     uint8_t RangeLow = 0;                  // the members, for Range
     uint8_t RangeHigh = 0;
 
-    std::string Literal;              // for Literal and CaselessLiteral
-    std::array<uint8_t, 256> Flip{};  // the case flip, for CaselessLiteral
+    std::string Literal;  // for Literal and CaselessLiteral
+    // The case flip, written for CaselessLiteral alone: no other kind reads it, and a
+    // compilation that zeroed it would pay for every other kind.
+    std::array<uint8_t, 256> Flip;
     // For Pairs: the first two characters of every match, one pair per distinct
     // beginning, sorted, at most FindPairMax of them. PairsFold is CaseBit when a
     // LITERALCI is among the branches: every character of the pairs then has it set,

@@ -20,6 +20,15 @@ constexpr auto BitsInByte = [] {
     for (int b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>((b & 1) + table[b / 2]);
     return table;
 }();
+
+// The members in a 64-bit word of the map, by halves, nibbles and bytes summed in place.
+constexpr int32_t BitsInWord(uint64_t word) {
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int32_t>((word * 0x0101010101010101u) >> 56);
+}
+static_assert(BitsInWord(~uint64_t{0}) == 64 && BitsInWord(0x8000000000000001u) == 2);
 }  // namespace
 
 Node SetBuilder::Begin(Emitter& emitter, uint8_t kind) {
@@ -83,21 +92,34 @@ void SetBuilder::AddRange(uint8_t first, uint8_t last) {
 
 void SetBuilder::AddMap(const program::CharSet& map) {
     OpenRange = false;
-    for (size_t byte = 0; byte < map.size(); ++byte) {
-        auto bits = static_cast<unsigned>(map[byte]);
-        if (byte == 0 && !NulIsMember) bits &= ~1u;
-        if (bits == 0) continue;
-        const int base = static_cast<int>(byte * 8);
-        if (Caseless) {
-            for (; bits != 0; bits &= bits - 1)
+    program::CharSet added = map;
+    if (!NulIsMember) added[0] = static_cast<uint8_t>(added[0] & ~1u);
+    if (Caseless) {
+        for (size_t byte = 0; byte < added.size(); ++byte) {
+            const int base = static_cast<int>(byte * 8);
+            for (unsigned bits = added[byte]; bits != 0; bits &= bits - 1)
                 AddChar(static_cast<uint8_t>(base + std::countr_zero(bits)));
-            continue;
         }
-        Count += BitsInByte[bits & ~Bits[byte] & 0xFFu];
-        Bits[byte] = static_cast<uint8_t>(Bits[byte] | bits);
-        Low = std::min(Low, static_cast<uint8_t>(base + std::countr_zero(bits)));
-        High = std::max(High, static_cast<uint8_t>(base + 31 - std::countl_zero(bits)));
+        return;
     }
+    // The count and the bits a 64-bit word at a time; the ends from the first and the
+    // last byte that holds a member.
+    auto words = std::bit_cast<std::array<uint64_t, 4>>(Bits);
+    const auto adding = std::bit_cast<std::array<uint64_t, 4>>(added);
+    for (size_t w = 0; w < words.size(); ++w) {
+        Count += BitsInWord(adding[w] & ~words[w]);
+        words[w] |= adding[w];
+    }
+    Bits = std::bit_cast<program::CharSet>(words);
+    size_t first = 0;
+    while (first < added.size() && added[first] == 0) ++first;
+    if (first == added.size()) return;
+    size_t last = added.size() - 1;
+    while (added[last] == 0) --last;
+    const auto low = static_cast<int>(first * 8) + std::countr_zero(unsigned{added[first]});
+    const auto high = static_cast<int>(last * 8) + 31 - std::countl_zero(unsigned{added[last]});
+    Low = std::min(Low, static_cast<uint8_t>(low));
+    High = std::max(High, static_cast<uint8_t>(high));
 }
 
 void SetBuilder::Finish(Emitter& emitter) {

@@ -1,8 +1,8 @@
 // regexpr/utf8_atoms.cpp: the items of the extended dialect in UTF-8 mode: characters
 // read as code points, literal runs cut where case folding needs a set, class escapes
 // and POSIX classes over code points, \p{...}, and bracket expressions built as
-// code-point sets. An ASCII set still becomes a byte set, so ASCII expressions compile
-// to what byte mode makes of them.
+// code-point sets, or as byte maps where every member is ASCII. An ASCII set still
+// becomes a byte set, so ASCII expressions compile to what byte mode makes of them.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -192,14 +192,19 @@ Node Parser::EmitCodePoint(char32_t c, int& flags) {
     return EmitSet(set);
 }
 
+// The text of the atom that made the UTFSET `node`, for the listings.
+void Parser::NoteSetSource(Node node) {
+    if (!Emit.IsSizing() && AtomStart != nullptr && AtomStart < Pos) {
+        Sources.push_back(
+            {static_cast<uint32_t>(node), std::string(reinterpret_cast<const char*>(AtomStart),
+                                                      static_cast<size_t>(Pos - AtomStart))});
+    }
+}
+
 Node Parser::EmitSet(CodePointSet& set) {
     if (!set.IsAscii()) {
         const Node node = set.EmitUtfSet(Emit);
-        if (!Emit.IsSizing() && AtomStart != nullptr && AtomStart < Pos) {
-            Sources.push_back(
-                {static_cast<uint32_t>(node), std::string(reinterpret_cast<const char*>(AtomStart),
-                                                          static_cast<size_t>(Pos - AtomStart))});
-        }
+        NoteSetSource(node);
         return node;
     }
     const Node node = Set.Begin(Emit, SETIN);
@@ -347,6 +352,21 @@ constexpr program::CharSet DigitMap = [] {
     return map;
 }();
 
+// Marks every character from first to last in `map`, a byte of it at a time.
+void MarkRange(program::CharSet& map, int first, int last) {
+    for (int byte = first >> 3; byte <= last >> 3; ++byte) {
+        const int from = std::max(first, byte * 8) - byte * 8;
+        const int to = std::min(last, byte * 8 + 7) - byte * 8;
+        map[static_cast<size_t>(byte)] = static_cast<uint8_t>(
+            map[static_cast<size_t>(byte)] | ((0xFFu >> (7 - to)) & (0xFFu << from)));
+    }
+}
+
+// What ReadAsciiBracketChar returns for a member it leaves to the code-point path.
+constexpr int NotAsciiMember = -1;
+// What ReadAsciiBracketChar returns for a class escape, whose members it added itself.
+constexpr int ClassMember = -2;
+
 }  // namespace
 
 // The set of \d or \w without Unicode classes, which holds ASCII characters alone where
@@ -377,11 +397,136 @@ Node Parser::EmitUtf8ClassEscape(uint8_t letter) {
     return EmitSet(set);
 }
 
+// The members of \d, \w or \s added to `plain`, where the class holds ASCII alone; false
+// where it needs a code-point set.
+bool Parser::AddAsciiClassMap(program::CharSet& plain, uint8_t letter) const {
+    if (UnicodeClasses()) return false;
+    if (letter == 's') {
+        for (const char c : std::string_view(Settings.SpaceChars)) {
+            if (static_cast<uint8_t>(c) >= AsciiEnd) return false;
+            BitmapSet(plain.data(), static_cast<uint8_t>(c));
+        }
+        return true;
+    }
+    const program::CharSet& map = letter == 'd' ? DigitMap : Previous.WordSet;
+    if (MapReachesPastAscii(map)) return false;
+    for (size_t i = 0; i < map.size(); ++i) plain[i] = static_cast<uint8_t>(plain[i] | map[i]);
+    return true;
+}
+
+// One member at Pos as ReadUtf8BracketChar reads it, where it is an ASCII character, an
+// escape of one, or \d \w \s of ASCII members; NotAsciiMember, Pos where it was, for
+// anything else.
+int Parser::ReadAsciiBracketChar(program::CharSet& plain) {
+    const uint8_t c = Pos[0];
+    if (c != '\\') {
+        if (c == 0 || c >= AsciiEnd) return NotAsciiMember;
+        ++Pos;
+        return c;
+    }
+    const uint8_t e = Pos[1];
+    if (e == 'd' || e == 'w' || e == 's') {
+        if (!AddAsciiClassMap(plain, e)) return NotAsciiMember;
+        Pos += 2;
+        return ClassMember;
+    }
+    if (const int control = ControlEscape(e); control >= 0) {
+        Pos += 2;
+        return control;
+    }
+    // A letter or a digit has a meaning of its own or is an error.
+    if (e == 0 || e >= AsciiEnd || IsDigit(e) || ((e | 0x20) >= 'a' && (e | 0x20) <= 'z'))
+        return NotAsciiMember;
+    Pos += 2;
+    return e;
+}
+
+// The members of the bracket expression at Pos (after its [ and ^) into byte maps, where
+// every one is ASCII and the expression is well formed: `folded` the characters and
+// ranges, `plain` the class escapes. False for anything else, which the code-point path
+// reads again from the start.
+bool Parser::ReadAsciiBrackets(program::CharSet& folded, program::CharSet& plain) {
+    if ((Modifiers & ModifierBitXX) != 0) return false;
+    for (bool first = true;; first = false) {
+        if (*Pos == ']' && !first) {
+            ++Pos;
+            return true;
+        }
+        if (Pos[0] == '[' && (Pos[1] == ':' || Pos[1] == '.' || Pos[1] == '=')) return false;
+        const int c = ReadAsciiBracketChar(plain);
+        if (c == NotAsciiMember) return false;
+        const bool range = *Pos == '-' && Pos[1] != ']' && Pos[1] != 0;
+        if (c == ClassMember) {
+            if (range) return false;
+            continue;
+        }
+        if (!range) {
+            BitmapSet(folded.data(), static_cast<uint8_t>(c));
+            continue;
+        }
+        ++Pos;
+        if (Pos[0] == '[' && Pos[1] == ':') return false;
+        const int last = ReadAsciiBracketChar(plain);
+        if (last < 0 || c > last) return false;
+        MarkRange(folded, c, last);
+    }
+}
+
+// Adds the other cases of every member of `folded`, as CloseUnderCase does; false where
+// one of them is no ASCII character.
+bool Parser::CloseAsciiUnderCase(program::CharSet& folded) const {
+    const program::CharSet members = folded;
+    for (char32_t c = 0; c < AsciiEnd; ++c) {
+        if (!BitmapHas(members.data(), static_cast<uint8_t>(c))) continue;
+        for (const char32_t other : unicode::OtherCases(c)) {
+            if (other >= AsciiEnd) return false;
+            BitmapSet(folded.data(), static_cast<uint8_t>(other));
+        }
+    }
+    return true;
+}
+
+// The UTFSET of every code point outside the ASCII set `members`: the bytes EmitUtfSet
+// writes for that set, its ASCII map and the one range from 0x80 on.
+Node Parser::EmitNegatedAsciiSet(const program::CharSet& members) {
+    std::array<uint8_t, AsciiMapSize> ascii{};
+    for (size_t i = 0; i < ascii.size(); ++i) ascii[i] = static_cast<uint8_t>(~members[i]);
+    const Node node = Emit.AppendNode(UTFSET);
+    Emit.AppendBytes(ascii);
+    Emit.AppendByte(1);  // the count of ranges, low byte first
+    Emit.AppendByte(0);
+    std::array<uint8_t, RangeSize> range{};
+    WriteCodePoint(range.data(), AsciiEnd);
+    WriteCodePoint(range.data() + CodePointSize, unicode::CodePointMax);
+    Emit.AppendBytes(range);
+    NoteSetSource(node);
+    return node;
+}
+
 // A bracket expression in UTF-8 mode, Pos just after its [. Members and ranges fold
-// under modifier i; class escapes and properties do not, as in PCRE2.
+// under modifier i; class escapes and properties do not, as in PCRE2. One whose members
+// are all ASCII is read into a byte map, as most are.
 Node Parser::ParseUtf8Brackets() {
     const bool negated = *Pos == '^';
     if (negated) ++Pos;
+    const uint8_t* members = Pos;
+    program::CharSet folded{};
+    program::CharSet plain{};
+    if (ReadAsciiBrackets(folded, plain) && (!Caseless() || CloseAsciiUnderCase(folded))) {
+        for (size_t i = 0; i < folded.size(); ++i)
+            folded[i] = static_cast<uint8_t>(folded[i] | plain[i]);
+        if (negated) return EmitNegatedAsciiSet(folded);
+        const Node node = Set.Begin(Emit, SETIN);
+        Set.AddMap(folded);
+        Set.Finish(Emit);
+        return node;
+    }
+    Pos = members;
+    return ParseUtf8BracketsAsCodePoints(negated);
+}
+
+// The same as code-point sets, Pos after the [ and ^.
+Node Parser::ParseUtf8BracketsAsCodePoints(bool negated) {
     CodePointSet folded;
     CodePointSet plain;
     for (bool first = true;; first = false) {

@@ -38,6 +38,17 @@ const Utf8Row Utf8Rows[] = {
     {"Classes", R"([😀-😂])", "😁x😃", {}, "[0:0-4]"},
     {"Classes", R"([^é])", "éè", {}, "[0:2-4]"},
     {"Classes", R"([aé-ë]+)", "xaêëì", {}, "[0:1-6]"},
+    // Brackets of ASCII members alone, read into a byte map: a negated one takes every
+    // character past ASCII; a member that folds past ASCII, or a Unicode class, does not
+    // stay in bytes.
+    {"AsciiBrackets", R"([]a]+)", "a]b", {}, "[0:0-2]"},
+    {"AsciiBrackets", R"([^]a]+)", "a]bé]", {}, "[0:2-5]"},
+    {"AsciiBrackets", R"([\d\s-]+)", "x1 -é", {}, "[0:1-4]"},
+    {"AsciiBrackets", R"([^\d\s]+)", "1é x", {}, "[0:1-3] [0:4-5]"},
+    {"AsciiBrackets", R"([^\n"]+)", "\"é\n", {}, "[0:1-3]"},
+    {"AsciiBrackets", R"([a-c]+)", "xAbC", {.IgnoreCase = true}, "[0:1-4]"},
+    {"AsciiBrackets", R"([^s]+)", "S\u017Fx", {.IgnoreCase = true}, "[0:3-4]"},
+    {"AsciiBrackets", R"([\w]+)", "éa", {.UnicodeClasses = true}, "[0:0-3]"},
     {"Literals", R"(é+)", "ééé e", {}, "[0:0-6]"},
     {"Literals", R"((?:жи)+)", "жижиж", {}, "[0:0-8]"},
     {"Literals", R"(\x{1F600}|\x{e9})", "😀é", {}, "[0:0-4] [0:4-6]"},
@@ -204,6 +215,12 @@ const Utf8ErrorRow Utf8ErrorRows[] = {
     {R"((?<=é+))", {}, ErrorCode::LookBehindNotFixedLength, 0},
     {R"((a)(?<=\1))", {.IgnoreCase = true}, ErrorCode::LookBehindNotFixedLength, 3},
     {R"([é-a])", {}, ErrorCode::InvalidRange, 5},
+    // ASCII brackets fail where byte mode fails.
+    {R"([z-a])", {}, ErrorCode::InvalidRange, 4},
+    {R"(x[a-\d])", {}, ErrorCode::InvalidRange, 6},
+    {R"([ab)", {}, ErrorCode::UnmatchedBracket, 3},
+    {R"([a\)", {}, ErrorCode::TrailingBackslashInBrackets, 3},
+    {R"([\q])", {}, ErrorCode::UnknownEscape, 1},
 };
 
 TEST(Utf8Mode, RefusesWithCodeAndPosition) {
