@@ -64,18 +64,39 @@ const RunThenStop& Matcher::PrefixOfMatches() {
     return known.Prefix;
 }
 
-void Matcher::JudgeTries(uint64_t tries, ptrdiff_t passed, ptrdiff_t failedReads) {
+// A walk's tries are judged when it ends (see TriesJudged), over the bytes it passed.
+void Matcher::JudgeTries(const TryWalk& walk, const char* passedTo) {
     CandidateTries& judged = Automata().Tries;
-    judged.Made += tries;
-    judged.Passed += static_cast<uint64_t>(passed);
-    judged.FailedReads += static_cast<uint64_t>(failedReads);
+    judged.Made += walk.Tries;
+    judged.Passed += static_cast<uint64_t>(passedTo - walk.From);
+    judged.FailedReads += static_cast<uint64_t>(walk.FailedReads);
     if (judged.Made >= TriesJudged &&
         (judged.Passed < judged.Made * TryDistanceMin || judged.FailedReads > judged.Passed))
         judged.Pay = false;
 }
 
-bool Matcher::FailedTooMuch(ptrdiff_t failedReads, const char* from, const char* at) const {
-    return failedReads > FailedReadsPerPassedByte * (at - from) + FailedReadsFree;
+// The try at `at`, a candidate of the walk: NoMatch lets the walk go on to the next;
+// the others end it, Undecided and GaveUp with `stopped` at `at`, untried or unfinished.
+Matcher::TryOutcome Matcher::TryInWalk(TryWalk& walk, const char* at, const char*& stopped) {
+    if (walk.FailedReads > FailedReadsPerPassedByte * (at - walk.From) + FailedReadsFree) {
+        JudgeTries(walk, at);
+        stopped = at;
+        return TryOutcome::Undecided;
+    }
+    ++walk.Tries;
+    const char* reached = at;
+    bool gaveUp = false;
+    const char* const end = TryAnchored(at, reached, gaveUp);
+    if (gaveUp) {
+        stopped = at;
+        return TryOutcome::GaveUp;
+    }
+    if (end != nullptr) {
+        JudgeTries(walk, end);
+        return TryOutcome::Matched;
+    }
+    walk.FailedReads += reached - at + 1;
+    return TryOutcome::NoMatch;
 }
 
 // Where every match begins with a stretch of Run bytes and then a stop, only the first
@@ -83,11 +104,7 @@ bool Matcher::FailedTooMuch(ptrdiff_t failedReads, const char* from, const char*
 // stretch, and no match begins elsewhere.
 Matcher::TryOutcome Matcher::TryBeforeStops(const RunThenStop& prefix, const char* from,
                                             const char*& stopped) {
-    uint64_t tries = 0;
-    ptrdiff_t failedReads = 0;
-    const auto judge = [&](const char* passedTo) {
-        JudgeTries(tries, passedTo - from, failedReads);
-    };
+    TryWalk walk{from};
     const std::span<const uint8_t> stops(prefix.Stops.data(), prefix.StopCount);
     for (const char* p = from; p < InputEnd;) {
         const char* const stop = FindAnyOf(stops, false, p, InputEnd);
@@ -98,26 +115,11 @@ Matcher::TryOutcome Matcher::TryBeforeStops(const RunThenStop& prefix, const cha
         while (start > from && prefix.Run[static_cast<uint8_t>(start[-1])]) --start;
         p = stop + 1;
         if (start == stop) continue;
-        if (FailedTooMuch(failedReads, from, start)) {
-            judge(start);
-            stopped = start;
-            return TryOutcome::Undecided;
-        }
-        ++tries;
-        const char* reached = start;
-        bool gaveUp = false;
-        const char* const end = TryAnchored(start, reached, gaveUp);
-        if (gaveUp) {
-            stopped = start;
-            return TryOutcome::GaveUp;
-        }
-        if (end != nullptr) {
-            judge(end);
-            return TryOutcome::Matched;
-        }
-        failedReads += reached - start + 1;
+        if (const TryOutcome outcome = TryInWalk(walk, start, stopped);
+            outcome != TryOutcome::NoMatch)
+            return outcome;
     }
-    judge(InputEnd);
+    JudgeTries(walk, InputEnd);
     return TryOutcome::NoMatch;
 }
 
@@ -136,33 +138,13 @@ Matcher::TryOutcome Matcher::TryCandidates(SearchCursor& cursor, const char* fro
     const nfa::Automaton& automaton = Pattern.Automata();
     const uint32_t leadingRun = Pattern.Plan.LeadingRun;
     const uint8_t* const run = leadingRun != 0 ? Pattern.At(leadingRun) : nullptr;
-    uint64_t tries = 0;
-    ptrdiff_t failedReads = 0;
-    const auto judge = [&](const char* passedTo) {
-        JudgeTries(tries, passedTo - from, failedReads);
-    };
+    TryWalk walk{from};
     for (const char* p = from; p < InputEnd; ++p) {
         p = cursor.Next(p);
         if (p == nullptr) break;
         if (!automaton.MayStartBefore(static_cast<uint8_t>(*p))) continue;
-        if (FailedTooMuch(failedReads, from, p)) {
-            judge(p);
-            stopped = p;
-            return TryOutcome::Undecided;
-        }
-        ++tries;
-        const char* reached = p;
-        bool gaveUp = false;
-        const char* const end = TryAnchored(p, reached, gaveUp);
-        if (gaveUp) {
-            stopped = p;
-            return TryOutcome::GaveUp;
-        }
-        if (end != nullptr) {
-            judge(end);
-            return TryOutcome::Matched;
-        }
-        failedReads += reached - p + 1;
+        if (const TryOutcome outcome = TryInWalk(walk, p, stopped); outcome != TryOutcome::NoMatch)
+            return outcome;
         if (run != nullptr) {
             // Starts inside the leading run that failed at p cannot succeed either.
             const char* past = p;
@@ -170,7 +152,7 @@ Matcher::TryOutcome Matcher::TryCandidates(SearchCursor& cursor, const char* fro
             Failure = {};
         }
     }
-    judge(InputEnd);
+    JudgeTries(walk, InputEnd);
     return TryOutcome::NoMatch;
 }
 

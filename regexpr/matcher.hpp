@@ -232,8 +232,15 @@ class Matcher {
     CandidateKind TriesToMake();
     TryOutcome TryCandidates(SearchCursor& cursor, const char* from, const char*& stopped);
     TryOutcome TryBeforeStops(const RunThenStop& prefix, const char* from, const char*& stopped);
-    bool FailedTooMuch(ptrdiff_t failedReads, const char* from, const char* at) const;
-    void JudgeTries(uint64_t tries, ptrdiff_t passed, ptrdiff_t failedReads);
+    // A walk over a search's candidates: where it began, the tries it made and the bytes
+    // the failed ones read.
+    struct TryWalk {
+        const char* From;
+        uint64_t Tries = 0;
+        ptrdiff_t FailedReads = 0;
+    };
+    TryOutcome TryInWalk(TryWalk& walk, const char* at, const char*& stopped);
+    void JudgeTries(const TryWalk& walk, const char* passedTo);
     const RunThenStop& PrefixOfMatches();
     const char* TryAnchored(const char* at, const char*& reached, bool& gaveUp);
     bool TriesPay(CandidateTries& tries) const;

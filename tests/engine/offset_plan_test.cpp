@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pattern/walk.hpp"
 #include "regexpr/compiled.hpp"
 #include "regexpr/compiler.hpp"
 #include "regexpr/fixed_prefix.hpp"
@@ -181,22 +182,6 @@ TEST(OffsetPlan, ChosenWhereARareSetStandsAtAFixedOffset) {
         EXPECT_EQ(ProbeBytes(plan.Second), row.Second);
         EXPECT_EQ(plan.ConfirmOffset, row.ConfirmOffset);
     }
-}
-
-// A match as Walk (pattern/walk.hpp) lists it: [slot:start-end ...], an unset group as
-// slot:-.
-std::string Listed(const Match& match) {
-    std::string out = "[";
-    for (int n = 0; n <= match.GroupCount(); ++n) {
-        if (n > 0) out += ' ';
-        out += std::to_string(n) + ':';
-        if (const auto span = match.GroupSpan(n)) {
-            out += std::to_string(span->Start) + '-' + std::to_string(span->End);
-        } else {
-            out += '-';
-        }
-    }
-    return out + ']';
 }
 
 // Every match from `from` on, found by `find` (a search, or a try at one position) from
