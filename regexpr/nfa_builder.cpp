@@ -728,10 +728,12 @@ Automaton BuildAutomaton(const CompiledPattern& pattern) {
     // Context that no condition reads would only tell states apart that are one, and so
     // split the runs of a state that leads back to itself.
     const auto tests = [&](std::initializer_list<Condition> conditions) {
-        return std::ranges::any_of(automaton.Code, [&](const Instruction& instruction) {
-            return instruction.Kind == Op::Assert &&
-                   std::ranges::find(conditions, instruction.Test) != conditions.end();
-        });
+        return std::any_of(
+            automaton.Code.begin(), automaton.Code.end(), [&](const Instruction& instruction) {
+                return instruction.Kind == Op::Assert &&
+                       std::find(conditions.begin(), conditions.end(), instruction.Test) !=
+                           conditions.end();
+            });
     };
     if (tests({Condition::WordBoundary, Condition::NotWordBoundary}))
         automaton.WordSet = pattern.WordSet;
@@ -746,9 +748,9 @@ Automaton BuildAutomaton(const CompiledPattern& pattern) {
     ChooseByteClasses(automaton);
     ListPredecessors(automaton);
     automaton.MatchLength = FixedMatchLength(automaton);
-    automaton.Conditions = std::ranges::any_of(automaton.Code, [](const Instruction& instruction) {
-        return instruction.Kind == Op::Assert;
-    });
+    automaton.Conditions =
+        std::any_of(automaton.Code.begin(), automaton.Code.end(),
+                    [](const Instruction& instruction) { return instruction.Kind == Op::Assert; });
     automaton.MatchIsLiteral =
         pattern.Plan.Kind == StartKind::Literal && pattern.Groups == 0 && !automaton.Conditions &&
         automaton.MatchLength == static_cast<int64_t>(pattern.Plan.Literal.size());
