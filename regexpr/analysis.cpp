@@ -367,10 +367,14 @@ uint32_t CapturedLeadingRun(const CompiledPattern& pattern, const uint8_t* first
     // in UTF-8 mode none inside a character.
     CharSet taken{};
     AddNodeChars(RepeatOperand(node), pattern.FlipTable, taken);
-    for (size_t c = 0; c < 256; ++c) {
-        if (!BitmapHas(taken.data(), static_cast<uint8_t>(c))) continue;
-        if (!pattern.Plan.FirstCharTable[c]) return 0;
-        if (pattern.Utf8 && utf8::IsContinuation(static_cast<uint8_t>(c))) return 0;
+    // The members alone are visited: the map is mostly empty.
+    for (size_t byte = 0; byte < taken.size(); ++byte) {
+        for (unsigned bits = taken[byte]; bits != 0; bits &= bits - 1) {
+            const auto c =
+                static_cast<uint8_t>(byte * 8 + static_cast<size_t>(std::countr_zero(bits)));
+            if (!pattern.Plan.FirstCharTable[c]) return 0;
+            if (pattern.Utf8 && utf8::IsContinuation(c)) return 0;
+        }
     }
     const uint32_t offset = pattern.OffsetOf(node);
     for (const uint32_t loop : pattern.LoopOffsets) {
@@ -384,14 +388,19 @@ uint32_t CapturedLeadingRun(const CompiledPattern& pattern, const uint8_t* first
 std::optional<std::array<uint8_t, 2>> RangeOfRun(const CompiledPattern& pattern, uint32_t offset) {
     CharSet taken{};
     AddNodeChars(RepeatOperand(pattern.At(offset)), pattern.FlipTable, taken);
-    std::optional<std::array<uint8_t, 2>> range;
-    for (int c = 0; c < 256; ++c) {
-        if (!BitmapHas(taken.data(), static_cast<uint8_t>(c))) continue;
-        if (range && (*range)[1] != c - 1) return std::nullopt;
-        if (!range) range = std::array<uint8_t, 2>{static_cast<uint8_t>(c), 0};
-        (*range)[1] = static_cast<uint8_t>(c);
+    // One range: as many members as bytes from the lowest to the highest.
+    int low = -1;
+    int high = -1;
+    int members = 0;
+    for (size_t byte = 0; byte < taken.size(); ++byte) {
+        if (taken[byte] == 0) continue;
+        const int base = static_cast<int>(byte) * 8;
+        if (low < 0) low = base + std::countr_zero(static_cast<unsigned>(taken[byte]));
+        high = base + 7 - std::countl_zero(static_cast<uint8_t>(taken[byte]));
+        members += std::popcount(static_cast<unsigned>(taken[byte]));
     }
-    return range;
+    if (low < 0 || members != high - low + 1) return std::nullopt;
+    return std::array<uint8_t, 2>{static_cast<uint8_t>(low), static_cast<uint8_t>(high)};
 }
 
 }  // namespace
