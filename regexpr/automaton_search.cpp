@@ -102,13 +102,28 @@ bool Matcher::SearchWithAutomata(const char* from) {
     return SearchForward(cursor, from, at);
 }
 
+// Whether the forward DFA's start-only states skip to the plan's next candidate.
+bool Matcher::ForwardSkips() {
+    return Skips(Pattern.Plan) && Automata().Forward.SkipsPay;
+}
+
+// The forward cache, serving this pattern as every search of it asks: anchored runs
+// never reach a start-only state, so they share the states of the searches that skip,
+// where asking with another setting would empty the cache at every change.
+DfaCache& Matcher::ServeForward() {
+    DfaCache& cache = Automata().Forward;
+    cache.Serve(Pattern.Automata(), Pattern.Identity, false, ForwardSkips(),
+                Limits.AutomatonBudget);
+    return cache;
+}
+
 // The leftmost match at or after `at`, where the search began at `from`: the forward
 // DFA finds its end, the backward one its start.
 bool Matcher::SearchForward(SearchCursor& cursor, const char* from, const char* at) {
     const nfa::Automaton& automaton = Pattern.Automata();
     AutomatonScratch& scratch = Automata();
-    const bool skips = Skips(Pattern.Plan) && scratch.Forward.SkipsPay;
-    scratch.Forward.Serve(automaton, Pattern.Identity, false, skips, Limits.AutomatonBudget);
+    const bool skips = ForwardSkips();
+    ServeForward();
     Candidates candidates{cursor, InputEnd};
     const char* end = nullptr;
     DfaAnswer answer =

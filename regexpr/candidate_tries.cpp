@@ -59,8 +59,7 @@ const RunThenStop& Matcher::PrefixOfMatches() {
     known.Identity = Pattern.Identity;
     const nfa::Automaton& automaton = Pattern.Automata();
     if (automaton.Conditions || Pattern.Plan.MatchesEmpty) return known.Prefix;
-    scratch.Forward.Serve(automaton, Pattern.Identity, false, false, Limits.AutomatonBudget);
-    known.Prefix = FindRunThenStop({automaton, scratch.Forward, InputBegin, InputEnd});
+    known.Prefix = FindRunThenStop({automaton, ServeForward(), InputBegin, InputEnd});
     return known.Prefix;
 }
 
@@ -175,9 +174,8 @@ const char* Matcher::TryAnchored(const char* at, const char*& reached, bool& gav
         ClaimSlots();
         return end;
     }
-    scratch.Forward.Serve(automaton, Pattern.Identity, false, false, Limits.AutomatonBudget);
     const char* end = nullptr;
-    const DfaAnswer answer = FindMatchEnd({automaton, scratch.Forward, InputBegin, InputEnd}, at,
+    const DfaAnswer answer = FindMatchEnd({automaton, ServeForward(), InputBegin, InputEnd}, at,
                                           true, nullptr, nullptr, end, &reached);
     if (answer == DfaAnswer::GaveUp) gaveUp = true;
     if (answer != DfaAnswer::Found) return nullptr;

@@ -245,6 +245,8 @@ class Matcher {
     const char* TryAnchored(const char* at, const char*& reached, bool& gaveUp);
     bool TriesPay(CandidateTries& tries) const;
     bool SearchForward(SearchCursor& cursor, const char* from, const char* at);
+    bool ForwardSkips();
+    DfaCache& ServeForward();
     bool SearchBackwardFromTheEnd(const char* from);
     DfaAnswer FindStartBackward(const char* from, const char* end, const char*& start);
     bool SearchOrRescue(const char* from);
