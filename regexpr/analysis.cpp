@@ -13,7 +13,6 @@
 #include "regexpr/fixed_prefix.hpp"
 #include "regexpr/program.hpp"
 #include "regexpr/search_plan.hpp"
-#include "regexpr/utf8.hpp"
 
 namespace regexpr::detail {
 
@@ -364,18 +363,14 @@ uint32_t CapturedLeadingRun(const CompiledPattern& pattern, const uint8_t* first
     const int32_t follow = pattern.FindFollow(node);
     if (follow < 0 || !pattern.Follows[static_cast<size_t>(follow)].Possessive) return 0;
     // Every start inside the run must be one the search tries: a first character, and
-    // in UTF-8 mode none inside a character.
+    // in UTF-8 mode none inside a character (0x80 to 0xBF, the third word of a map).
     CharSet taken{};
     AddNodeChars(RepeatOperand(node), pattern.FlipTable, taken);
-    // The members alone are visited: the map is mostly empty.
-    for (size_t byte = 0; byte < taken.size(); ++byte) {
-        for (unsigned bits = taken[byte]; bits != 0; bits &= bits - 1) {
-            const auto c =
-                static_cast<uint8_t>(byte * 8 + static_cast<size_t>(std::countr_zero(bits)));
-            if (!pattern.Plan.FirstCharTable[c]) return 0;
-            if (pattern.Utf8 && utf8::IsContinuation(c)) return 0;
-        }
-    }
+    const CharSetWords takenWords = WordsOf(taken);
+    const CharSetWords firstWords = WordsOf(pattern.Plan.FirstChars);
+    uint64_t outside = 0;
+    for (size_t w = 0; w < takenWords.size(); ++w) outside |= takenWords[w] & ~firstWords[w];
+    if (outside != 0 || (pattern.Utf8 && takenWords[2] != 0)) return 0;
     const uint32_t offset = pattern.OffsetOf(node);
     for (const uint32_t loop : pattern.LoopOffsets) {
         const uint8_t* target = Successor(pattern.At(loop));
@@ -392,12 +387,13 @@ std::optional<std::array<uint8_t, 2>> RangeOfRun(const CompiledPattern& pattern,
     int low = -1;
     int high = -1;
     int members = 0;
-    for (size_t byte = 0; byte < taken.size(); ++byte) {
-        if (taken[byte] == 0) continue;
-        const int base = static_cast<int>(byte) * 8;
-        if (low < 0) low = base + std::countr_zero(static_cast<unsigned>(taken[byte]));
-        high = base + 7 - std::countl_zero(static_cast<uint8_t>(taken[byte]));
-        members += std::popcount(static_cast<unsigned>(taken[byte]));
+    const CharSetWords words = WordsOf(taken);
+    for (size_t w = 0; w < words.size(); ++w) {
+        if (words[w] == 0) continue;
+        const int base = static_cast<int>(w) * 64;
+        if (low < 0) low = base + std::countr_zero(words[w]);
+        high = base + 63 - std::countl_zero(words[w]);
+        members += MembersInWord(words[w]);
     }
     if (low < 0 || members != high - low + 1) return std::nullopt;
     return std::array<uint8_t, 2>{static_cast<uint8_t>(low), static_cast<uint8_t>(high)};

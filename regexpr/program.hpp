@@ -242,6 +242,26 @@ inline constexpr int LOOKAROUND = 16;   // a look-around: a quantifier takes it 
 // A set of characters: bit c % 8 of byte c / 8 marks character c.
 using CharSet = std::array<uint8_t, 32>;
 
+// A set as four words, character 64w + b at bit b of word w on the little-endian
+// targets this builds for, so that sets are joined,
+// compared and counted a word at a time rather than a character at a time.
+using CharSetWords = std::array<uint64_t, 4>;
+inline CharSetWords WordsOf(const CharSet& set) {
+    CharSetWords words;
+    std::memcpy(words.data(), set.data(), sizeof words);
+    return words;
+}
+
+// The members in a word of a set, by halves, nibbles and bytes summed in place:
+// std::popcount is a library call on the baseline x86 target.
+constexpr int32_t MembersInWord(uint64_t word) {
+    word -= (word >> 1) & 0x5555555555555555u;
+    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
+    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    return static_cast<int32_t>((word * 0x0101010101010101u) >> 56);
+}
+static_assert(MembersInWord(~uint64_t{0}) == 64 && MembersInWord(0x8000000000000001u) == 2);
+
 // Set operand sizes.
 inline constexpr int32_t SmallSetSize = 3;
 inline constexpr int32_t BitmapSize = 32;

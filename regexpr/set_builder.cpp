@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+
+#include "regexpr/pattern.hpp"
 
 namespace regexpr::detail {
 
@@ -13,22 +16,34 @@ using namespace program;
 namespace {
 constexpr int32_t SmallSetMembersMax = 3;
 
-// Members in each byte value of the map: std::popcount is a library call on the
-// baseline x86 target.
-constexpr auto BitsInByte = [] {
-    std::array<uint8_t, 256> table{};
-    for (int b = 0; b < 256; ++b) table[b] = static_cast<uint8_t>((b & 1) + table[b / 2]);
-    return table;
-}();
-
-// The members in a 64-bit word of the map, by halves, nibbles and bytes summed in place.
-constexpr int32_t BitsInWord(uint64_t word) {
-    word -= (word >> 1) & 0x5555555555555555u;
-    word = (word & 0x3333333333333333u) + ((word >> 2) & 0x3333333333333333u);
-    word = (word + (word >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    return static_cast<int32_t>((word * 0x0101010101010101u) >> 56);
+// The member strings of the class escapes with their maps made once: a set of \\w adds
+// its 63 members at once, not one after another.
+struct KnownMembers {
+    std::string_view Text;
+    CharSet Map;
+};
+constexpr CharSet MapOfText(std::string_view text) {
+    CharSet map{};
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        map[byte >> 3] = static_cast<uint8_t>(map[byte >> 3] | (1u << (byte & 7)));
+    }
+    return map;
 }
-static_assert(BitsInWord(~uint64_t{0}) == 64 && BitsInWord(0x8000000000000001u) == 2);
+constexpr std::array<KnownMembers, 5> KnownMaps{{
+    {ExtendedWordChars, MapOfText(ExtendedWordChars)},
+    {ExtendedSpaceChars, MapOfText(ExtendedSpaceChars)},
+    {DefaultWordChars, MapOfText(DefaultWordChars)},
+    {DefaultSpaceChars, MapOfText(DefaultSpaceChars)},
+    {"0123456789", MapOfText("0123456789")},
+}};
+
+CharSet MapOfMembers(std::string_view text) {
+    for (const KnownMembers& known : KnownMaps) {
+        if (text == known.Text) return known.Map;
+    }
+    return MapOfText(text);
+}
 }  // namespace
 
 Node SetBuilder::Begin(Emitter& emitter, uint8_t kind) {
@@ -66,7 +81,11 @@ void SetBuilder::AddItem(uint8_t c) {
 }
 
 void SetBuilder::AddString(std::string_view s) {
-    for (char c : s) AddChar(static_cast<uint8_t>(c));
+    if (Caseless) {
+        for (char c : s) AddChar(static_cast<uint8_t>(c));
+        return;
+    }
+    AddMap(MapOfMembers(s));
 }
 
 // AddChar for each character, a byte of the map at a time unless each also brings
@@ -83,7 +102,7 @@ void SetBuilder::AddRange(uint8_t first, uint8_t last) {
         const int from = std::max(low, byte * 8) - byte * 8;
         const int to = std::min<int>(last, byte * 8 + 7) - byte * 8;
         const auto mask = static_cast<uint8_t>((0xFFu >> (7 - to)) & (0xFFu << from));
-        Count += BitsInByte[mask & ~Bits[byte] & 0xFF];
+        Count += MembersInWord(mask & ~Bits[byte] & 0xFFu);
         Bits[byte] = static_cast<uint8_t>(Bits[byte] | mask);
     }
     Low = std::min(Low, static_cast<uint8_t>(low));
@@ -104,13 +123,13 @@ void SetBuilder::AddMap(const program::CharSet& map) {
     }
     // The count and the bits a 64-bit word at a time; the ends from the first and the
     // last byte that holds a member.
-    auto words = std::bit_cast<std::array<uint64_t, 4>>(Bits);
-    const auto adding = std::bit_cast<std::array<uint64_t, 4>>(added);
+    CharSetWords words = WordsOf(Bits);
+    const CharSetWords adding = WordsOf(added);
     for (size_t w = 0; w < words.size(); ++w) {
-        Count += BitsInWord(adding[w] & ~words[w]);
+        Count += MembersInWord(adding[w] & ~words[w]);
         words[w] |= adding[w];
     }
-    Bits = std::bit_cast<program::CharSet>(words);
+    std::memcpy(Bits.data(), words.data(), sizeof words);
     size_t first = 0;
     while (first < added.size() && added[first] == 0) ++first;
     if (first == added.size()) return;
@@ -129,10 +148,10 @@ void SetBuilder::Finish(Emitter& emitter) {
     if (Count <= SmallSetMembersMax && (Count > 0 || !NulIsMember)) {
         std::array<uint8_t, SmallSetSize> members{};
         int written = emitter.IsSizing() ? SmallSetSize : 0;  // the sizing pass only counts
-        for (int c = Low; c <= High && written < SmallSetSize; ++c) {
-            if (BitmapHas(Bits.data(), static_cast<uint8_t>(c))) {
-                members[written++] = static_cast<uint8_t>(c);
-            }
+        const CharSetWords words = WordsOf(Bits);
+        for (size_t w = 0; w < words.size() && written < SmallSetSize; ++w) {
+            for (uint64_t bits = words[w]; bits != 0 && written < SmallSetSize; bits &= bits - 1)
+                members[written++] = static_cast<uint8_t>(64 * w + std::countr_zero(bits));
         }
         while (written < SmallSetSize) members[written++] = High;
         emitter.AppendBytes(members);
