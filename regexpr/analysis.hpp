@@ -7,8 +7,9 @@
 namespace regexpr::detail {
 
 // Fills in everything of `pattern` that follows from its program bytes, flip table and
-// group count: the search plan, the follow sets of the simple repeats, the offsets of
-// the LOOPBACK nodes and the failure memo's rows. `topFlags` are the parse flags of the
+// group count: the search plan, the offsets of the LOOPBACK nodes and the failure
+// memo's rows. The backtracker's own tables wait for its first search
+// (CompiledPattern::Backtracking). `topFlags` are the parse flags of the
 // whole expression. False when the program holds a byte no compilation emits.
 bool AnalyzeProgram(CompiledPattern& pattern, int topFlags);
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "regexpr/program.hpp"
 
@@ -198,10 +199,11 @@ inline constexpr auto MapByteMembers = [] {
     return table;
 }();
 
-// The eight bytes of a map from `at` as one word, byte i at bits 8i to 8i + 7.
+// The eight bytes of a map from `at` as one word, byte i at bits 8i to 8i + 7 on the
+// little-endian targets this builds for.
 inline uint64_t MapWord(const program::CharSet& set, size_t at) {
-    uint64_t word = 0;
-    for (size_t b = 0; b < 8; ++b) word |= uint64_t{set[at + b]} << (8 * b);
+    uint64_t word;
+    std::memcpy(&word, set.data() + at, sizeof word);
     return word;
 }
 

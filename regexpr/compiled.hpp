@@ -81,6 +81,29 @@ struct RepeatFollow {
     CharSet Allowed;
 };
 
+// What the backtracking matcher alone reads of a program: made from the program by the
+// first search that backtracks (CompiledPattern::Backtracking), so that a pattern whose
+// searches the automata serve never pays for it.
+struct BacktrackTables {
+    std::vector<RepeatFollow> Follows;  // sorted by offset
+    // The offset of the possessive simple repeat of single bytes that every try begins
+    // with, inside groups that open at the try's start, or 0. A failed try then tells
+    // which starts inside the run it counted would fail the same way (matcher.cpp).
+    uint32_t CapturedLeadingRun = 0;
+    // The lowest and the highest byte its operand takes, when it takes every byte in
+    // between and no other: a try then counts the run sixteen bytes at a time.
+    std::optional<std::array<uint8_t, 2>> LeadingRunRange;
+
+    // The index in Follows of the follow set of the repeat node at `offset`, or -1.
+    int32_t FindFollow(uint32_t offset) const {
+        const auto found = std::lower_bound(
+            Follows.begin(), Follows.end(), offset,
+            [](const RepeatFollow& entry, uint32_t value) { return entry.Offset < value; });
+        if (found == Follows.end() || found->Offset != offset) return -1;
+        return static_cast<int32_t>(found - Follows.begin());
+    }
+};
+
 struct CompiledPattern {
     std::unique_ptr<uint8_t[]> Bytes;  // byte 0 is ProgramMagic
     int32_t Size = 0;
@@ -98,15 +121,7 @@ struct CompiledPattern {
     SearchPlan Plan;                    // where a search tries positions
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
     std::vector<uint32_t> LoopExits;    // of each, where an empty pass goes on, or 0
-    std::vector<RepeatFollow> Follows;  // sorted by offset
-    // The offset of the possessive simple repeat of single bytes that every try begins
-    // with, inside groups that open at the try's start, or 0. A failed try then tells
-    // which starts inside the run it counted would fail the same way (matcher.cpp).
-    uint32_t CapturedLeadingRun = 0;
-    // The lowest and the highest byte its operand takes, when it takes every byte in
-    // between and no other: a try then counts the run sixteen bytes at a time.
-    std::optional<std::array<uint8_t, 2>> LeadingRunRange;
-    MemoRows Memo;  // the nodes the failure memo records
+    MemoRows Memo;                      // the nodes the failure memo records
     // How far before a try's start its look-behinds may read: the widths of all of them
     // together, which bounds any nesting.
     int64_t LookBehindReach = 0;
@@ -127,6 +142,19 @@ struct CompiledPattern {
     const nfa::Automaton& BuildAutomata() const;
     mutable std::atomic<const nfa::Automaton*> BuiltAutomaton{nullptr};
     mutable std::unique_ptr<const nfa::Automaton> AutomatonStore;  // what BuiltAutomaton names
+    // The backtracker's tables, made and published the same way by the first search
+    // that backtracks.
+    const BacktrackTables& Backtracking() const {
+        if (const BacktrackTables* built = BuiltTables.load(std::memory_order_acquire))
+            return *built;
+        return PublishBacktracking(MakeBacktrackTables());
+    }
+    BacktrackTables MakeBacktrackTables() const;
+    // Publishes `tables` unless a search published its own first; the tables in use.
+    // Tests publish tables of their own making before any search.
+    const BacktrackTables& PublishBacktracking(BacktrackTables tables) const;
+    mutable std::atomic<const BacktrackTables*> BuiltTables{nullptr};
+    mutable std::unique_ptr<const BacktrackTables> TablesStore;  // what BuiltTables names
     // Tells the compiled patterns apart for the caches of the DFA, which a scratch
     // keeps for the last pattern it searched with.
     uint64_t Identity = 0;
@@ -156,14 +184,19 @@ struct CompiledPattern {
             std::lower_bound(LoopOffsets.begin(), LoopOffsets.end(), OffsetOf(node)) -
             LoopOffsets.begin());
     }
-    // The index in Follows of a repeat node's follow set, or -1.
-    int32_t FindFollow(const uint8_t* repeat) const {
-        const uint32_t offset = OffsetOf(repeat);
-        const auto found = std::lower_bound(
-            Follows.begin(), Follows.end(), offset,
-            [](const RepeatFollow& entry, uint32_t value) { return entry.Offset < value; });
-        if (found == Follows.end() || found->Offset != offset) return -1;
-        return static_cast<int32_t>(found - Follows.begin());
+    // The first node of the program's only top-level alternative, or null when it has
+    // two or more. The extended dialect's leading flag groups, (?i) and the like, match
+    // nothing and are passed; the classic dialect's hints read the first node as it stands.
+    const uint8_t* OnlyAlternativeStart() const {
+        const uint8_t* top = Program() + 1;
+        const uint8_t* afterTop = program::Successor(top);
+        if (afterTop == nullptr || program::OpOf(afterTop) != program::PROGEND) return nullptr;
+        const uint8_t* first = program::OperandOf(top);
+        if (Settings.Syntax == Dialect::Extended) {
+            while (program::OpOf(first) == program::REMARK && program::Successor(first) != nullptr)
+                first = program::Successor(first);
+        }
+        return first;
     }
 
     // The public view of the plan.

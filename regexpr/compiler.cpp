@@ -106,15 +106,19 @@ uint64_t NewIdentity() {
     return ++next;
 }
 
+// Readies a freshly made pattern, whose members have their initializers and nothing
+// more (zeroing the whole block first would only be undone), for a compilation.
+void StartCompiledPattern(CompiledPattern& out, CompileSettings settings) {
+    out.Identity = NewIdentity();
+    out.Settings = std::move(settings);
+    if (out.Settings.CaseFlip == nullptr) out.Settings.CaseFlip = FlipCase;
+    BuildFlipTable(out);
+    out.WordSet = WordSetOf(out.Settings.WordChars);
+}
+
 std::unique_ptr<CompiledPattern> NewCompiledPattern(CompileSettings settings) {
-    // Every member has its initializer: zeroing the whole block first would only be
-    // undone.
     auto out = std::make_unique_for_overwrite<CompiledPattern>();
-    out->Identity = NewIdentity();
-    out->Settings = std::move(settings);
-    if (out->Settings.CaseFlip == nullptr) out->Settings.CaseFlip = FlipCase;
-    BuildFlipTable(*out);
-    out->WordSet = WordSetOf(out->Settings.WordChars);
+    StartCompiledPattern(*out, std::move(settings));
     return out;
 }
 
@@ -181,17 +185,22 @@ CompileResult Compile(std::string_view expression, CompileSettings settings) {
 }
 
 CompileResult CompileTerminated(std::string_view text, CompileSettings settings) {
-    std::unique_ptr<CompiledPattern> out = NewCompiledPattern(std::move(settings));
+    auto out = std::make_unique_for_overwrite<CompiledPattern>();
+    if (EngineError error = CompileInto(text, std::move(settings), *out)) return {nullptr, error};
+    return {std::move(out), {}};
+}
+
+EngineError CompileInto(std::string_view text, CompileSettings settings, CompiledPattern& out) {
+    StartCompiledPattern(out, std::move(settings));
     const int64_t sizeMax =
-        out->Settings.Syntax == Dialect::Extended ? ExtendedProgramSizeMax : ProgramSizeMax;
+        out.Settings.Syntax == Dialect::Extended ? ExtendedProgramSizeMax : ProgramSizeMax;
     int flags = 0;
-    if (!CompileInOnePass(text, *out, sizeMax, flags)) {
-        if (EngineError error = CompileInTwoPasses(text, *out, sizeMax, flags))
-            return {nullptr, error};
+    if (!CompileInOnePass(text, out, sizeMax, flags)) {
+        if (EngineError error = CompileInTwoPasses(text, out, sizeMax, flags)) return error;
     }
     const auto end = static_cast<int32_t>(text.size());
-    if (!AnalyzeProgram(*out, flags)) return {nullptr, {ErrorCode::MemoryCorruption, end}};
-    return {std::move(out), {}};
+    if (!AnalyzeProgram(out, flags)) return {ErrorCode::MemoryCorruption, end};
+    return {};
 }
 
 std::vector<CompileNote> CollectNotes(std::string_view expression,

@@ -29,6 +29,12 @@ CompileResult Compile(std::string_view expression, CompileSettings settings);
 // of a std::string is: the parser reads it where it lies, without a copy.
 CompileResult CompileTerminated(std::string_view text, CompileSettings settings);
 
+// The same into `out`, a CompiledPattern just made (default-initialised, as
+// std::make_shared_for_overwrite leaves it), for an owner that keeps the pattern inside
+// a block of its own; the error that stopped the compilation, if any, which leaves
+// `out` fit only to be destroyed.
+EngineError CompileInto(std::string_view text, CompileSettings settings, CompiledPattern& out);
+
 // What the parser notes about constructs other dialects read otherwise, including the
 // construct that stops the compilation, if any. Emits no program.
 std::vector<CompileNote> CollectNotes(std::string_view expression, const CompileSettings& settings);

@@ -46,9 +46,9 @@ struct RepeatEnd {
     }
 };
 
-RepeatEnd EndsOf(const CompiledPattern& pattern, const uint8_t* next, int32_t followIndex) {
+RepeatEnd EndsOf(const BacktrackTables& tables, const uint8_t* next, int32_t followIndex) {
     if (followIndex >= 0) {
-        return RepeatEnd{pattern.Follows[static_cast<size_t>(followIndex)].Allowed.data(), -1};
+        return RepeatEnd{tables.Follows[static_cast<size_t>(followIndex)].Allowed.data(), -1};
     }
     return RepeatEnd{nullptr, OpOf(next) == LITERAL ? TextOf(next)[0] : -1};
 }
@@ -620,8 +620,8 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
     const char* const start = at;
     const char* counted = at;
     int32_t count = 0;
-    if (Pattern.LeadingRunRange) {
-        const auto [low, high] = *Pattern.LeadingRunRange;
+    if (const auto& range = Pattern.Backtracking().LeadingRunRange) {
+        const auto [low, high] = *range;
         counted = SkipRange(low, high, counted, counted + std::min<ptrdiff_t>(InputEnd - at, max));
         count = static_cast<int32_t>(counted - start);
     } else {
@@ -653,12 +653,13 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
         const auto n = static_cast<size_t>(BackReferenceGroup(operand));
         unit = CaptureLength(Scratch.Start[n], Scratch.End[n]);
     }
-    const int32_t followIndex = Pattern.FindFollow(node);
-    const RepeatEnd ends = EndsOf(Pattern, next, followIndex);
+    const BacktrackTables& tables = Pattern.Backtracking();
+    const int32_t followIndex = tables.FindFollow(Pattern.OffsetOf(node));
+    const RepeatEnd ends = EndsOf(tables, next, followIndex);
     // Fewer counts leave the subject on characters the operand took, none of which
     // can follow: only the greatest count can succeed.
     const bool possessive =
-        followIndex >= 0 && Pattern.Follows[static_cast<size_t>(followIndex)].Possessive;
+        followIndex >= 0 && tables.Follows[static_cast<size_t>(followIndex)].Possessive;
     // A repeat of an empty capture leaves the subject where it was at every count:
     // one try of the successor at the start stands for all.
     if (unit == 0) count = min;
@@ -681,10 +682,11 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
     const uint8_t* node, const uint8_t* next, const char* start, int32_t count, const char* counted,
     const char*& at) {
     const int32_t min = RepeatMin(node);
-    const int32_t followIndex = Pattern.FindFollow(node);
-    const RepeatEnd ends = EndsOf(Pattern, next, followIndex);
+    const BacktrackTables& tables = Pattern.Backtracking();
+    const int32_t followIndex = tables.FindFollow(Pattern.OffsetOf(node));
+    const RepeatEnd ends = EndsOf(tables, next, followIndex);
     const bool possessive =
-        followIndex >= 0 && Pattern.Follows[static_cast<size_t>(followIndex)].Possessive;
+        followIndex >= 0 && tables.Follows[static_cast<size_t>(followIndex)].Possessive;
     at = counted;
     while (!ends.Accepts(at, InputEnd)) {
         if (possessive || --count < min) return nullptr;
@@ -795,7 +797,8 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
     const uint8_t* repeat = Pattern.At(frame.Repeat());
     const int32_t min = RepeatMin(repeat);
     const uint8_t* next = Successor(repeat);
-    const RepeatEnd ends = EndsOf(Pattern, next, Pattern.FindFollow(repeat));
+    const BacktrackTables& tables = Pattern.Backtracking();
+    const RepeatEnd ends = EndsOf(tables, next, tables.FindFollow(frame.Repeat()));
     const bool codePoints = IsCodePointItem(OpOf(RepeatOperand(repeat)));
     int32_t count = frame.Count() - 1;
     const char* end = codePoints ? frame.Start() + frame.Span() : nullptr;

@@ -21,7 +21,8 @@ namespace detail {
 struct PatternData {
     std::string Expression;
     PatternOptions Options;
-    std::unique_ptr<const CompiledPattern> Compiled;
+    // In the block itself: a compilation then allocates one block less.
+    CompiledPattern Compiled;
     SearchLimits Limits;
     // The named groups, shared with every Match that may look one up; null when the
     // pattern names none, so that its matches share nothing.
@@ -120,13 +121,9 @@ std::shared_ptr<const PatternData> Build(std::string_view expression, PatternOpt
     // the expression is what the parser reads: it holds no NUL and ends with one.
     auto data = std::make_shared_for_overwrite<PatternData>();
     data->Expression.assign(expression);
-    CompileResult result = CompileTerminated(data->Expression, SettingsOf(options));
-    if (result.Error) {
-        error = result.Error;
-        return nullptr;
-    }
-    data->Compiled = std::move(result.Compiled);
-    data->Names = NamesOf(*data->Compiled);
+    error = CompileInto(data->Expression, SettingsOf(options), data->Compiled);
+    if (error) return nullptr;
+    data->Names = NamesOf(data->Compiled);
     data->Limits = LimitRules::Of(options);
     data->Options = std::move(options);
     return data;
@@ -156,7 +153,7 @@ bool PatternData::Find(std::string_view text, size_t from, MatchScratch& scratch
     static constexpr char EmptyText[1] = {};
     const char* begin = text.data() != nullptr ? text.data() : EmptyText;
     subject = std::string_view(begin, text.size());
-    Matcher matcher(*Compiled, scratch, Limits, begin, begin + text.size());
+    Matcher matcher(Compiled, scratch, Limits, begin, begin + text.size());
     const SearchResult result = matcher.Run(begin + from, anchoring);
     if (result == SearchResult::Failed) {
         throw RegexError::FromCode(CodeOf(matcher.Error().Code), matcher.Error().Position);
@@ -203,10 +200,10 @@ Span PatternData::Slots::At(size_t n) const {
 Match::Match(detail::MatchKey, std::string_view subject, const detail::MatchScratch& scratch,
              const detail::PatternData& pattern)
     : Subject(subject),
-      Spans(detail::PatternData::CapturedSpans({scratch, subject.data(), pattern.Compiled->Groups},
+      Spans(detail::PatternData::CapturedSpans({scratch, subject.data(), pattern.Compiled.Groups},
                                                std::make_index_sequence<NSUBEXP>{})),
-      Groups(pattern.Compiled->Groups),
-      StepsUtf8(pattern.Compiled->Utf8),
+      Groups(pattern.Compiled.Groups),
+      StepsUtf8(pattern.Compiled.Utf8),
       Names(pattern.Names) {
     if (Groups >= NSUBEXP) [[unlikely]]
         FillExtraSpans(scratch);
@@ -215,8 +212,8 @@ Match::Match(detail::MatchKey, std::string_view subject, const detail::MatchScra
 void Match::Assign(std::string_view subject, const detail::MatchScratch& scratch,
                    const detail::PatternData& pattern) {
     Subject = subject;
-    Groups = pattern.Compiled->Groups;
-    StepsUtf8 = pattern.Compiled->Utf8;
+    Groups = pattern.Compiled.Groups;
+    StepsUtf8 = pattern.Compiled.Utf8;
     // Slots beyond Groups are never read, so only the pattern's own are written.
     const detail::PatternData::Slots slots(scratch, subject.data(), Groups);
     const size_t used = std::min(static_cast<size_t>(Groups) + 1, Spans.size());
@@ -398,21 +395,21 @@ const PatternOptions& Pattern::Options() const {
     return Data->Options;
 }
 int Pattern::GroupCount() const {
-    return Data->Compiled->Groups;
+    return Data->Compiled.Groups;
 }
 const std::vector<GroupName>& Pattern::GroupNames() const {
     static const std::vector<GroupName> None;
     return Data->Names != nullptr ? *Data->Names : None;
 }
 std::string_view Pattern::ProgramBytes() const {
-    return Data->Compiled->ProgramBytes();
+    return Data->Compiled.ProgramBytes();
 }
 std::string Pattern::Dump() const {
-    return detail::ListProgram(ProgramBytes(), Data->Compiled->Settings.Syntax,
-                               Data->Compiled->SetSources);
+    return detail::ListProgram(ProgramBytes(), Data->Compiled.Settings.Syntax,
+                               Data->Compiled.SetSources);
 }
 SearchHints Pattern::Hints() const {
-    return Data->Compiled->Hints();
+    return Data->Compiled.Hints();
 }
 
 MatchRange::Iterator::Iterator(const Pattern* pattern, std::string_view text)

@@ -52,13 +52,14 @@ void Matcher::ArmLeadingReads() {
     LeadingRunReads& reads = LeadingReads;
     reads.Armed = false;
     reads.Repeat = nullptr;
-    if (Pattern.CapturedLeadingRun == 0 || Pattern.Plan.Kind != StartKind::FirstChars) return;
-    const uint8_t* repeat = Pattern.At(Pattern.CapturedLeadingRun);
-    const int32_t follow = Pattern.FindFollow(repeat);
+    if (Pattern.Plan.Kind != StartKind::FirstChars) return;
+    const BacktrackTables& tables = Pattern.Backtracking();
+    if (tables.CapturedLeadingRun == 0) return;
+    const int32_t follow = tables.FindFollow(tables.CapturedLeadingRun);
     if (follow < 0) return;
     reads.Armed = true;
-    reads.Repeat = repeat;
-    reads.Follow = Pattern.Follows[static_cast<size_t>(follow)].Allowed.data();
+    reads.Repeat = Pattern.At(tables.CapturedLeadingRun);
+    reads.Follow = tables.Follows[static_cast<size_t>(follow)].Allowed.data();
 }
 
 }  // namespace regexpr::detail

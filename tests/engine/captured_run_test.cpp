@@ -68,7 +68,7 @@ TEST(CapturedLeadingRun, OnlyARunVisitedOnceAtTheStartOfEveryTryGetsIt) {
     for (const Row& row : rows) {
         const auto compiled = CompileFor(row.Expression, row.Syntax);
         ASSERT_NE(compiled, nullptr);
-        EXPECT_EQ(compiled->CapturedLeadingRun != 0, row.Hinted) << row.Expression;
+        EXPECT_EQ(compiled->Backtracking().CapturedLeadingRun != 0, row.Hinted) << row.Expression;
     }
 }
 
@@ -142,8 +142,10 @@ std::unique_ptr<Pair> PairFor(const Case& c) {
     auto pair = std::make_unique<Pair>();
     pair->Hinted = CompileFor(c.Expression, c.Syntax);
     pair->Plain = CompileFor(c.Expression, c.Syntax);
-    EXPECT_NE(pair->Hinted->CapturedLeadingRun, 0u) << c.Expression;
-    pair->Plain->CapturedLeadingRun = 0;
+    EXPECT_NE(pair->Hinted->Backtracking().CapturedLeadingRun, 0u) << c.Expression;
+    BacktrackTables plain = pair->Plain->MakeBacktrackTables();
+    plain.CapturedLeadingRun = 0;
+    pair->Plain->PublishBacktracking(std::move(plain));
     return pair;
 }
 

@@ -7,17 +7,17 @@ cmake_minimum_required(VERSION 3.25)
 # Layer of each file, and the layers its includes may come from.
 set(format_files program.hpp modifiers.hpp engine_error.hpp dump.hpp dump.cpp memo_rows.hpp
     utf8.hpp utf8_sequences.hpp unicode.hpp unicode_properties.cpp unicode_tables.cpp
-    memo_rows.cpp)
+    memo_rows.cpp first_chars.hpp first_chars.cpp)
 set(format_may format public)
 set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp
-    byte_frequency.hpp
+    byte_frequency.hpp backtrack_tables.cpp
     nfa.hpp nfa_builder.cpp nfa_listing.cpp one_pass.hpp one_pass.cpp literal_set.hpp literal_set.cpp)
 set(compiled_may compiled format public)
 set(compiler_files compiler.hpp compiler.cpp parser.hpp atoms.cpp brackets.cpp
   extended_atoms.cpp extended_brackets.cpp extended_repeats.cpp emitter.hpp
     fixed_width.hpp fixed_width.cpp fixed_prefix.hpp fixed_prefix.cpp
     emitter.cpp set_builder.hpp set_builder.cpp analysis.hpp analysis.cpp
-    first_chars.hpp first_chars.cpp case_flip.hpp case_flip.cpp
+    case_flip.hpp case_flip.cpp
     utf8_atoms.cpp code_point_set.hpp code_point_set.cpp)
 set(compiler_may compiler compiled format public)
 set(matcher_files matcher.hpp matcher.cpp match_scratch.cpp search.cpp search_budget.cpp
