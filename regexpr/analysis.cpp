@@ -179,6 +179,7 @@ struct NodeCensus {
     std::vector<uint32_t> Loops;  // sorted offsets of the LOOPBACK nodes
     int64_t LookBehindReach = 0;  // the sum of every look-behind alternative's width
     bool HasSubmatch = false;     // a look-around or atomic group
+    bool HasBackReference = false;
 };
 
 // The offsets a census lists make room for this many at the first, rather than grow by
@@ -190,13 +191,12 @@ void AddOffset(std::vector<uint32_t>& offsets, int32_t at) {
     offsets.push_back(static_cast<uint32_t>(at));
 }
 
-// The scan also chooses the memo's rows, which `memo` makes of every node.
-NodeCensus TakeCensus(const CompiledPattern& pattern, MemoRowsScan& memo) {
+NodeCensus TakeCensus(const CompiledPattern& pattern) {
     NodeCensus census;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
         const uint8_t op = OpOf(node);
-        memo.Visit(at);
+        if (IsBackReference(op)) census.HasBackReference = true;
         if (op == LOOPBACK) AddOffset(census.Loops, at);
         if (op == STEPBACK) census.LookBehindReach += StepBackLength(node);
         if (op == UTFSTEPBACK) census.LookBehindReach += Utf8CharBytesMax * StepBackLength(node);
@@ -278,9 +278,8 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
         FindOffsetSets(pattern, facts.Offsets);
         ChooseOffsetBytes(facts.Offsets, pattern.Plan);
     }
-    MemoRowsScan memo(pattern.Program(), pattern.Size, pattern.EmptyLoopPasses);
-    NodeCensus census = TakeCensus(pattern, memo);
-    pattern.Memo = std::move(memo).Rows();
+    NodeCensus census = TakeCensus(pattern);
+    pattern.Memoizable = !census.HasBackReference && !pattern.EmptyLoopPasses;
     pattern.LoopOffsets = std::move(census.Loops);
     pattern.LoopExits = FindLoopExits(pattern);
     pattern.LookBehindReach = census.LookBehindReach;

@@ -1,6 +1,6 @@
 // regexpr/backtrack_tables.cpp: the tables only the backtracking matcher reads, made
 // from a finished program by the first search that backtracks: the follow set of every
-// simple repeat and the captured leading run.
+// simple repeat, the captured leading run and the failure memo's rows.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -45,8 +45,8 @@ bool IsPossessive(const uint8_t* repeat, const CharSet& follow,
 // rest of the program fails at once anywhere else. The repeats are read from the memo's
 // rows, which hold every one of them in order with the chain heads. A walk that meets a
 // byte no compilation emits gives its repeat no filter: the matcher stops at that byte.
-std::vector<RepeatFollow> FindFollows(const CompiledPattern& pattern) {
-    const std::span<const uint32_t> rows = pattern.Memo.Offsets;
+std::vector<RepeatFollow> FindFollows(const CompiledPattern& pattern,
+                                      std::span<const uint32_t> rows) {
     std::vector<RepeatFollow> follows;
     const uint8_t* program = pattern.Program();
     const auto repeats =
@@ -144,7 +144,8 @@ std::optional<std::array<uint8_t, 2>> RangeOfRun(const CompiledPattern& pattern,
 
 BacktrackTables CompiledPattern::MakeBacktrackTables() const {
     BacktrackTables tables;
-    tables.Follows = FindFollows(*this);
+    tables.Memo = ChooseMemoRows(Program(), Size, EmptyLoopPasses);
+    tables.Follows = FindFollows(*this, tables.Memo.Offsets);
     if (const uint8_t* first = OnlyAlternativeStart())
         tables.CapturedLeadingRun = CapturedLeadingRun(*this, tables.Follows, first);
     if (tables.CapturedLeadingRun != 0)

@@ -85,6 +85,7 @@ struct RepeatFollow {
 // first search that backtracks (CompiledPattern::Backtracking), so that a pattern whose
 // searches the automata serve never pays for it.
 struct BacktrackTables {
+    MemoRows Memo;                      // the nodes the failure memo records
     std::vector<RepeatFollow> Follows;  // sorted by offset
     // The offset of the possessive simple repeat of single bytes that every try begins
     // with, inside groups that open at the try's start, or 0. A failed try then tells
@@ -121,7 +122,10 @@ struct CompiledPattern {
     SearchPlan Plan;                    // where a search tries positions
     std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
     std::vector<uint32_t> LoopExits;    // of each, where an empty pass goes on, or 0
-    MemoRows Memo;                      // the nodes the failure memo records
+    // No back-reference and no loop body that can match the empty string: the failure
+    // memo may record the program (memo_rows.hpp), and no loop needs to remember where
+    // its last pass ended.
+    bool Memoizable = false;
     // How far before a try's start its look-behinds may read: the widths of all of them
     // together, which bounds any nesting.
     int64_t LookBehindReach = 0;
@@ -170,7 +174,7 @@ struct CompiledPattern {
     // Whether a pass of a loop can consume nothing, so that the matcher must remember
     // where each loop's last pass ended: a back-reference to an empty capture can, and
     // in the extended dialect a body that can match the empty string (memo_rows.hpp).
-    bool LoopPassMayBeEmpty() const { return !Memo.Memoizable; }
+    bool LoopPassMayBeEmpty() const { return !Memoizable; }
 
     // Whether the body of the submatch node `node` holds a capture group.
     bool Captures(const uint8_t* node) const {

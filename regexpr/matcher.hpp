@@ -345,7 +345,9 @@ class Matcher {
     int32_t CountBackReference(const uint8_t* operand, int32_t max, const char*& at);
     bool MemoRepeat(const uint8_t* repeat, const uint8_t* operand, int32_t min, int32_t max,
                     const char*& at, int32_t& count, size_t& hit);
-    size_t MemoRow(const uint8_t* node) const { return Pattern.Memo.RowOf(Pattern.OffsetOf(node)); }
+    size_t MemoRow(const uint8_t* node) const {
+        return Pattern.Backtracking().Memo.RowOf(Pattern.OffsetOf(node));
+    }
 
     // search_budget.cpp: the step limit and when the memo starts, per search.
     void BeginSearchBudget(const char* start);

@@ -31,7 +31,8 @@ int64_t SaturatedProduct(int64_t a, int64_t b) {
 // Steps per subject position passed after which the memo starts by itself: its
 // steps per bit, times the bits of a position (the recorded nodes, plus one).
 int64_t MemoStepsPerPosition(const CompiledPattern& pattern) {
-    return MemoStartStepsPerBit * (static_cast<int64_t>(pattern.Memo.Offsets.size()) + 1);
+    return MemoStartStepsPerBit *
+           (static_cast<int64_t>(pattern.Backtracking().Memo.Offsets.size()) + 1);
 }
 
 // The step count at which the search next stops to look at its budget.
@@ -63,9 +64,9 @@ void Matcher::BeginSearchBudget(const char* start) {
 
     // Whether the memo may start is decided for the whole rest of the subject, so
     // that a search either can be linear from the start or runs under the step limit.
-    const size_t rows = Pattern.Memo.Offsets.size();
+    const size_t rows = Pattern.Backtracking().Memo.Offsets.size();
     s.MemoPending =
-        Pattern.Memo.Memoizable && rows != 0 && Limits.MemoBudget > 0 &&
+        Pattern.Memoizable && rows != 0 && Limits.MemoBudget > 0 &&
         FailureMemo::BytesFor(rows, static_cast<size_t>(positions)) <= Limits.MemoBudget;
     // The first look waits for MemoCheckInterval steps: most searches end sooner,
     // and a search that needs the memo loses nothing by so short a wait.
@@ -90,7 +91,7 @@ bool Matcher::PassStepCheckpoint() {
             // begins there.
             s.MemoBase =
                 s.TryStart - std::min<int64_t>(s.TryStart - InputBegin, Pattern.LookBehindReach);
-            Scratch.Failures.Start(Pattern.Memo.Offsets.size(),
+            Scratch.Failures.Start(Pattern.Backtracking().Memo.Offsets.size(),
                                    static_cast<size_t>(InputEnd - s.MemoBase) + 1);
             Scratch.CaptureRecords.clear();
             s.StepBudget = s.StepBudgetWithMemo;
