@@ -13,6 +13,9 @@ namespace {
 
 using program::BitmapHas;
 using program::CharSet;
+using program::CharSetWords;
+using program::MembersInWord;
+using program::WordsOf;
 
 // The fewest literals a LiteralSet plan is built for: a lone alternative's literal has
 // its own kinds.
@@ -42,34 +45,30 @@ constexpr auto FlagsOfMapByte = [] {
 // The kind of scan for `map`, plan.FirstChars, and the members it needs, with the whole of
 // FirstCharTable. Sets such as the digits or the lower-case letters are one range of
 // values, which FindInRange scans sixteen bytes at a time; one or two members are found
-// with memchr. The map is read a byte at a time: it is mostly empty, or mostly full of
-// runs. The bytes come from the words of `map`, read at once, so that no byte waits on
-// the store that copied the map into the plan.
+// with memchr. The map is read a word at a time: most of its words are empty.
 void ChooseCharScan(const CharSet& map, SearchPlan& plan) {
-    std::array<uint64_t, 4> words{};
-    for (size_t w = 0; w < words.size(); ++w) words[w] = MapWord(map, 8 * w);
+    const CharSetWords words = WordsOf(map);
     int count = 0;
     int recorded = 0;
     int low = -1;
     int high = -1;
     for (size_t w = 0; w < words.size(); ++w) {
-        // An empty word, as most are, clears its 64 flags at once.
+        bool* flags = plan.FirstCharTable.data() + w * 64;
         if (words[w] == 0) {
-            std::fill_n(plan.FirstCharTable.begin() + w * 64, 64, false);
+            std::fill_n(flags, 64, false);
             continue;
         }
-        for (size_t byte = 8 * w; byte < 8 * w + 8; ++byte) {
-            const auto bits = static_cast<uint8_t>(words[w] >> (8 * (byte % 8)));
-            std::copy_n(FlagsOfMapByte[bits].begin(), 8, plan.FirstCharTable.begin() + byte * 8);
-            if (bits == 0) continue;
-            const int base = static_cast<int>(byte * 8);
-            if (low < 0) low = base + std::countr_zero(bits);
-            high = base + 7 - std::countl_zero(bits);
-            count += MapByteMembers[bits];
-            for (unsigned rest = bits; rest != 0 && recorded < 2; rest &= rest - 1)
-                plan.Chars[static_cast<size_t>(recorded++)] =
-                    static_cast<char>(base + std::countr_zero(rest));
+        for (size_t byte = 0; byte < 8; ++byte) {
+            const auto bits = static_cast<uint8_t>(words[w] >> (8 * byte));
+            std::copy_n(FlagsOfMapByte[bits].begin(), 8, flags + byte * 8);
         }
+        const int base = static_cast<int>(w) * 64;
+        if (low < 0) low = base + std::countr_zero(words[w]);
+        high = base + 63 - std::countl_zero(words[w]);
+        count += MembersInWord(words[w]);
+        for (uint64_t rest = words[w]; rest != 0 && recorded < 2; rest &= rest - 1)
+            plan.Chars[static_cast<size_t>(recorded++)] =
+                static_cast<char>(base + std::countr_zero(rest));
     }
     if (count == 0) {
         plan.Scan = CharScan::Nothing;

@@ -121,22 +121,21 @@ void SetBuilder::AddMap(const program::CharSet& map) {
         }
         return;
     }
-    // The count and the bits a 64-bit word at a time; the ends from the first and the
-    // last byte that holds a member.
+    // The count, the bits and the ends a 64-bit word at a time.
     CharSetWords words = WordsOf(Bits);
     const CharSetWords adding = WordsOf(added);
+    int low = -1;
+    int high = -1;
     for (size_t w = 0; w < words.size(); ++w) {
         Count += MembersInWord(adding[w] & ~words[w]);
         words[w] |= adding[w];
+        if (adding[w] == 0) continue;
+        const int base = static_cast<int>(w) * 64;
+        if (low < 0) low = base + std::countr_zero(adding[w]);
+        high = base + 63 - std::countl_zero(adding[w]);
     }
     std::memcpy(Bits.data(), words.data(), sizeof words);
-    size_t first = 0;
-    while (first < added.size() && added[first] == 0) ++first;
-    if (first == added.size()) return;
-    size_t last = added.size() - 1;
-    while (added[last] == 0) --last;
-    const auto low = static_cast<int>(first * 8) + std::countr_zero(unsigned{added[first]});
-    const auto high = static_cast<int>(last * 8) + 31 - std::countl_zero(unsigned{added[last]});
+    if (low < 0) return;
     Low = std::min(Low, static_cast<uint8_t>(low));
     High = std::max(High, static_cast<uint8_t>(high));
 }
