@@ -191,16 +191,45 @@ void AddOffset(std::vector<uint32_t>& offsets, int32_t at) {
     offsets.push_back(static_cast<uint32_t>(at));
 }
 
+// What the census notes of each opcode, by one lookup per node rather than a test for
+// each kind.
+enum class CensusClass : uint8_t { Other, Loop, StepBack, Utf8StepBack, Submatch, BackReference };
+constexpr auto CensusClasses = [] {
+    std::array<CensusClass, 256> classes{};
+    for (int op = 0; op < 256; ++op) {
+        const auto code = static_cast<uint8_t>(op);
+        if (code == LOOPBACK) classes[code] = CensusClass::Loop;
+        if (code == STEPBACK) classes[code] = CensusClass::StepBack;
+        if (code == UTFSTEPBACK) classes[code] = CensusClass::Utf8StepBack;
+        if (IsSubmatch(code)) classes[code] = CensusClass::Submatch;
+        if (IsBackReference(code)) classes[code] = CensusClass::BackReference;
+    }
+    return classes;
+}();
+
 NodeCensus TakeCensus(const CompiledPattern& pattern) {
     NodeCensus census;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
-        const uint8_t op = OpOf(node);
-        if (IsBackReference(op)) census.HasBackReference = true;
-        if (op == LOOPBACK) AddOffset(census.Loops, at);
-        if (op == STEPBACK) census.LookBehindReach += StepBackLength(node);
-        if (op == UTFSTEPBACK) census.LookBehindReach += Utf8CharBytesMax * StepBackLength(node);
-        if (IsSubmatch(op)) census.HasSubmatch = true;
+        switch (CensusClasses[OpOf(node)]) {
+            case CensusClass::Other:
+                break;
+            case CensusClass::Loop:
+                AddOffset(census.Loops, at);
+                break;
+            case CensusClass::StepBack:
+                census.LookBehindReach += StepBackLength(node);
+                break;
+            case CensusClass::Utf8StepBack:
+                census.LookBehindReach += Utf8CharBytesMax * StepBackLength(node);
+                break;
+            case CensusClass::Submatch:
+                census.HasSubmatch = true;
+                break;
+            case CensusClass::BackReference:
+                census.HasBackReference = true;
+                break;
+        }
         at += NodeSpan(node);
     }
     return census;
@@ -232,15 +261,27 @@ std::vector<uint32_t> FindCapturingSubmatches(const CompiledPattern& pattern) {
 // the body whose LOOPBACK leads back to the chain (X* and X*?). Parallel to
 // LoopOffsets; 0 where a loop has none, and everywhere in the classic dialect, whose
 // rule is that such a pass fails.
+// Up to this many loops are looked up among all of them, where more are found through
+// a sorted table: the most that most expressions hold.
+constexpr size_t FewLoops = CensusReserved;
+
 std::vector<uint32_t> FindLoopExits(const CompiledPattern& pattern) {
     const std::vector<uint32_t>& loops = pattern.LoopOffsets;
     std::vector<uint32_t> exits(loops.size(), 0);
     if (loops.empty() || pattern.Settings.Syntax != Dialect::Extended) return exits;
     // Each loop by the node it leads back to, so that a chain finds its loops by lookup:
-    // braces over a group make tens of thousands of both.
+    // braces over a group make tens of thousands of both. A few loops are looked up
+    // one by one, with no table to build.
     std::vector<std::pair<uint32_t, size_t>> byTarget;
+    std::array<uint32_t, FewLoops> targets{};
+    const bool few = loops.size() <= FewLoops;
     for (size_t i = 0; i < loops.size(); ++i) {
-        byTarget.emplace_back(pattern.OffsetOf(Successor(pattern.At(loops[i]))), i);
+        const uint32_t target = pattern.OffsetOf(Successor(pattern.At(loops[i])));
+        if (few) {
+            targets[i] = target;
+        } else {
+            byTarget.emplace_back(target, i);
+        }
     }
     std::sort(byTarget.begin(), byTarget.end());
     for (int32_t at = 1; at < pattern.Size; at += NodeSpan(pattern.At(static_cast<uint32_t>(at)))) {
@@ -255,9 +296,16 @@ std::vector<uint32_t> FindLoopExits(const CompiledPattern& pattern) {
         const auto own = std::lower_bound(loops.begin(), loops.end(), pattern.OffsetOf(stay));
         if (own != loops.end() && *own == pattern.OffsetOf(stay))
             exits[static_cast<size_t>(own - loops.begin())] = exit;
-        const auto key = std::pair{static_cast<uint32_t>(at), size_t{0}};
+        const auto offset = static_cast<uint32_t>(at);
+        if (few) {
+            for (size_t i = 0; i < loops.size(); ++i) {
+                if (targets[i] == offset) exits[i] = exit;
+            }
+            continue;
+        }
+        const auto key = std::pair{offset, size_t{0}};
         for (auto loop = std::lower_bound(byTarget.begin(), byTarget.end(), key);
-             loop != byTarget.end() && loop->first == static_cast<uint32_t>(at); ++loop) {
+             loop != byTarget.end() && loop->first == offset; ++loop) {
             exits[loop->second] = exit;
         }
     }
