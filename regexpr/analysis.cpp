@@ -176,19 +176,19 @@ constexpr int64_t Utf8CharBytesMax = 4;
 // What one linear scan of the program finds: nodes lie one after another, each operand
 // inside its node, so the scan meets every node once.
 struct NodeCensus {
-    std::vector<uint32_t> Loops;  // sorted offsets of the LOOPBACK nodes
+    std::vector<LoopNode> Loops;  // the LOOPBACK nodes in program order, with no exits yet
     int64_t LookBehindReach = 0;  // the sum of every look-behind alternative's width
     bool HasSubmatch = false;     // a look-around or atomic group
     bool HasBackReference = false;
 };
 
-// The offsets a census lists make room for this many at the first, rather than grow by
+// The loops a census lists make room for this many at the first, rather than grow by
 // one, two and four: few expressions hold more loops.
 constexpr size_t CensusReserved = 8;
 
-void AddOffset(std::vector<uint32_t>& offsets, int32_t at) {
-    if (offsets.empty()) offsets.reserve(CensusReserved);
-    offsets.push_back(static_cast<uint32_t>(at));
+void AddLoop(std::vector<LoopNode>& loops, int32_t at) {
+    if (loops.empty()) loops.reserve(CensusReserved);
+    loops.push_back({static_cast<uint32_t>(at), 0});
 }
 
 // What the census notes of each opcode, by one lookup per node rather than a test for
@@ -215,7 +215,7 @@ NodeCensus TakeCensus(const CompiledPattern& pattern) {
             case CensusClass::Other:
                 break;
             case CensusClass::Loop:
-                AddOffset(census.Loops, at);
+                AddLoop(census.Loops, at);
                 break;
             case CensusClass::StepBack:
                 census.LookBehindReach += StepBackLength(node);
@@ -254,21 +254,20 @@ std::vector<uint32_t> FindCapturingSubmatches(const CompiledPattern& pattern) {
     return offsets;
 }
 
-// Where each loop goes on after a pass of its body that consumed nothing, in the
-// extended dialect, as PCRE2 does: out of the loop, by the branch of its choice that
-// is a lone EMPTY. A loop's choice is a chain of two alternatives, one of which leads
-// out through that EMPTY while the other is the LOOPBACK itself (X+ and X+?) or holds
-// the body whose LOOPBACK leads back to the chain (X* and X*?). Parallel to
-// LoopOffsets; 0 where a loop has none, and everywhere in the classic dialect, whose
-// rule is that such a pass fails.
 // Up to this many loops are looked up among all of them, where more are found through
 // a sorted table: the most that most expressions hold.
 constexpr size_t FewLoops = CensusReserved;
 
-std::vector<uint32_t> FindLoopExits(const CompiledPattern& pattern) {
-    const std::vector<uint32_t>& loops = pattern.LoopOffsets;
-    std::vector<uint32_t> exits(loops.size(), 0);
-    if (loops.empty() || pattern.Settings.Syntax != Dialect::Extended) return exits;
+// Where each loop goes on after a pass of its body that consumed nothing, in the
+// extended dialect, as PCRE2 does: out of the loop, by the branch of its choice that
+// is a lone EMPTY. A loop's choice is a chain of two alternatives, one of which leads
+// out through that EMPTY while the other is the LOOPBACK itself (X+ and X+?) or holds
+// the body whose LOOPBACK leads back to the chain (X* and X*?). Each loop's
+// LoopNode::Exit; 0 where a loop has none, and everywhere in the classic dialect, whose
+// rule is that such a pass fails.
+void FindLoopExits(CompiledPattern& pattern) {
+    std::vector<LoopNode>& loops = pattern.Loops;
+    if (loops.empty() || pattern.Settings.Syntax != Dialect::Extended) return;
     // Each loop by the node it leads back to, so that a chain finds its loops by lookup:
     // braces over a group make tens of thousands of both. A few loops are looked up
     // one by one, with no table to build.
@@ -276,7 +275,7 @@ std::vector<uint32_t> FindLoopExits(const CompiledPattern& pattern) {
     std::array<uint32_t, FewLoops> targets{};
     const bool few = loops.size() <= FewLoops;
     for (size_t i = 0; i < loops.size(); ++i) {
-        const uint32_t target = pattern.OffsetOf(Successor(pattern.At(loops[i])));
+        const uint32_t target = pattern.OffsetOf(Successor(pattern.At(loops[i].Offset)));
         if (few) {
             targets[i] = target;
         } else {
@@ -293,23 +292,22 @@ std::vector<uint32_t> FindLoopExits(const CompiledPattern& pattern) {
         const uint8_t* stay = OperandOf(firstLeaves ? second : head);
         if (OpOf(leave) != EMPTY) continue;
         const uint32_t exit = pattern.OffsetOf(leave);
-        const auto own = std::lower_bound(loops.begin(), loops.end(), pattern.OffsetOf(stay));
-        if (own != loops.end() && *own == pattern.OffsetOf(stay))
-            exits[static_cast<size_t>(own - loops.begin())] = exit;
+        if (const size_t own = pattern.LoopIndex(stay);
+            own < loops.size() && loops[own].Offset == pattern.OffsetOf(stay))
+            loops[own].Exit = exit;
         const auto offset = static_cast<uint32_t>(at);
         if (few) {
             for (size_t i = 0; i < loops.size(); ++i) {
-                if (targets[i] == offset) exits[i] = exit;
+                if (targets[i] == offset) loops[i].Exit = exit;
             }
             continue;
         }
         const auto key = std::pair{offset, size_t{0}};
         for (auto loop = std::lower_bound(byTarget.begin(), byTarget.end(), key);
              loop != byTarget.end() && loop->first == offset; ++loop) {
-            exits[loop->second] = exit;
+            loops[loop->second].Exit = exit;
         }
     }
-    return exits;
 }
 
 }  // namespace
@@ -328,8 +326,8 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     }
     NodeCensus census = TakeCensus(pattern);
     pattern.Memoizable = !census.HasBackReference && !pattern.EmptyLoopPasses;
-    pattern.LoopOffsets = std::move(census.Loops);
-    pattern.LoopExits = FindLoopExits(pattern);
+    pattern.Loops = std::move(census.Loops);
+    FindLoopExits(pattern);
     pattern.LookBehindReach = census.LookBehindReach;
     if (census.HasSubmatch) pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
     return true;

@@ -113,8 +113,8 @@ uint32_t CapturedLeadingRun(const CompiledPattern& pattern,
     for (size_t w = 0; w < takenWords.size(); ++w) outside |= takenWords[w] & ~firstWords[w];
     if (outside != 0 || (pattern.Utf8 && takenWords[2] != 0)) return 0;
     const uint32_t offset = pattern.OffsetOf(node);
-    for (const uint32_t loop : pattern.LoopOffsets) {
-        const uint8_t* target = Successor(pattern.At(loop));
+    for (const LoopNode& loop : pattern.Loops) {
+        const uint8_t* target = Successor(pattern.At(loop.Offset));
         if (target == nullptr || pattern.OffsetOf(target) <= offset) return 0;
     }
     return offset;

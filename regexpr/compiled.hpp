@@ -81,6 +81,13 @@ struct RepeatFollow {
     CharSet Allowed;
 };
 
+// A LOOPBACK node, and where a pass of its loop's body that consumed nothing goes on
+// (the extended dialect's rule), or 0 where such a pass fails.
+struct LoopNode {
+    uint32_t Offset;
+    uint32_t Exit;
+};
+
 // What the backtracking matcher alone reads of a program: made from the program by the
 // first search that backtracks (CompiledPattern::Backtracking), so that a pattern whose
 // searches the automata serve never pays for it.
@@ -119,9 +126,8 @@ struct CompiledPattern {
     CompileSettings Settings;
     std::array<uint8_t, 256> FlipTable;  // Settings.CaseFlip applied to every byte
 
-    SearchPlan Plan;                    // where a search tries positions
-    std::vector<uint32_t> LoopOffsets;  // sorted offsets of the LOOPBACK nodes
-    std::vector<uint32_t> LoopExits;    // of each, where an empty pass goes on, or 0
+    SearchPlan Plan;              // where a search tries positions
+    std::vector<LoopNode> Loops;  // sorted by offset
     // No back-reference and no loop body that can match the empty string: the failure
     // memo may record the program (memo_rows.hpp), and no loop needs to remember where
     // its last pass ended.
@@ -182,11 +188,12 @@ struct CompiledPattern {
                                   OffsetOf(node));
     }
 
-    // The index in LoopOffsets of a LOOPBACK node.
+    // The index in Loops of a LOOPBACK node.
     size_t LoopIndex(const uint8_t* node) const {
-        return static_cast<size_t>(
-            std::lower_bound(LoopOffsets.begin(), LoopOffsets.end(), OffsetOf(node)) -
-            LoopOffsets.begin());
+        const auto found = std::lower_bound(
+            Loops.begin(), Loops.end(), OffsetOf(node),
+            [](const LoopNode& loop, uint32_t offset) { return loop.Offset < offset; });
+        return static_cast<size_t>(found - Loops.begin());
     }
     // The first node of the program's only top-level alternative, or null when it has
     // two or more. The extended dialect's leading flag groups, (?i) and the like, match

@@ -228,8 +228,7 @@ bool Matcher::TryMatchAt(const char* position) {
     LeadingReads.Unknown = false;
     LeadingReads.RunEnd = nullptr;
     Scratch.Stack.Reset(Limits.BacktrackEntries);
-    Scratch.LoopMarks.assign(Pattern.LoopPassMayBeEmpty() ? Pattern.LoopOffsets.size() : 0,
-                             nullptr);
+    Scratch.LoopMarks.assign(Pattern.LoopPassMayBeEmpty() ? Pattern.Loops.size() : 0, nullptr);
     // A try that ended without an error closed every submatch it opened and settled
     // every mark it made in one (an error ends the search, whose start clears them).
     assert(Scratch.Submatches.empty() && Scratch.SubmatchMarks.empty());
@@ -506,7 +505,7 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
     const size_t index = Pattern.LoopIndex(node);
     const char*& mark = Scratch.LoopMarks[index];
     if (mark == at) {
-        const uint32_t exit = Pattern.LoopExits[index];
+        const uint32_t exit = Pattern.Loops[index].Exit;
         return exit != 0 ? Pattern.At(exit) : nullptr;
     }
     if (!PushFrame(Frame::LoopMark(static_cast<uint32_t>(index), mark))) return nullptr;

@@ -115,8 +115,7 @@ class Builder {
     bool Build() {
         // Loops whose passes may take nothing are told apart by a bit each (back-references,
         // the other cause of such passes, stop the build at their node).
-        if (Pattern.LoopPassMayBeEmpty() && Pattern.LoopOffsets.size() > EmptyPassLoopsMax)
-            return false;
+        if (Pattern.LoopPassMayBeEmpty() && Pattern.Loops.size() > EmptyPassLoopsMax) return false;
         const uint8_t* program = Pattern.Program();
         if (!OnlyPossessiveSubmatches()) return false;
         Entries.assign(static_cast<size_t>(Pattern.Size), NoEntry);
@@ -374,10 +373,10 @@ class Builder {
     // matcher would (its exit), or fails where the loop has none.
     bool EmptyPassLoop(const uint8_t* node, uint32_t entry, uint32_t back) {
         const size_t index = Pattern.LoopIndex(node);
-        if (index >= Pattern.LoopExits.size()) return false;
+        if (index >= Pattern.Loops.size()) return false;
         uint32_t exit = 0;
-        if (Pattern.LoopExits[index] != 0) {
-            if (!EntryOfNode(Pattern.At(Pattern.LoopExits[index]), exit)) return false;
+        if (Pattern.Loops[index].Exit != 0) {
+            if (!EntryOfNode(Pattern.At(Pattern.Loops[index].Exit), exit)) return false;
         } else {
             exit = Emit({.Kind = Op::Fail});
         }
