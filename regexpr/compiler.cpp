@@ -82,10 +82,16 @@ constexpr CharSet MapOf(std::string_view chars) {
 constexpr CharSet ClassicWordSet = MapOf(DefaultWordChars);
 constexpr CharSet ExtendedWordSet = MapOf(ExtendedWordChars);
 
-CharSet WordSetOf(std::string_view chars) {
-    if (chars == DefaultWordChars) return ClassicWordSet;
-    if (chars == ExtendedWordChars) return ExtendedWordSet;
-    return MapOf(chars);
+// Written in place, from the dialect's map where `chars` are its members: a map built
+// on the stack and copied would be read back before its byte-wise stores land.
+void SetWordSet(std::string_view chars, CharSet& out) {
+    if (chars == ExtendedWordChars) {
+        out = ExtendedWordSet;
+    } else if (chars == DefaultWordChars) {
+        out = ClassicWordSet;
+    } else {
+        out = MapOf(chars);
+    }
 }
 
 // The identities a thread takes from the shared counter at once, so that a compilation
@@ -113,7 +119,7 @@ void StartCompiledPattern(CompiledPattern& out, CompileSettings settings) {
     out.Settings = std::move(settings);
     if (out.Settings.CaseFlip == nullptr) out.Settings.CaseFlip = FlipCase;
     BuildFlipTable(out);
-    out.WordSet = WordSetOf(out.Settings.WordChars);
+    SetWordSet(out.Settings.WordChars, out.WordSet);
 }
 
 std::unique_ptr<CompiledPattern> NewCompiledPattern(CompileSettings settings) {

@@ -129,6 +129,14 @@ std::shared_ptr<const PatternData> Build(std::string_view expression, PatternOpt
     return data;
 }
 
+std::shared_ptr<const PatternData> BuildOrRaise(std::string_view expression,
+                                                PatternOptions options) {
+    EngineError error;
+    auto data = Build(expression, std::move(options), error);
+    if (data == nullptr) Raise(error);
+    return data;
+}
+
 MatchScratch& ThreadScratch() {
     thread_local MatchScratch scratch;
     return scratch;
@@ -280,11 +288,10 @@ int64_t SearchCache::LastSearchSteps() const {
     return Scratch->LastSteps();
 }
 
-Pattern::Pattern(std::string_view expression, PatternOptions options) {
-    detail::EngineError error;
-    Data = detail::Build(expression, std::move(options), error);
-    if (Data == nullptr) detail::Raise(error);
-}
+// The block is built where Data lives, not handed over: a shared pointer moved into a
+// member that was default-constructed first is swapped through memory.
+Pattern::Pattern(std::string_view expression, PatternOptions options)
+    : Data(detail::BuildOrRaise(expression, std::move(options))) {}
 
 CompileResult Pattern::Compile(std::string_view expression, PatternOptions options) {
     CompileResult result;
