@@ -30,12 +30,13 @@ class Emitter {
     // `sizeMax` bytes.
     explicit Emitter(int64_t sizeMax = program::ProgramSizeMax) : SizeMax(sizeMax) {}
     // The writing pass, into a buffer of exactly the counted size.
-    explicit Emitter(std::span<uint8_t> buffer) : Buffer(buffer) {}
+    explicit Emitter(std::span<uint8_t> buffer)
+        : Data(buffer.data()), Capacity(static_cast<int32_t>(buffer.size())) {}
     // Sizing and writing at once, into a buffer of its own that starts with room for
     // `capacity` bytes and grows; raises 101 past `sizeMax` bytes, as sizing would.
     Emitter(int64_t sizeMax, size_t capacity);
 
-    bool IsSizing() const { return Buffer.empty(); }
+    bool IsSizing() const { return Data == nullptr; }
     // Whether this emitter sizes and writes in one pass (a buffer of its own).
     bool Grows() const { return Owned != nullptr; }
     // The program a growing emitter wrote, Size() bytes, no more than it needs.
@@ -44,28 +45,30 @@ class Emitter {
     int32_t Size() const { return Used; }
 
     Node AppendNode(uint8_t opcode) {
-        const Node node = Reserve(program::NodeHeaderSize);
-        if (!IsSizing()) {
-            At(node)[0] = opcode;
-            program::SetLink(At(node), 0);
+        const Node node = Used;
+        if (uint8_t* out = Claim(program::NodeHeaderSize)) {
+            out[0] = opcode;
+            program::SetLink(out, 0);
         }
         return node;
     }
     // A node with a two-byte number operand: a wide group node or back-reference.
     Node AppendNumberNode(uint8_t opcode, int32_t number) {
-        const Node node = AppendNode(opcode);
-        AppendByte(static_cast<uint8_t>(number & 0xFF));
-        AppendByte(static_cast<uint8_t>(number >> 8));
+        const Node node = Used;
+        if (uint8_t* out = Claim(program::NodeHeaderSize + 2)) {
+            out[0] = opcode;
+            program::SetLink(out, 0);
+            out[program::NodeHeaderSize] = static_cast<uint8_t>(number & 0xFF);
+            out[program::NodeHeaderSize + 1] = static_cast<uint8_t>(number >> 8);
+        }
         return node;
     }
     void AppendByte(uint8_t value) {
-        const int32_t at = Reserve(1);
-        if (!IsSizing()) *At(at) = value;
+        if (uint8_t* out = Claim(1)) *out = value;
     }
     void AppendBytes(std::span<const uint8_t> bytes) {
-        const int32_t at = Reserve(static_cast<int64_t>(bytes.size()));
-        if (IsSizing()) return;
-        uint8_t* out = At(at);
+        uint8_t* out = Claim(static_cast<int64_t>(bytes.size()));
+        if (out == nullptr) return;
         for (const uint8_t byte : bytes) *out++ = byte;
     }
     // Puts a node of `size` bytes in front of the item that runs from `at` to the end.
@@ -97,26 +100,29 @@ class Emitter {
     void LinkOperandTail(Node node, Node target);
 
   private:
-    // Claims `bytes` more and returns where they begin; raises 101 when the program
-    // would outgrow 32-bit links.
-    int32_t Reserve(int64_t bytes) {
-        const int32_t at = Used;
-        if (IsSizing() && Used + bytes > SizeMax) TooBig();
-        if (Used + bytes > static_cast<int64_t>(Buffer.size()) && Grows()) [[unlikely]]
-            Grow(Used + bytes);
-        assert(IsSizing() || Used + bytes <= static_cast<int64_t>(Buffer.size()));
+    // Claims `bytes` more and returns where they begin, or null while sizing. A sizing
+    // emitter has no room at all, so that one comparison serves every case: only a
+    // claim past the room (sizing, or a buffer to grow) takes the slow way.
+    uint8_t* Claim(int64_t bytes) {
+        if (bytes > Capacity - Used) [[unlikely]]
+            return ClaimBeyond(bytes);
+        uint8_t* out = Data + Used;
         Used += static_cast<int32_t>(bytes);
-        return at;
+        return out;
     }
+    // A claim past the room: counts it while sizing, grows the buffer of a growing
+    // emitter; raises 101 when the program would outgrow SizeMax.
+    uint8_t* ClaimBeyond(int64_t bytes);
     [[noreturn]] static void TooBig();
     // Makes room for `needed` bytes in the emitter's own buffer.
     void Grow(int64_t needed);
-    uint8_t* At(Node node) const { return Buffer.data() + node; }
+    uint8_t* At(Node node) const { return Data + node; }
 
-    std::unique_ptr<uint8_t[]> Owned;  // what Buffer spans, when the emitter grows
-    std::span<uint8_t> Buffer;
-    int64_t SizeMax = program::ProgramSizeMax;
+    std::unique_ptr<uint8_t[]> Owned;  // what Data points into, when the emitter grows
+    uint8_t* Data = nullptr;           // null while sizing
+    int32_t Capacity = 0;              // the bytes Data has room for
     int32_t Used = 0;
+    int64_t SizeMax = program::ProgramSizeMax;
 };
 
 }  // namespace regexpr::detail
