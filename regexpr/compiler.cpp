@@ -208,6 +208,7 @@ std::vector<CompileNote> CollectNotes(std::string_view expression,
 Parser::Parser(std::string_view text, const CompiledPattern& compiled, Emitter& emitter,
                std::vector<CompileNote>* notes)
     : Settings(compiled.Settings),
+      IsExtended(compiled.Settings.Syntax == Dialect::Extended),
       Previous(compiled),
       Emit(emitter),
       Set(compiled.FlipTable, compiled.Settings.Syntax == Dialect::Extended),

@@ -74,8 +74,7 @@ ErrorCode UnsupportedGroup(std::string_view rest) {
 // Skips what the extended dialect ignores between items: \E, the \Q that opens a
 // quote (the quote's characters are then atoms of their own), and under modifier x
 // white space and comments from # to the end of the line.
-void Parser::SkipIgnored() {
-    if (!Extended()) return;
+void Parser::SkipIgnoredText() {
     for (;;) {
         if (Pos[0] == '\\' && Pos[1] == 'E') {
             Quoting = false;

@@ -35,13 +35,21 @@ constexpr bool IsExtendedMeta(uint8_t c) {
     return ExtendedMetaTable[c];
 }
 
-// The control character a letter escape stands for in both dialects (\a \e \f \n \r
-// \t), or -1.
-constexpr int ControlEscape(uint8_t letter) {
+// The control characters the letter escapes of both dialects stand for (\a \e \f \n
+// \r \t), by letter; 0 for any other character. A table: every escape is looked up.
+inline constexpr std::array<uint8_t, 256> ControlEscapeTable = [] {
     constexpr std::string_view Letters = "aefnrt";
     constexpr std::string_view Codes = "\x07\x1B\x0C\x0A\x0D\x09";
-    const size_t at = Letters.find(static_cast<char>(letter));
-    return at == std::string_view::npos ? -1 : static_cast<uint8_t>(Codes[at]);
+    std::array<uint8_t, 256> table{};
+    for (size_t i = 0; i < Letters.size(); ++i)
+        table[static_cast<uint8_t>(Letters[i])] = static_cast<uint8_t>(Codes[i]);
+    return table;
+}();
+
+// The control character a letter escape stands for in both dialects, or -1.
+constexpr int ControlEscape(uint8_t letter) {
+    const uint8_t code = ControlEscapeTable[letter];
+    return code == 0 ? -1 : code;
 }
 
 // The ranges of the POSIX class `name` without Unicode, pairs of first and last
@@ -134,10 +142,15 @@ class Parser {
     char32_t DecodeExtendedCodePoint();
     int BackReferenceFlags() const;
     uint32_t ReadNumberInBraces(int base, uint32_t limit);
-    void SkipIgnored();
+    // Skips what the extended dialect ignores between items. Only a backslash or modifier
+    // x can start such text: that test is inline, as it runs around every piece.
+    void SkipIgnored() {
+        if (Extended() && (*Pos == '\\' || (Modifiers & ModifierBitX))) SkipIgnoredText();
+    }
+    void SkipIgnoredText();
     const uint8_t* AfterFreeSpace(const uint8_t* p) const;
     void CheckReferences();
-    bool Extended() const { return Settings.Syntax == Dialect::Extended; }
+    bool Extended() const { return IsExtended; }
 
     // extended_brackets.cpp: the extended dialect's bracket expressions.
     Node ParseExtendedBrackets();
@@ -201,6 +214,7 @@ class Parser {
     bool Caseless() const { return (Modifiers & ModifierBitI) != 0; }
 
     const CompileSettings& Settings;
+    const bool IsExtended;            // the dialect, asked at every level of the parse
     const CompiledPattern& Previous;  // the sizing pass's names, when writing after it
     Emitter& Emit;
     SetBuilder Set;

@@ -233,7 +233,9 @@ Node Parser::ParseUtf8LiteralRun(int& flags) {
     size_t lastStart = 0;
     while (n == 0 || !ends(Pos + n)) {
         lastStart = n;
-        n += static_cast<size_t>(CodePointLengthAt(Pos + n));
+        // An ASCII character is one byte: only the others need decoding to be measured.
+        const uint8_t c = Pos[n];
+        n += c != 0 && c < AsciiEnd ? 1 : static_cast<size_t>(CodePointLengthAt(Pos + n));
     }
     const uint8_t* resume = Pos;
     Pos += n;
