@@ -133,10 +133,11 @@ EngineError RunPass(std::string_view text, CompiledPattern& out, Emitter& emitte
         return {stop.Code, parser.Position()};
     }
     out.Groups = parser.Groups();
-    out.GroupNames = std::move(parser.GroupNames());
+    // Swaps cost less than moves, and the parser drops what `out` held along with itself.
+    out.GroupNames.swap(parser.GroupNames());
     out.EmptyLoopPasses = parser.EmptyLoopPasses();
     out.Utf8 = parser.WalksUtf8();
-    out.SetSources = std::move(parser.SetSources());
+    out.SetSources.swap(parser.SetSources());
     return {};
 }
 
@@ -232,7 +233,7 @@ int Parser::ParseExpression() {
     Emit.AppendByte(ProgramMagic);
     int flags = 0;
     ParseReg(GroupKind::Top, flags);
-    if (Extended()) CheckReferences();
+    if (Extended() && !References.empty()) CheckReferences();
     return flags;
 }
 

@@ -63,6 +63,19 @@ class Emitter {
         }
         return node;
     }
+    // A node whose operand is `text` and the 0 byte that ends it: a literal.
+    Node AppendTextNode(uint8_t opcode, std::span<const uint8_t> text) {
+        const Node node = Used;
+        const int64_t size = program::NodeHeaderSize + static_cast<int64_t>(text.size()) + 1;
+        if (uint8_t* out = Claim(size)) {
+            out[0] = opcode;
+            program::SetLink(out, 0);
+            out += program::NodeHeaderSize;
+            for (const uint8_t byte : text) *out++ = byte;
+            *out = 0;
+        }
+        return node;
+    }
     void AppendByte(uint8_t value) {
         if (uint8_t* out = Claim(1)) *out = value;
     }

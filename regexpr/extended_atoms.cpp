@@ -567,12 +567,9 @@ Node Parser::EmitClassEscape(uint8_t letter) {
 // A literal run: up to the next metacharacter, a { that starts no quantifier
 // included; under modifier x, up to white space or a comment.
 Node Parser::ParseExtendedLiteralRun(int& flags) {
-    const bool freeSpacing = (Modifiers & ModifierBitX) != 0;
-    auto ends = [freeSpacing](uint8_t c) {
-        return c == 0 || IsExtendedMeta(c) || (freeSpacing && (IsFreeSpace(c) || c == '#'));
-    };
+    const std::array<bool, 256>& ends = (Modifiers & ModifierBitX) ? FreeSpacedRunEnds : RunEnds;
     size_t n = *Pos == '{' ? 1 : 0;
-    while (!ends(Pos[n])) ++n;
+    while (!ends[Pos[n]]) ++n;
     // Leave the last character for the next atom, so a quantifier applies to it alone.
     if (n > 1) {
         const uint8_t* after = AfterFreeSpace(Pos + n);

@@ -23,17 +23,21 @@ constexpr bool IsQuantifier(uint8_t c) {
     return c == '*' || c == '+' || c == '?' || c == '{';
 }
 
-// A literal run of the extended dialect ends before any of these; } and ] are ordinary
-// outside brackets. A table: every character of every run is looked up.
-inline constexpr std::array<bool, 256> ExtendedMetaTable = [] {
+// A literal run of the extended dialect ends before any of these: the NUL that ends the
+// text and the metacharacters (} and ] are ordinary outside brackets), and under
+// modifier x white space and the # of a comment too. Tables: every character of every
+// run is looked up.
+constexpr std::array<bool, 256> RunEndTable(bool freeSpacing) {
     std::array<bool, 256> table{};
+    table[0] = true;
     for (const char c : std::string_view("^$.[()|?+*\\{")) table[static_cast<uint8_t>(c)] = true;
+    if (freeSpacing) {
+        for (const char c : std::string_view(" \t\n\v\f\r#")) table[static_cast<uint8_t>(c)] = true;
+    }
     return table;
-}();
-
-constexpr bool IsExtendedMeta(uint8_t c) {
-    return ExtendedMetaTable[c];
 }
+inline constexpr std::array<bool, 256> RunEnds = RunEndTable(false);
+inline constexpr std::array<bool, 256> FreeSpacedRunEnds = RunEndTable(true);
 
 // The control characters the letter escapes of both dialects stand for (\a \e \f \n
 // \r \t), by letter; 0 for any other character. A table: every escape is looked up.
@@ -201,8 +205,16 @@ class Parser {
     uint8_t ParseHexEscape();
     static uint8_t HexDigitValue(uint8_t c);
     Node EmitCharLiteral(uint8_t c);
-    Node EmitLiteralRun(size_t n, int& flags);
-    Node EmitLiteralRun(size_t n, int& flags, uint8_t op);
+    // The `n` characters at Pos as one LITERAL (or LITERALCI) node.
+    Node EmitLiteralRun(size_t n, int& flags) {
+        return EmitLiteralRun(n, flags, Caseless() ? program::LITERALCI : program::LITERAL);
+    }
+    Node EmitLiteralRun(size_t n, int& flags, uint8_t op) {
+        flags = program::NONEMPTY | (n == 1 ? program::SINGLECHAR : 0);
+        const Node node = Emit.AppendTextNode(op, {Pos, n});
+        Pos += n;
+        return node;
+    }
 
     // brackets.cpp: bracket expressions.
     Node ParseBracketExpression();

@@ -181,10 +181,8 @@ Node Parser::EmitCodePoint(char32_t c, int& flags) {
         std::string bytes;
         utf8::Append(bytes, c);
         flags = NONEMPTY;
-        const Node node = Emit.AppendNode(LITERAL);
-        Emit.AppendBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-        Emit.AppendByte(0);
-        return node;
+        return Emit.AppendTextNode(LITERAL,
+                                   {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     }
     CodePointSet set;
     set.Add(c);
@@ -222,16 +220,10 @@ Node Parser::EmitSet(CodePointSet& set) {
 // other cases are compared exactly (LITERAL), and a character with a non-ASCII other
 // case is a set of its own.
 Node Parser::ParseUtf8LiteralRun(int& flags) {
-    const bool freeSpacing = (Modifiers & ModifierBitX) != 0;
-    auto ends = [freeSpacing](const uint8_t* p) {
-        const uint8_t c = *p;
-        if (c == 0 || (freeSpacing && (c == ' ' || (c >= '\t' && c <= '\r') || c == '#')))
-            return true;
-        return IsExtendedMeta(c);
-    };
+    const std::array<bool, 256>& ends = (Modifiers & ModifierBitX) ? FreeSpacedRunEnds : RunEnds;
     size_t n = 0;
     size_t lastStart = 0;
-    while (n == 0 || !ends(Pos + n)) {
+    while (n == 0 || !ends[Pos[n]]) {
         lastStart = n;
         // An ASCII character is one byte: only the others need decoding to be measured.
         const uint8_t c = Pos[n];
