@@ -68,15 +68,6 @@ std::unique_ptr<uint8_t[]> Emitter::TakeProgram() {
     return std::move(Owned);
 }
 
-// Links inside the moved item are relative, so moving it keeps them valid.
-void Emitter::InsertNode(uint8_t opcode, Node at, int32_t size) {
-    const Node end = Used;
-    if (Claim(size) == nullptr) return;
-    std::memmove(At(at) + size, At(at), static_cast<size_t>(end - at));
-    At(at)[0] = opcode;
-    std::memset(At(at) + 1, 0, static_cast<size_t>(size - 1));
-}
-
 void Emitter::LinkTail(Node node, Node target) {
     if (IsSizing()) return;
     Node last = node;

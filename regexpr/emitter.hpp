@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -85,7 +86,16 @@ class Emitter {
         for (const uint8_t byte : bytes) *out++ = byte;
     }
     // Puts a node of `size` bytes in front of the item that runs from `at` to the end.
-    void InsertNode(uint8_t opcode, Node at, int32_t size);
+    // Links inside the moved item are relative, so moving it keeps them valid. Inline, so
+    // that the operand is cleared by stores of a size known where the call stands.
+    void InsertNode(uint8_t opcode, Node at, int32_t size) {
+        const Node end = Used;
+        if (Claim(size) == nullptr) return;
+        uint8_t* node = At(at);
+        std::memmove(node + size, node, static_cast<size_t>(end - at));
+        node[0] = opcode;
+        std::memset(node + 1, 0, static_cast<size_t>(size - 1));
+    }
     void SetOpcode(Node node, uint8_t opcode) {
         if (!IsSizing()) At(node)[0] = opcode;
     }

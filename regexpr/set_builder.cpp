@@ -59,21 +59,6 @@ Node SetBuilder::Begin(Emitter& emitter, uint8_t kind) {
     return SetNode;
 }
 
-void SetBuilder::Mark(uint8_t c) {
-    if (BitmapHas(Bits.data(), c)) return;
-    ++Count;
-    Low = std::min(Low, c);
-    High = std::max(High, c);
-    BitmapSet(Bits.data(), c);
-}
-
-void SetBuilder::AddChar(uint8_t c) {
-    OpenRange = false;
-    if (c == 0 && !NulIsMember) return;
-    Mark(c);
-    if (Caseless) Mark(FlipTable[c]);
-}
-
 void SetBuilder::AddItem(uint8_t c) {
     RangeFirst = c;
     AddChar(c);
@@ -148,10 +133,14 @@ void SetBuilder::Finish(Emitter& emitter) {
     if (Count <= SmallSetMembersMax && (Count > 0 || !NulIsMember)) {
         std::array<uint8_t, SmallSetSize> members{};
         int written = emitter.IsSizing() ? SmallSetSize : 0;  // the sizing pass only counts
-        const CharSetWords words = WordsOf(Bits);
-        for (size_t w = 0; w < words.size() && written < SmallSetSize; ++w) {
-            for (uint64_t bits = words[w]; bits != 0 && written < SmallSetSize; bits &= bits - 1)
-                members[written++] = static_cast<uint8_t>(64 * w + std::countr_zero(bits));
+        if (written == 0 && Count > 0) {
+            // The members lie between Low and High: only their words are read.
+            const CharSetWords words = WordsOf(Bits);
+            for (int w = Low / 64; w <= High / 64; ++w) {
+                for (uint64_t bits = words[static_cast<size_t>(w)];
+                     bits != 0 && written < SmallSetSize; bits &= bits - 1)
+                    members[written++] = static_cast<uint8_t>(64 * w + std::countr_zero(bits));
+            }
         }
         while (written < SmallSetSize) members[written++] = High;
         emitter.AppendBytes(members);
