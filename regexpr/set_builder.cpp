@@ -73,8 +73,23 @@ void SetBuilder::AddString(std::string_view s) {
     AddMap(MapOfMembers(s));
 }
 
-// AddChar for each character, a byte of the map at a time unless each also brings
-// its flipped case.
+int32_t MarkRange(program::CharSet& map, int first, int last) {
+    CharSetWords words = WordsOf(map);
+    int32_t added = 0;
+    for (int w = first / 64; w <= last / 64; ++w) {
+        const int from = std::max(first, w * 64) - w * 64;
+        const int to = std::min(last, w * 64 + 63) - w * 64;
+        const uint64_t mask = (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
+        uint64_t& word = words[static_cast<size_t>(w)];
+        added += MembersInWord(mask & ~word);
+        word |= mask;
+    }
+    std::memcpy(map.data(), words.data(), sizeof words);
+    return added;
+}
+
+// AddChar for each character, a word of the map at a time unless each also brings its
+// flipped case.
 void SetBuilder::AddRange(uint8_t first, uint8_t last) {
     OpenRange = false;
     const int low = std::max<int>(first, NulIsMember ? 0 : 1);
@@ -83,13 +98,7 @@ void SetBuilder::AddRange(uint8_t first, uint8_t last) {
         for (int c = low; c <= last; ++c) AddChar(static_cast<uint8_t>(c));
         return;
     }
-    for (int byte = low >> 3; byte <= last >> 3; ++byte) {
-        const int from = std::max(low, byte * 8) - byte * 8;
-        const int to = std::min<int>(last, byte * 8 + 7) - byte * 8;
-        const auto mask = static_cast<uint8_t>((0xFFu >> (7 - to)) & (0xFFu << from));
-        Count += MembersInWord(mask & ~Bits[byte] & 0xFFu);
-        Bits[byte] = static_cast<uint8_t>(Bits[byte] | mask);
-    }
+    Count += MarkRange(Bits, low, last);
     Low = std::min(Low, static_cast<uint8_t>(low));
     High = std::max(High, last);
 }
@@ -106,22 +115,22 @@ void SetBuilder::AddMap(const program::CharSet& map) {
         }
         return;
     }
-    // The count and the bits a 64-bit word at a time; the ends from the first and the
-    // last byte that holds a member.
+    // The count, the bits and the ends a 64-bit word at a time.
     CharSetWords words = WordsOf(Bits);
     const CharSetWords adding = WordsOf(added);
+    int low = -1;
+    int high = -1;
     for (size_t w = 0; w < words.size(); ++w) {
-        Count += MembersInWord(adding[w] & ~words[w]);
-        words[w] |= adding[w];
+        const uint64_t bits = adding[w];
+        if (bits == 0) continue;
+        Count += MembersInWord(bits & ~words[w]);
+        words[w] |= bits;
+        const int base = static_cast<int>(64 * w);
+        if (low < 0) low = base + std::countr_zero(bits);
+        high = base + 63 - std::countl_zero(bits);
     }
+    if (low < 0) return;
     std::memcpy(Bits.data(), words.data(), sizeof words);
-    size_t first = 0;
-    while (first < added.size() && added[first] == 0) ++first;
-    if (first == added.size()) return;
-    size_t last = added.size() - 1;
-    while (added[last] == 0) --last;
-    const auto low = static_cast<int>(first * 8) + std::countr_zero(unsigned{added[first]});
-    const auto high = static_cast<int>(last * 8) + 31 - std::countl_zero(unsigned{added[last]});
     Low = std::min(Low, static_cast<uint8_t>(low));
     High = std::max(High, static_cast<uint8_t>(high));
 }

@@ -12,6 +12,10 @@
 
 namespace regexpr::detail {
 
+// Marks every character from first to last in `map` (bit c % 8 of byte c / 8 marks c),
+// a 64-bit word at a time; returns how many of them were not marked before.
+int32_t MarkRange(program::CharSet& map, int first, int last);
+
 // One set at a time: Begin, the members, Finish. Members are collected alike in both
 // passes, so both choose the same form and size.
 class SetBuilder {

@@ -346,16 +346,6 @@ constexpr program::CharSet DigitMap = [] {
     return map;
 }();
 
-// Marks every character from first to last in `map`, a byte of it at a time.
-void MarkRange(program::CharSet& map, int first, int last) {
-    for (int byte = first >> 3; byte <= last >> 3; ++byte) {
-        const int from = std::max(first, byte * 8) - byte * 8;
-        const int to = std::min(last, byte * 8 + 7) - byte * 8;
-        map[static_cast<size_t>(byte)] = static_cast<uint8_t>(
-            map[static_cast<size_t>(byte)] | ((0xFFu >> (7 - to)) & (0xFFu << from)));
-    }
-}
-
 // What ReadAsciiBracketChar returns for a member it leaves to the code-point path.
 constexpr int NotAsciiMember = -1;
 // What ReadAsciiBracketChar returns for a class escape, whose members it added itself.
