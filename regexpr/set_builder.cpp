@@ -74,17 +74,18 @@ void SetBuilder::AddString(std::string_view s) {
 }
 
 int32_t MarkRange(program::CharSet& map, int first, int last) {
-    CharSetWords words = WordsOf(map);
     int32_t added = 0;
-    for (int w = first / 64; w <= last / 64; ++w) {
-        const int from = std::max(first, w * 64) - w * 64;
-        const int to = std::min(last, w * 64 + 63) - w * 64;
-        const uint64_t mask = (~uint64_t{0} >> (63 - to)) & (~uint64_t{0} << from);
-        uint64_t& word = words[static_cast<size_t>(w)];
+    for (auto c = static_cast<unsigned>(first); c <= static_cast<unsigned>(last);) {
+        const unsigned base = c & ~63u;
+        const unsigned to = std::min(static_cast<unsigned>(last), base + 63);
+        const uint64_t mask = (~uint64_t{0} >> (63 - (to - base))) & (~uint64_t{0} << (c - base));
+        uint64_t word = 0;
+        std::memcpy(&word, map.data() + base / 8, sizeof word);
         added += MembersInWord(mask & ~word);
         word |= mask;
+        std::memcpy(map.data() + base / 8, &word, sizeof word);
+        c = to + 1;
     }
-    std::memcpy(map.data(), words.data(), sizeof words);
     return added;
 }
 
