@@ -290,7 +290,8 @@ Node Parser::ParseReg(GroupKind kind, int& flags) {
                            : Emit.AppendNode(static_cast<uint8_t>(GROUPCLOSE + group));
     }
     Emit.LinkTail(lastBranch, ender);
-    for (Node node = chain; node != NoNode; node = Emit.NextNode(node)) {
+    // The chain is the ALTERNATIVEs, then the ender, which holds no branch to link.
+    for (Node node = chain; node != NoNode && node != ender; node = Emit.NextNode(node)) {
         Emit.LinkOperandTail(node, ender);
     }
     if (submatch) Emit.LinkTail(first, ender);

@@ -1,5 +1,5 @@
-// regexpr/emitter.cpp: the emitter primitives that walk or move what was written.
-// While sizing, each one does nothing: the sizing pass follows no link.
+// regexpr/emitter.cpp: the emitter's slow ways, off the inline path of every byte: a
+// claim past the room (sizing, or a buffer to grow), growth, and the hand-over.
 #include "regexpr/emitter.hpp"
 
 #include <algorithm>
@@ -66,18 +66,6 @@ std::unique_ptr<uint8_t[]> Emitter::TakeProgram() {
     Data = nullptr;
     Capacity = 0;
     return std::move(Owned);
-}
-
-void Emitter::LinkTail(Node node, Node target) {
-    if (IsSizing()) return;
-    Node last = node;
-    for (Node next = NextNode(last); next != NoNode; next = NextNode(last)) last = next;
-    SetLink(At(last), target - last);
-}
-
-void Emitter::LinkOperandTail(Node node, Node target) {
-    if (IsSizing() || OpOf(At(node)) != ALTERNATIVE) return;
-    LinkTail(node + NodeHeaderSize, target);
 }
 
 }  // namespace regexpr::detail

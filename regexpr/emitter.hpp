@@ -117,10 +117,20 @@ class Emitter {
         const int32_t link = program::LinkOf(At(node));
         return link == 0 ? NoNode : node + link;
     }
-    // Links the last node of the chain that starts at `node` to `target`.
-    void LinkTail(Node node, Node target);
+    // Links the last node of the chain that starts at `node` to `target`. Inline: most
+    // chains are a node or two, and every piece and branch is linked.
+    void LinkTail(Node node, Node target) {
+        if (IsSizing()) return;
+        Node last = node;
+        for (int32_t link = program::LinkOf(At(last)); link != 0; link = program::LinkOf(At(last)))
+            last += link;
+        program::SetLink(At(last), target - last);
+    }
     // The same for the chain inside an ALTERNATIVE's operand; other nodes have none.
-    void LinkOperandTail(Node node, Node target);
+    void LinkOperandTail(Node node, Node target) {
+        if (IsSizing() || program::OpOf(At(node)) != program::ALTERNATIVE) return;
+        LinkTail(node + program::NodeHeaderSize, target);
+    }
 
   private:
     // Claims `bytes` more and returns where they begin, or null while sizing. A sizing
