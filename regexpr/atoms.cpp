@@ -176,20 +176,6 @@ Node Parser::ParseLiteralRun(int& flags) {
     return EmitLiteralRun(n, flags);
 }
 
-// The `n` characters at Pos as one LITERAL (or LITERALCI) node.
-Node Parser::EmitLiteralRun(size_t n, int& flags) {
-    return EmitLiteralRun(n, flags, Caseless() ? LITERALCI : LITERAL);
-}
-
-Node Parser::EmitLiteralRun(size_t n, int& flags, uint8_t op) {
-    flags = NONEMPTY | (n == 1 ? SINGLECHAR : 0);
-    const Node node = Emit.AppendNode(op);
-    Emit.AppendBytes({Pos, n});
-    Emit.AppendByte(0);
-    Pos += n;
-    return node;
-}
-
 // Decodes the escape whose first character (after the backslash) is at Pos and
 // leaves Pos on its last character, so errors report where decoding stopped.
 uint8_t Parser::DecodeEscape() {
@@ -233,10 +219,7 @@ Node Parser::EmitCharLiteral(uint8_t c) {
         Set.Finish(Emit);
         return node;
     }
-    const Node node = Emit.AppendNode(Caseless() ? LITERALCI : LITERAL);
-    Emit.AppendByte(c);
-    Emit.AppendByte(0);
-    return node;
+    return Emit.AppendTextNode(Caseless() ? LITERALCI : LITERAL, {&c, 1});
 }
 
 }  // namespace regexpr::detail

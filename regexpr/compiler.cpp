@@ -143,10 +143,11 @@ EngineError RunPass(std::string_view text, CompiledPattern& out, Emitter& emitte
         return {stop.Code, parser.Position()};
     }
     out.Groups = parser.Groups();
-    out.GroupNames = std::move(parser.GroupNames());
+    // Swaps cost less than moves, and the parser drops what `out` held along with itself.
+    out.GroupNames.swap(parser.GroupNames());
     out.EmptyLoopPasses = parser.EmptyLoopPasses();
     out.Utf8 = parser.WalksUtf8();
-    out.SetSources = std::move(parser.SetSources());
+    out.SetSources.swap(parser.SetSources());
     return {};
 }
 
@@ -223,6 +224,7 @@ std::vector<CompileNote> CollectNotes(std::string_view expression,
 Parser::Parser(std::string_view text, const CompiledPattern& compiled, Emitter& emitter,
                std::vector<CompileNote>* notes)
     : Settings(compiled.Settings),
+      IsExtended(compiled.Settings.Syntax == Dialect::Extended),
       Previous(compiled),
       Emit(emitter),
       Set(compiled.FlipTable, compiled.Settings.Syntax == Dialect::Extended),
@@ -246,7 +248,7 @@ int Parser::ParseExpression() {
     Emit.AppendByte(ProgramMagic);
     int flags = 0;
     ParseReg(GroupKind::Top, flags);
-    if (Extended()) CheckReferences();
+    if (Extended() && !References.empty()) CheckReferences();
     return flags;
 }
 
@@ -303,7 +305,8 @@ Node Parser::ParseReg(GroupKind kind, int& flags) {
                            : Emit.AppendNode(static_cast<uint8_t>(GROUPCLOSE + group));
     }
     Emit.LinkTail(lastBranch, ender);
-    for (Node node = chain; node != NoNode; node = Emit.NextNode(node)) {
+    // The chain is the ALTERNATIVEs, then the ender, which holds no branch to link.
+    for (Node node = chain; node != NoNode && node != ender; node = Emit.NextNode(node)) {
         Emit.LinkOperandTail(node, ender);
     }
     if (submatch) Emit.LinkTail(first, ender);

@@ -1,8 +1,9 @@
-// regexpr/emitter.cpp: the emitter primitives that walk or move what was written.
-// While sizing, each one does nothing: the sizing pass follows no link.
+// regexpr/emitter.cpp: the emitter's slow ways, off the inline path of every byte: a
+// claim past the room (sizing, or a buffer to grow), growth, and the hand-over.
 #include "regexpr/emitter.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 namespace regexpr::detail {
@@ -26,49 +27,45 @@ Emitter::Emitter(int64_t sizeMax, size_t capacity) : SizeMax(sizeMax) {
     capacity =
         std::max<size_t>(1, std::min(capacity, static_cast<size_t>(std::max<int64_t>(sizeMax, 1))));
     Owned = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-    Buffer = {Owned.get(), capacity};
+    Data = Owned.get();
+    Capacity = static_cast<int32_t>(capacity);
+}
+
+uint8_t* Emitter::ClaimBeyond(int64_t bytes) {
+    if (IsSizing()) {
+        if (Used + bytes > SizeMax) TooBig();
+        Used += static_cast<int32_t>(bytes);
+        return nullptr;
+    }
+    // A writing pass never claims more than the sizing pass counted.
+    assert(Grows() && "the writing pass outgrew the size counted for it");
+    Grow(Used + bytes);
+    uint8_t* out = Data + Used;
+    Used += static_cast<int32_t>(bytes);
+    return out;
 }
 
 void Emitter::Grow(int64_t needed) {
     if (needed > SizeMax) TooBig();
     const auto capacity = static_cast<size_t>(
-        std::min(SizeMax, std::max(needed, 2 * static_cast<int64_t>(Buffer.size()))));
+        std::min(SizeMax, std::max(needed, 2 * static_cast<int64_t>(Capacity))));
     auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     std::memcpy(grown.get(), Owned.get(), static_cast<size_t>(Used));
     Owned = std::move(grown);
-    Buffer = {Owned.get(), capacity};
+    Data = Owned.get();
+    Capacity = static_cast<int32_t>(capacity);
 }
 
 std::unique_ptr<uint8_t[]> Emitter::TakeProgram() {
     const auto size = static_cast<size_t>(Used);
-    if (Buffer.size() - size > SpareBytesKept) {
+    if (static_cast<size_t>(Capacity) - size > SpareBytesKept) {
         auto exact = std::make_unique_for_overwrite<uint8_t[]>(size);
         std::memcpy(exact.get(), Owned.get(), size);
         Owned = std::move(exact);
     }
-    Buffer = {};
+    Data = nullptr;
+    Capacity = 0;
     return std::move(Owned);
-}
-
-// Links inside the moved item are relative, so moving it keeps them valid.
-void Emitter::InsertNode(uint8_t opcode, Node at, int32_t size) {
-    const int32_t end = Reserve(size);
-    if (IsSizing()) return;
-    std::memmove(At(at) + size, At(at), static_cast<size_t>(end - at));
-    At(at)[0] = opcode;
-    std::memset(At(at) + 1, 0, static_cast<size_t>(size - 1));
-}
-
-void Emitter::LinkTail(Node node, Node target) {
-    if (IsSizing()) return;
-    Node last = node;
-    for (Node next = NextNode(last); next != NoNode; next = NextNode(last)) last = next;
-    SetLink(At(last), target - last);
-}
-
-void Emitter::LinkOperandTail(Node node, Node target) {
-    if (IsSizing() || OpOf(At(node)) != ALTERNATIVE) return;
-    LinkTail(node + NodeHeaderSize, target);
 }
 
 }  // namespace regexpr::detail

@@ -6,6 +6,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 
@@ -30,12 +31,13 @@ class Emitter {
     // `sizeMax` bytes.
     explicit Emitter(int64_t sizeMax = program::ProgramSizeMax) : SizeMax(sizeMax) {}
     // The writing pass, into a buffer of exactly the counted size.
-    explicit Emitter(std::span<uint8_t> buffer) : Buffer(buffer) {}
+    explicit Emitter(std::span<uint8_t> buffer)
+        : Data(buffer.data()), Capacity(static_cast<int32_t>(buffer.size())) {}
     // Sizing and writing at once, into a buffer of its own that starts with room for
     // `capacity` bytes and grows; raises 101 past `sizeMax` bytes, as sizing would.
     Emitter(int64_t sizeMax, size_t capacity);
 
-    bool IsSizing() const { return Buffer.empty(); }
+    bool IsSizing() const { return Data == nullptr; }
     // Whether this emitter sizes and writes in one pass (a buffer of its own).
     bool Grows() const { return Owned != nullptr; }
     // The program a growing emitter wrote, Size() bytes, no more than it needs.
@@ -44,32 +46,56 @@ class Emitter {
     int32_t Size() const { return Used; }
 
     Node AppendNode(uint8_t opcode) {
-        const Node node = Reserve(program::NodeHeaderSize);
-        if (!IsSizing()) {
-            At(node)[0] = opcode;
-            program::SetLink(At(node), 0);
+        const Node node = Used;
+        if (uint8_t* out = Claim(program::NodeHeaderSize)) {
+            out[0] = opcode;
+            program::SetLink(out, 0);
         }
         return node;
     }
     // A node with a two-byte number operand: a wide group node or back-reference.
     Node AppendNumberNode(uint8_t opcode, int32_t number) {
-        const Node node = AppendNode(opcode);
-        AppendByte(static_cast<uint8_t>(number & 0xFF));
-        AppendByte(static_cast<uint8_t>(number >> 8));
+        const Node node = Used;
+        if (uint8_t* out = Claim(program::NodeHeaderSize + 2)) {
+            out[0] = opcode;
+            program::SetLink(out, 0);
+            out[program::NodeHeaderSize] = static_cast<uint8_t>(number & 0xFF);
+            out[program::NodeHeaderSize + 1] = static_cast<uint8_t>(number >> 8);
+        }
+        return node;
+    }
+    // A node whose operand is `text` and the 0 byte that ends it: a literal.
+    Node AppendTextNode(uint8_t opcode, std::span<const uint8_t> text) {
+        const Node node = Used;
+        const int64_t size = program::NodeHeaderSize + static_cast<int64_t>(text.size()) + 1;
+        if (uint8_t* out = Claim(size)) {
+            out[0] = opcode;
+            program::SetLink(out, 0);
+            out += program::NodeHeaderSize;
+            for (const uint8_t byte : text) *out++ = byte;
+            *out = 0;
+        }
         return node;
     }
     void AppendByte(uint8_t value) {
-        const int32_t at = Reserve(1);
-        if (!IsSizing()) *At(at) = value;
+        if (uint8_t* out = Claim(1)) *out = value;
     }
     void AppendBytes(std::span<const uint8_t> bytes) {
-        const int32_t at = Reserve(static_cast<int64_t>(bytes.size()));
-        if (IsSizing()) return;
-        uint8_t* out = At(at);
+        uint8_t* out = Claim(static_cast<int64_t>(bytes.size()));
+        if (out == nullptr) return;
         for (const uint8_t byte : bytes) *out++ = byte;
     }
     // Puts a node of `size` bytes in front of the item that runs from `at` to the end.
-    void InsertNode(uint8_t opcode, Node at, int32_t size);
+    // Links inside the moved item are relative, so moving it keeps them valid. Inline, so
+    // that the operand is cleared by stores of a size known where the call stands.
+    void InsertNode(uint8_t opcode, Node at, int32_t size) {
+        const Node end = Used;
+        if (Claim(size) == nullptr) return;
+        uint8_t* node = At(at);
+        std::memmove(node + size, node, static_cast<size_t>(end - at));
+        node[0] = opcode;
+        std::memset(node + 1, 0, static_cast<size_t>(size - 1));
+    }
     void SetOpcode(Node node, uint8_t opcode) {
         if (!IsSizing()) At(node)[0] = opcode;
     }
@@ -91,32 +117,45 @@ class Emitter {
         const int32_t link = program::LinkOf(At(node));
         return link == 0 ? NoNode : node + link;
     }
-    // Links the last node of the chain that starts at `node` to `target`.
-    void LinkTail(Node node, Node target);
+    // Links the last node of the chain that starts at `node` to `target`. Inline: most
+    // chains are a node or two, and every piece and branch is linked.
+    void LinkTail(Node node, Node target) {
+        if (IsSizing()) return;
+        Node last = node;
+        for (int32_t link = program::LinkOf(At(last)); link != 0; link = program::LinkOf(At(last)))
+            last += link;
+        program::SetLink(At(last), target - last);
+    }
     // The same for the chain inside an ALTERNATIVE's operand; other nodes have none.
-    void LinkOperandTail(Node node, Node target);
+    void LinkOperandTail(Node node, Node target) {
+        if (IsSizing() || program::OpOf(At(node)) != program::ALTERNATIVE) return;
+        LinkTail(node + program::NodeHeaderSize, target);
+    }
 
   private:
-    // Claims `bytes` more and returns where they begin; raises 101 when the program
-    // would outgrow 32-bit links.
-    int32_t Reserve(int64_t bytes) {
-        const int32_t at = Used;
-        if (IsSizing() && Used + bytes > SizeMax) TooBig();
-        if (Used + bytes > static_cast<int64_t>(Buffer.size()) && Grows()) [[unlikely]]
-            Grow(Used + bytes);
-        assert(IsSizing() || Used + bytes <= static_cast<int64_t>(Buffer.size()));
+    // Claims `bytes` more and returns where they begin, or null while sizing. A sizing
+    // emitter has no room at all, so that one comparison serves every case: only a
+    // claim past the room (sizing, or a buffer to grow) takes the slow way.
+    uint8_t* Claim(int64_t bytes) {
+        if (bytes > Capacity - Used) [[unlikely]]
+            return ClaimBeyond(bytes);
+        uint8_t* out = Data + Used;
         Used += static_cast<int32_t>(bytes);
-        return at;
+        return out;
     }
+    // A claim past the room: counts it while sizing, grows the buffer of a growing
+    // emitter; raises 101 when the program would outgrow SizeMax.
+    uint8_t* ClaimBeyond(int64_t bytes);
     [[noreturn]] static void TooBig();
     // Makes room for `needed` bytes in the emitter's own buffer.
     void Grow(int64_t needed);
-    uint8_t* At(Node node) const { return Buffer.data() + node; }
+    uint8_t* At(Node node) const { return Data + node; }
 
-    std::unique_ptr<uint8_t[]> Owned;  // what Buffer spans, when the emitter grows
-    std::span<uint8_t> Buffer;
-    int64_t SizeMax = program::ProgramSizeMax;
+    std::unique_ptr<uint8_t[]> Owned;  // what Data points into, when the emitter grows
+    uint8_t* Data = nullptr;           // null while sizing
+    int32_t Capacity = 0;              // the bytes Data has room for
     int32_t Used = 0;
+    int64_t SizeMax = program::ProgramSizeMax;
 };
 
 }  // namespace regexpr::detail

@@ -74,8 +74,7 @@ ErrorCode UnsupportedGroup(std::string_view rest) {
 // Skips what the extended dialect ignores between items: \E, the \Q that opens a
 // quote (the quote's characters are then atoms of their own), and under modifier x
 // white space and comments from # to the end of the line.
-void Parser::SkipIgnored() {
-    if (!Extended()) return;
+void Parser::SkipIgnoredText() {
     for (;;) {
         if (Pos[0] == '\\' && Pos[1] == 'E') {
             Quoting = false;
@@ -568,12 +567,9 @@ Node Parser::EmitClassEscape(uint8_t letter) {
 // A literal run: up to the next metacharacter, a { that starts no quantifier
 // included; under modifier x, up to white space or a comment.
 Node Parser::ParseExtendedLiteralRun(int& flags) {
-    const bool freeSpacing = (Modifiers & ModifierBitX) != 0;
-    auto ends = [freeSpacing](uint8_t c) {
-        return c == 0 || IsExtendedMeta(c) || (freeSpacing && (IsFreeSpace(c) || c == '#'));
-    };
+    const std::array<bool, 256>& ends = (Modifiers & ModifierBitX) ? FreeSpacedRunEnds : RunEnds;
     size_t n = *Pos == '{' ? 1 : 0;
-    while (!ends(Pos[n])) ++n;
+    while (!ends[Pos[n]]) ++n;
     // Leave the last character for the next atom, so a quantifier applies to it alone.
     if (n > 1) {
         const uint8_t* after = AfterFreeSpace(Pos + n);

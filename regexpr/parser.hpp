@@ -23,25 +23,37 @@ constexpr bool IsQuantifier(uint8_t c) {
     return c == '*' || c == '+' || c == '?' || c == '{';
 }
 
-// A literal run of the extended dialect ends before any of these; } and ] are ordinary
-// outside brackets. A table: every character of every run is looked up.
-inline constexpr std::array<bool, 256> ExtendedMetaTable = [] {
+// A literal run of the extended dialect ends before any of these: the NUL that ends the
+// text and the metacharacters (} and ] are ordinary outside brackets), and under
+// modifier x white space and the # of a comment too. Tables: every character of every
+// run is looked up.
+constexpr std::array<bool, 256> RunEndTable(bool freeSpacing) {
     std::array<bool, 256> table{};
+    table[0] = true;
     for (const char c : std::string_view("^$.[()|?+*\\{")) table[static_cast<uint8_t>(c)] = true;
+    if (freeSpacing) {
+        for (const char c : std::string_view(" \t\n\v\f\r#")) table[static_cast<uint8_t>(c)] = true;
+    }
+    return table;
+}
+inline constexpr std::array<bool, 256> RunEnds = RunEndTable(false);
+inline constexpr std::array<bool, 256> FreeSpacedRunEnds = RunEndTable(true);
+
+// The control characters the letter escapes of both dialects stand for (\a \e \f \n
+// \r \t), by letter; 0 for any other character. A table: every escape is looked up.
+inline constexpr std::array<uint8_t, 256> ControlEscapeTable = [] {
+    constexpr std::string_view Letters = "aefnrt";
+    constexpr std::string_view Codes = "\x07\x1B\x0C\x0A\x0D\x09";
+    std::array<uint8_t, 256> table{};
+    for (size_t i = 0; i < Letters.size(); ++i)
+        table[static_cast<uint8_t>(Letters[i])] = static_cast<uint8_t>(Codes[i]);
     return table;
 }();
 
-constexpr bool IsExtendedMeta(uint8_t c) {
-    return ExtendedMetaTable[c];
-}
-
-// The control character a letter escape stands for in both dialects (\a \e \f \n \r
-// \t), or -1.
+// The control character a letter escape stands for in both dialects, or -1.
 constexpr int ControlEscape(uint8_t letter) {
-    constexpr std::string_view Letters = "aefnrt";
-    constexpr std::string_view Codes = "\x07\x1B\x0C\x0A\x0D\x09";
-    const size_t at = Letters.find(static_cast<char>(letter));
-    return at == std::string_view::npos ? -1 : static_cast<uint8_t>(Codes[at]);
+    const uint8_t code = ControlEscapeTable[letter];
+    return code == 0 ? -1 : code;
 }
 
 // The ranges of the POSIX class `name` without Unicode, pairs of first and last
@@ -134,10 +146,15 @@ class Parser {
     char32_t DecodeExtendedCodePoint();
     int BackReferenceFlags() const;
     uint32_t ReadNumberInBraces(int base, uint32_t limit);
-    void SkipIgnored();
+    // Skips what the extended dialect ignores between items. Only a backslash or modifier
+    // x can start such text: that test is inline, as it runs around every piece.
+    void SkipIgnored() {
+        if (Extended() && (*Pos == '\\' || (Modifiers & ModifierBitX))) SkipIgnoredText();
+    }
+    void SkipIgnoredText();
     const uint8_t* AfterFreeSpace(const uint8_t* p) const;
     void CheckReferences();
-    bool Extended() const { return Settings.Syntax == Dialect::Extended; }
+    bool Extended() const { return IsExtended; }
 
     // extended_brackets.cpp: the extended dialect's bracket expressions.
     Node ParseExtendedBrackets();
@@ -188,8 +205,16 @@ class Parser {
     uint8_t ParseHexEscape();
     static uint8_t HexDigitValue(uint8_t c);
     Node EmitCharLiteral(uint8_t c);
-    Node EmitLiteralRun(size_t n, int& flags);
-    Node EmitLiteralRun(size_t n, int& flags, uint8_t op);
+    // The `n` characters at Pos as one LITERAL (or LITERALCI) node.
+    Node EmitLiteralRun(size_t n, int& flags) {
+        return EmitLiteralRun(n, flags, Caseless() ? program::LITERALCI : program::LITERAL);
+    }
+    Node EmitLiteralRun(size_t n, int& flags, uint8_t op) {
+        flags = program::NONEMPTY | (n == 1 ? program::SINGLECHAR : 0);
+        const Node node = Emit.AppendTextNode(op, {Pos, n});
+        Pos += n;
+        return node;
+    }
 
     // brackets.cpp: bracket expressions.
     Node ParseBracketExpression();
@@ -201,6 +226,7 @@ class Parser {
     bool Caseless() const { return (Modifiers & ModifierBitI) != 0; }
 
     const CompileSettings& Settings;
+    const bool IsExtended;            // the dialect, asked at every level of the parse
     const CompiledPattern& Previous;  // the sizing pass's names, when writing after it
     Emitter& Emit;
     SetBuilder Set;

@@ -59,21 +59,6 @@ Node SetBuilder::Begin(Emitter& emitter, uint8_t kind) {
     return SetNode;
 }
 
-void SetBuilder::Mark(uint8_t c) {
-    if (BitmapHas(Bits.data(), c)) return;
-    ++Count;
-    Low = std::min(Low, c);
-    High = std::max(High, c);
-    BitmapSet(Bits.data(), c);
-}
-
-void SetBuilder::AddChar(uint8_t c) {
-    OpenRange = false;
-    if (c == 0 && !NulIsMember) return;
-    Mark(c);
-    if (Caseless) Mark(FlipTable[c]);
-}
-
 void SetBuilder::AddItem(uint8_t c) {
     RangeFirst = c;
     AddChar(c);
@@ -88,8 +73,24 @@ void SetBuilder::AddString(std::string_view s) {
     AddMap(MapOfMembers(s));
 }
 
-// AddChar for each character, a byte of the map at a time unless each also brings
-// its flipped case.
+int32_t MarkRange(program::CharSet& map, int first, int last) {
+    int32_t added = 0;
+    for (auto c = static_cast<unsigned>(first); c <= static_cast<unsigned>(last);) {
+        const unsigned base = c & ~63u;
+        const unsigned to = std::min(static_cast<unsigned>(last), base + 63);
+        const uint64_t mask = (~uint64_t{0} >> (63 - (to - base))) & (~uint64_t{0} << (c - base));
+        uint64_t word = 0;
+        std::memcpy(&word, map.data() + base / 8, sizeof word);
+        added += MembersInWord(mask & ~word);
+        word |= mask;
+        std::memcpy(map.data() + base / 8, &word, sizeof word);
+        c = to + 1;
+    }
+    return added;
+}
+
+// AddChar for each character, a word of the map at a time unless each also brings its
+// flipped case.
 void SetBuilder::AddRange(uint8_t first, uint8_t last) {
     OpenRange = false;
     const int low = std::max<int>(first, NulIsMember ? 0 : 1);
@@ -98,13 +99,7 @@ void SetBuilder::AddRange(uint8_t first, uint8_t last) {
         for (int c = low; c <= last; ++c) AddChar(static_cast<uint8_t>(c));
         return;
     }
-    for (int byte = low >> 3; byte <= last >> 3; ++byte) {
-        const int from = std::max(low, byte * 8) - byte * 8;
-        const int to = std::min<int>(last, byte * 8 + 7) - byte * 8;
-        const auto mask = static_cast<uint8_t>((0xFFu >> (7 - to)) & (0xFFu << from));
-        Count += MembersInWord(mask & ~Bits[byte] & 0xFFu);
-        Bits[byte] = static_cast<uint8_t>(Bits[byte] | mask);
-    }
+    Count += MarkRange(Bits, low, last);
     Low = std::min(Low, static_cast<uint8_t>(low));
     High = std::max(High, last);
 }
@@ -127,15 +122,16 @@ void SetBuilder::AddMap(const program::CharSet& map) {
     int low = -1;
     int high = -1;
     for (size_t w = 0; w < words.size(); ++w) {
-        Count += MembersInWord(adding[w] & ~words[w]);
-        words[w] |= adding[w];
-        if (adding[w] == 0) continue;
-        const int base = static_cast<int>(w) * 64;
-        if (low < 0) low = base + std::countr_zero(adding[w]);
-        high = base + 63 - std::countl_zero(adding[w]);
+        const uint64_t bits = adding[w];
+        if (bits == 0) continue;
+        Count += MembersInWord(bits & ~words[w]);
+        words[w] |= bits;
+        const int base = static_cast<int>(64 * w);
+        if (low < 0) low = base + std::countr_zero(bits);
+        high = base + 63 - std::countl_zero(bits);
     }
-    std::memcpy(Bits.data(), words.data(), sizeof words);
     if (low < 0) return;
+    std::memcpy(Bits.data(), words.data(), sizeof words);
     Low = std::min(Low, static_cast<uint8_t>(low));
     High = std::max(High, static_cast<uint8_t>(high));
 }
@@ -147,10 +143,14 @@ void SetBuilder::Finish(Emitter& emitter) {
     if (Count <= SmallSetMembersMax && (Count > 0 || !NulIsMember)) {
         std::array<uint8_t, SmallSetSize> members{};
         int written = emitter.IsSizing() ? SmallSetSize : 0;  // the sizing pass only counts
-        const CharSetWords words = WordsOf(Bits);
-        for (size_t w = 0; w < words.size() && written < SmallSetSize; ++w) {
-            for (uint64_t bits = words[w]; bits != 0 && written < SmallSetSize; bits &= bits - 1)
-                members[written++] = static_cast<uint8_t>(64 * w + std::countr_zero(bits));
+        if (written == 0 && Count > 0) {
+            // The members lie between Low and High: only their words are read.
+            const CharSetWords words = WordsOf(Bits);
+            for (int w = Low / 64; w <= High / 64; ++w) {
+                for (uint64_t bits = words[static_cast<size_t>(w)];
+                     bits != 0 && written < SmallSetSize; bits &= bits - 1)
+                    members[written++] = static_cast<uint8_t>(64 * w + std::countr_zero(bits));
+            }
         }
         while (written < SmallSetSize) members[written++] = High;
         emitter.AppendBytes(members);

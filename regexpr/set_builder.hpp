@@ -2,6 +2,7 @@
 // in the smaller of its two forms.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -10,6 +11,10 @@
 #include "regexpr/program.hpp"
 
 namespace regexpr::detail {
+
+// Marks every character from first to last in `map` (bit c % 8 of byte c / 8 marks c),
+// a 64-bit word at a time; returns how many of them were not marked before.
+int32_t MarkRange(program::CharSet& map, int first, int last);
 
 // One set at a time: Begin, the members, Finish. Members are collected alike in both
 // passes, so both choose the same form and size.
@@ -22,8 +27,14 @@ class SetBuilder {
 
     // Emits the set's node for `kind` (SETIN, SETOUT, SETINCI or SETOUTCI).
     Node Begin(Emitter& emitter, uint8_t kind);
-    // One member; the value 0 only when NulIsMember.
-    void AddChar(uint8_t c);
+    // One member; the value 0 only when NulIsMember. Inline: brackets add their members
+    // one at a time.
+    void AddChar(uint8_t c) {
+        OpenRange = false;
+        if (c == 0 && !NulIsMember) return;
+        Mark(c);
+        if (Caseless) Mark(FlipTable[c]);
+    }
     // A member that may start a range.
     void AddItem(uint8_t c);
     void AddString(std::string_view s);
@@ -39,7 +50,13 @@ class SetBuilder {
     uint8_t RangeStart() const { return RangeFirst; }
 
   private:
-    void Mark(uint8_t c);
+    void Mark(uint8_t c) {
+        if (program::BitmapHas(Bits.data(), c)) return;
+        ++Count;
+        Low = std::min(Low, c);
+        High = std::max(High, c);
+        program::BitmapSet(Bits.data(), c);
+    }
 
     const std::array<uint8_t, 256>& FlipTable;
     bool NulIsMember;

@@ -181,10 +181,8 @@ Node Parser::EmitCodePoint(char32_t c, int& flags) {
         std::string bytes;
         utf8::Append(bytes, c);
         flags = NONEMPTY;
-        const Node node = Emit.AppendNode(LITERAL);
-        Emit.AppendBytes({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-        Emit.AppendByte(0);
-        return node;
+        return Emit.AppendTextNode(LITERAL,
+                                   {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
     }
     CodePointSet set;
     set.Add(c);
@@ -222,18 +220,14 @@ Node Parser::EmitSet(CodePointSet& set) {
 // other cases are compared exactly (LITERAL), and a character with a non-ASCII other
 // case is a set of its own.
 Node Parser::ParseUtf8LiteralRun(int& flags) {
-    const bool freeSpacing = (Modifiers & ModifierBitX) != 0;
-    auto ends = [freeSpacing](const uint8_t* p) {
-        const uint8_t c = *p;
-        if (c == 0 || (freeSpacing && (c == ' ' || (c >= '\t' && c <= '\r') || c == '#')))
-            return true;
-        return IsExtendedMeta(c);
-    };
+    const std::array<bool, 256>& ends = (Modifiers & ModifierBitX) ? FreeSpacedRunEnds : RunEnds;
     size_t n = 0;
     size_t lastStart = 0;
-    while (n == 0 || !ends(Pos + n)) {
+    while (n == 0 || !ends[Pos[n]]) {
         lastStart = n;
-        n += static_cast<size_t>(CodePointLengthAt(Pos + n));
+        // An ASCII character is one byte: only the others need decoding to be measured.
+        const uint8_t c = Pos[n];
+        n += c != 0 && c < AsciiEnd ? 1 : static_cast<size_t>(CodePointLengthAt(Pos + n));
     }
     const uint8_t* resume = Pos;
     Pos += n;
@@ -351,16 +345,6 @@ constexpr program::CharSet DigitMap = [] {
         map[c / 8] = static_cast<uint8_t>(map[c / 8] | (1u << (c % 8)));
     return map;
 }();
-
-// Marks every character from first to last in `map`, a byte of it at a time.
-void MarkRange(program::CharSet& map, int first, int last) {
-    for (int byte = first >> 3; byte <= last >> 3; ++byte) {
-        const int from = std::max(first, byte * 8) - byte * 8;
-        const int to = std::min(last, byte * 8 + 7) - byte * 8;
-        map[static_cast<size_t>(byte)] = static_cast<uint8_t>(
-            map[static_cast<size_t>(byte)] | ((0xFFu >> (7 - to)) & (0xFFu << from)));
-    }
-}
 
 // What ReadAsciiBracketChar returns for a member it leaves to the code-point path.
 constexpr int NotAsciiMember = -1;
