@@ -1,8 +1,9 @@
 // regexpr/compiled.hpp: the compiled pattern, what the compiler produces and the
 // matcher reads: the program bytes, the settings they were compiled with and the
 // tables derived from them. Immutable once built, so any number of searches on any
-// number of threads may share one; tables hold offsets into the program, never
-// pointers, so nothing in it depends on where it lives.
+// number of threads may share one. Tables hold offsets into the program, never
+// pointers; a short program lives inside the pattern, which is therefore never copied
+// or moved (its atomic members forbid both).
 #pragma once
 
 #include <algorithm>
@@ -112,8 +113,16 @@ struct BacktrackTables {
     }
 };
 
+// The program bytes a compiled pattern holds in itself: most expressions written by hand
+// compile to fewer, and a compilation then allocates nothing for its program.
+inline constexpr size_t InlineProgramBytes = 512;
+
 struct CompiledPattern {
-    std::unique_ptr<uint8_t[]> Bytes;  // byte 0 is ProgramMagic
+    // The program, byte 0 ProgramMagic: in InlineProgram, or in OwnedProgram when it
+    // outgrew it.
+    const uint8_t* Bytes = nullptr;
+    std::unique_ptr<uint8_t[]> OwnedProgram;
+    std::array<uint8_t, InlineProgramBytes> InlineProgram;
     int32_t Size = 0;
     int32_t Groups = 0;            // capture groups in the program
     bool EmptyLoopPasses = false;  // a loop body can match the empty string (extended)
@@ -169,13 +178,11 @@ struct CompiledPattern {
     // keeps for the last pattern it searched with.
     uint64_t Identity = 0;
 
-    const uint8_t* Program() const { return Bytes.get(); }
-    const uint8_t* At(uint32_t offset) const { return Bytes.get() + offset; }
-    uint32_t OffsetOf(const uint8_t* node) const {
-        return static_cast<uint32_t>(node - Bytes.get());
-    }
+    const uint8_t* Program() const { return Bytes; }
+    const uint8_t* At(uint32_t offset) const { return Bytes + offset; }
+    uint32_t OffsetOf(const uint8_t* node) const { return static_cast<uint32_t>(node - Bytes); }
     std::string_view ProgramBytes() const {
-        return {reinterpret_cast<const char*>(Bytes.get()), static_cast<size_t>(Size)};
+        return {reinterpret_cast<const char*>(Bytes), static_cast<size_t>(Size)};
     }
     // Whether a pass of a loop can consume nothing, so that the matcher must remember
     // where each loop's last pass ended: a back-reference to an empty capture can, and

@@ -163,10 +163,12 @@ constexpr size_t ProgramBytesBase = 192;
 // for whatever reason: the two passes then say why (or resolve what one pass cannot,
 // a name referred to before its group), as they alone decide errors.
 bool CompileInOnePass(std::string_view text, CompiledPattern& out, int64_t sizeMax, int& flags) {
-    Emitter emitter(sizeMax, ProgramBytesBase + ProgramBytesPerExpressionByte * text.size());
+    Emitter emitter(sizeMax, out.InlineProgram,
+                    ProgramBytesBase + ProgramBytesPerExpressionByte * text.size());
     if (RunPass(text, out, emitter, nullptr, flags)) return false;
     out.Size = emitter.Size();
-    out.Bytes = emitter.TakeProgram();
+    out.OwnedProgram = emitter.TakeProgram();
+    out.Bytes = out.OwnedProgram != nullptr ? out.OwnedProgram.get() : out.InlineProgram.data();
     return true;
 }
 
@@ -177,8 +179,13 @@ EngineError CompileInTwoPasses(std::string_view text, CompiledPattern& out, int6
     Emitter sizing(sizeMax);
     if (EngineError error = RunPass(text, out, sizing, nullptr, flags)) return error;
     out.Size = sizing.Size();
-    out.Bytes = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(out.Size));
-    Emitter writing({out.Bytes.get(), static_cast<size_t>(out.Size)});
+    const auto size = static_cast<size_t>(out.Size);
+    out.OwnedProgram =
+        size > out.InlineProgram.size() ? std::make_unique_for_overwrite<uint8_t[]>(size) : nullptr;
+    uint8_t* program =
+        out.OwnedProgram != nullptr ? out.OwnedProgram.get() : out.InlineProgram.data();
+    out.Bytes = program;
+    Emitter writing({program, size});
     if (EngineError error = RunPass(text, out, writing, nullptr, flags)) return error;
     assert(writing.Size() == out.Size && "sizing and writing passes disagree");
     return {};

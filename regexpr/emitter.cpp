@@ -23,12 +23,18 @@ void Emitter::TooBig() {
     throw CompileStop{ErrorCode::ProgramTooBig};
 }
 
-Emitter::Emitter(int64_t sizeMax, size_t capacity) : SizeMax(sizeMax) {
-    capacity =
-        std::max<size_t>(1, std::min(capacity, static_cast<size_t>(std::max<int64_t>(sizeMax, 1))));
-    Owned = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+Emitter::Emitter(int64_t sizeMax, std::span<uint8_t> room, size_t capacity)
+    : SizeMax(sizeMax), Growing(true) {
+    const auto most = static_cast<size_t>(std::max<int64_t>(sizeMax, 1));
+    OwnCapacity = std::max<size_t>(1, std::min(capacity, most));
+    if (!room.empty()) {
+        Data = room.data();
+        Capacity = static_cast<int32_t>(std::min(room.size(), most));
+        return;
+    }
+    Owned = std::make_unique_for_overwrite<uint8_t[]>(OwnCapacity);
     Data = Owned.get();
-    Capacity = static_cast<int32_t>(capacity);
+    Capacity = static_cast<int32_t>(OwnCapacity);
 }
 
 uint8_t* Emitter::ClaimBeyond(int64_t bytes) {
@@ -47,10 +53,11 @@ uint8_t* Emitter::ClaimBeyond(int64_t bytes) {
 
 void Emitter::Grow(int64_t needed) {
     if (needed > SizeMax) TooBig();
-    const auto capacity = static_cast<size_t>(
-        std::min(SizeMax, std::max(needed, 2 * static_cast<int64_t>(Capacity))));
+    const auto capacity = static_cast<size_t>(std::min(
+        SizeMax,
+        std::max({needed, 2 * static_cast<int64_t>(Capacity), static_cast<int64_t>(OwnCapacity)})));
     auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-    std::memcpy(grown.get(), Owned.get(), static_cast<size_t>(Used));
+    std::memcpy(grown.get(), Data, static_cast<size_t>(Used));
     Owned = std::move(grown);
     Data = Owned.get();
     Capacity = static_cast<int32_t>(capacity);
@@ -58,7 +65,7 @@ void Emitter::Grow(int64_t needed) {
 
 std::unique_ptr<uint8_t[]> Emitter::TakeProgram() {
     const auto size = static_cast<size_t>(Used);
-    if (static_cast<size_t>(Capacity) - size > SpareBytesKept) {
+    if (Owned != nullptr && static_cast<size_t>(Capacity) - size > SpareBytesKept) {
         auto exact = std::make_unique_for_overwrite<uint8_t[]>(size);
         std::memcpy(exact.get(), Owned.get(), size);
         Owned = std::move(exact);
