@@ -207,8 +207,19 @@ constexpr auto CensusClasses = [] {
     return classes;
 }();
 
+// The opcodes the census looks for: a program that holds none needs no scan.
+constexpr OpcodeSet CensusOpcodes = [] {
+    OpcodeSet set{};
+    for (int op = 0; op < 256; ++op) {
+        if (CensusClasses[static_cast<size_t>(op)] != CensusClass::Other)
+            set[static_cast<size_t>(op) / 64] |= uint64_t{1} << (op % 64);
+    }
+    return set;
+}();
+
 NodeCensus TakeCensus(const CompiledPattern& pattern) {
     NodeCensus census;
+    if (!SharesOpcode(pattern.Opcodes, CensusOpcodes)) return census;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
         switch (CensusClasses[OpOf(node)]) {

@@ -124,6 +124,9 @@ struct CompiledPattern {
     std::unique_ptr<uint8_t[]> OwnedProgram;
     std::array<uint8_t, InlineProgramBytes> InlineProgram;
     int32_t Size = 0;
+    // The opcodes the program may hold: every one it holds, and perhaps a few a node
+    // held before its form changed.
+    program::OpcodeSet Opcodes{};
     int32_t Groups = 0;            // capture groups in the program
     bool EmptyLoopPasses = false;  // a loop body can match the empty string (extended)
     bool Utf8 = false;             // searches step over UTF-8 characters, never into one

@@ -167,6 +167,7 @@ bool CompileInOnePass(std::string_view text, CompiledPattern& out, int64_t sizeM
                     ProgramBytesBase + ProgramBytesPerExpressionByte * text.size());
     if (RunPass(text, out, emitter, nullptr, flags)) return false;
     out.Size = emitter.Size();
+    out.Opcodes = emitter.Opcodes();
     out.OwnedProgram = emitter.TakeProgram();
     out.Bytes = out.OwnedProgram != nullptr ? out.OwnedProgram.get() : out.InlineProgram.data();
     return true;
@@ -188,6 +189,7 @@ EngineError CompileInTwoPasses(std::string_view text, CompiledPattern& out, int6
     Emitter writing({program, size});
     if (EngineError error = RunPass(text, out, writing, nullptr, flags)) return error;
     assert(writing.Size() == out.Size && "sizing and writing passes disagree");
+    out.Opcodes = writing.Opcodes();
     return {};
 }
 

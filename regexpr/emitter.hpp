@@ -48,9 +48,13 @@ class Emitter {
     std::unique_ptr<uint8_t[]> TakeProgram();
     // Bytes counted or written so far: the offset of the next byte.
     int32_t Size() const { return Used; }
+    // Every opcode a node was appended or inserted with, or rewritten to: the program
+    // holds no other (a rewritten node's first opcode stays in the set).
+    const program::OpcodeSet& Opcodes() const { return WrittenOpcodes; }
 
     Node AppendNode(uint8_t opcode) {
         const Node node = Used;
+        program::AddOpcode(WrittenOpcodes, opcode);
         if (uint8_t* out = Claim(program::NodeHeaderSize)) {
             out[0] = opcode;
             program::SetLink(out, 0);
@@ -60,6 +64,7 @@ class Emitter {
     // A node with a two-byte number operand: a wide group node or back-reference.
     Node AppendNumberNode(uint8_t opcode, int32_t number) {
         const Node node = Used;
+        program::AddOpcode(WrittenOpcodes, opcode);
         if (uint8_t* out = Claim(program::NodeHeaderSize + 2)) {
             out[0] = opcode;
             program::SetLink(out, 0);
@@ -71,6 +76,7 @@ class Emitter {
     // A node whose operand is `text` and the 0 byte that ends it: a literal.
     Node AppendTextNode(uint8_t opcode, std::span<const uint8_t> text) {
         const Node node = Used;
+        program::AddOpcode(WrittenOpcodes, opcode);
         const int64_t size = program::NodeHeaderSize + static_cast<int64_t>(text.size()) + 1;
         if (uint8_t* out = Claim(size)) {
             out[0] = opcode;
@@ -94,6 +100,7 @@ class Emitter {
     // that the operand is cleared by stores of a size known where the call stands.
     void InsertNode(uint8_t opcode, Node at, int32_t size) {
         const Node end = Used;
+        program::AddOpcode(WrittenOpcodes, opcode);
         if (Claim(size) == nullptr) return;
         uint8_t* node = At(at);
         std::memmove(node + size, node, static_cast<size_t>(end - at));
@@ -101,6 +108,7 @@ class Emitter {
         std::memset(node + 1, 0, static_cast<size_t>(size - 1));
     }
     void SetOpcode(Node node, uint8_t opcode) {
+        program::AddOpcode(WrittenOpcodes, opcode);
         if (!IsSizing()) At(node)[0] = opcode;
     }
     void SetBracesBounds(Node node, int32_t min, int32_t max) {
@@ -162,6 +170,7 @@ class Emitter {
     int64_t SizeMax = program::ProgramSizeMax;
     bool Growing = false;
     size_t OwnCapacity = 0;  // the least room of the emitter's own buffer
+    program::OpcodeSet WrittenOpcodes{};
 };
 
 }  // namespace regexpr::detail

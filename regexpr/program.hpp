@@ -242,6 +242,15 @@ inline constexpr int LOOKAROUND = 16;   // a look-around: a quantifier takes it 
 // A set of characters: bit c % 8 of byte c / 8 marks character c.
 using CharSet = std::array<uint8_t, 32>;
 
+// A set of opcodes, opcode 64w + b at bit b of word w.
+using OpcodeSet = std::array<uint64_t, 4>;
+inline void AddOpcode(OpcodeSet& set, uint8_t op) {
+    set[op >> 6] |= uint64_t{1} << (op & 63);
+}
+constexpr bool SharesOpcode(const OpcodeSet& a, const OpcodeSet& b) {
+    return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
+}
+
 // A set as four words, character 64w + b at bit b of word w on the little-endian
 // targets this builds for, so that sets are joined,
 // compared and counted a word at a time rather than a character at a time.
