@@ -3,6 +3,7 @@
 // simple repeat, the captured leading run and the failure memo's rows.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 #include <span>
 #include <vector>
