@@ -4,7 +4,6 @@
 // non-capturing; nothing is exported. One
 // Pattern per expression and one SearchCache per searcher; every search walks the
 // subject in place, as FindAll does.
-#include <regex>
 #include <string>
 
 #include "engine.hpp"
@@ -19,14 +18,23 @@ class PatternSearcher : public Searcher {
     PatternSearcher(const PeerPattern& pattern, regexpr::Dialect syntax)
         : Engine(TextFor(pattern, syntax), OptionsOf(pattern, syntax)) {}
 
+    // Whether `text` refers back to a group: a backslash that no backslash escapes,
+    // followed by a digit from 1 to 9.
+    static bool RefersBack(std::string_view text) {
+        for (size_t i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != '\\') continue;
+            if (text[i + 1] >= '1' && text[i + 1] <= '9') return true;
+            ++i;  // the escaped character
+        }
+        return false;
+    }
+
     // The extended dialect gets the expression with its groups non-capturing: the
-    // form someone who writes PCRE2 would give it when only the match counts. (Run
-    // once per searcher, so std::regex's cost here is of no account.)
+    // form someone who writes PCRE2 would give it when only the match counts. The
+    // compile rows time it with the compilation, so it is a plain scan.
     static std::string TextFor(const PeerPattern& pattern, regexpr::Dialect syntax) {
         // An expression with back-references keeps its groups.
-        const bool references =
-            std::regex_search(pattern.Text, std::regex(R"((^|[^\\])(\\\\)*\\[1-9])"));
-        if (syntax != regexpr::Dialect::Extended || references) return pattern.Text;
+        if (syntax != regexpr::Dialect::Extended || RefersBack(pattern.Text)) return pattern.Text;
         std::string out;
         bool inBrackets = false;
         for (size_t i = 0; i < pattern.Text.size(); ++i) {
