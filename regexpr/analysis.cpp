@@ -176,19 +176,23 @@ constexpr int64_t Utf8CharBytesMax = 4;
 // What one linear scan of the program finds: nodes lie one after another, each operand
 // inside its node, so the scan meets every node once.
 struct NodeCensus {
-    std::vector<LoopNode> Loops;  // the LOOPBACK nodes in program order, with no exits yet
     int64_t LookBehindReach = 0;  // the sum of every look-behind alternative's width
     bool HasSubmatch = false;     // a look-around or atomic group
     bool HasBackReference = false;
 };
 
-// The loops a census lists make room for this many at the first, rather than grow by
-// one, two and four: few expressions hold more loops.
-constexpr size_t CensusReserved = 8;
-
-void AddLoop(std::vector<LoopNode>& loops, int32_t at) {
-    if (loops.empty()) loops.reserve(CensusReserved);
-    loops.push_back({static_cast<uint32_t>(at), 0});
+// The LOOPBACK node at `at`, with no exit yet, after the `count` loops the pattern lists:
+// in the pattern itself while they fit, all on the heap from the first that does not.
+void AddLoop(CompiledPattern& pattern, size_t& count, int32_t at) {
+    const LoopNode loop{static_cast<uint32_t>(at), 0};
+    if (count < pattern.InlineLoops.size()) {
+        pattern.InlineLoops[count++] = loop;
+        return;
+    }
+    if (count == pattern.InlineLoops.size())
+        pattern.OwnedLoops.assign(pattern.InlineLoops.begin(), pattern.InlineLoops.end());
+    pattern.OwnedLoops.push_back(loop);
+    ++count;
 }
 
 // What the census notes of each opcode, by one lookup per node rather than a test for
@@ -217,16 +221,19 @@ constexpr OpcodeSet CensusOpcodes = [] {
     return set;
 }();
 
-NodeCensus TakeCensus(const CompiledPattern& pattern) {
+// Lists the loops in the pattern as it goes, and leaves Loops viewing them.
+NodeCensus TakeCensus(CompiledPattern& pattern) {
     NodeCensus census;
+    pattern.Loops = {};
     if (!SharesOpcode(pattern.Opcodes, CensusOpcodes)) return census;
+    size_t loops = 0;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
         switch (CensusClasses[OpOf(node)]) {
             case CensusClass::Other:
                 break;
             case CensusClass::Loop:
-                AddLoop(census.Loops, at);
+                AddLoop(pattern, loops, at);
                 break;
             case CensusClass::StepBack:
                 census.LookBehindReach += StepBackLength(node);
@@ -242,6 +249,11 @@ NodeCensus TakeCensus(const CompiledPattern& pattern) {
                 break;
         }
         at += NodeSpan(node);
+    }
+    if (loops <= pattern.InlineLoops.size()) {
+        pattern.Loops = std::span(pattern.InlineLoops.data(), loops);
+    } else {
+        pattern.Loops = pattern.OwnedLoops;
     }
     return census;
 }
@@ -267,7 +279,7 @@ std::vector<uint32_t> FindCapturingSubmatches(const CompiledPattern& pattern) {
 
 // Up to this many loops are looked up among all of them, where more are found through
 // a sorted table: the most that most expressions hold.
-constexpr size_t FewLoops = CensusReserved;
+constexpr size_t FewLoops = InlineLoopsMax;
 
 // Where each loop goes on after a pass of its body that consumed nothing, in the
 // extended dialect, as PCRE2 does: out of the loop, by the branch of its choice that
@@ -277,7 +289,11 @@ constexpr size_t FewLoops = CensusReserved;
 // LoopNode::Exit; 0 where a loop has none, and everywhere in the classic dialect, whose
 // rule is that such a pass fails.
 void FindLoopExits(CompiledPattern& pattern) {
-    std::vector<LoopNode>& loops = pattern.Loops;
+    // The census's own lists, which Loops views.
+    const std::span<LoopNode> loops =
+        pattern.Loops.size() <= pattern.InlineLoops.size()
+            ? std::span(pattern.InlineLoops.data(), pattern.Loops.size())
+            : std::span(pattern.OwnedLoops);
     if (loops.empty() || pattern.Settings.Syntax != Dialect::Extended) return;
     // Each loop by the node it leads back to, so that a chain finds its loops by lookup:
     // braces over a group make tens of thousands of both. A few loops are looked up
@@ -337,7 +353,6 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     }
     NodeCensus census = TakeCensus(pattern);
     pattern.Memoizable = !census.HasBackReference && !pattern.EmptyLoopPasses;
-    pattern.Loops = std::move(census.Loops);
     FindLoopExits(pattern);
     pattern.LookBehindReach = census.LookBehindReach;
     if (census.HasSubmatch) pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,6 +118,10 @@ struct BacktrackTables {
 // compile to fewer, and a compilation then allocates nothing for its program.
 inline constexpr size_t InlineProgramBytes = 512;
 
+// The loops a compiled pattern lists in itself: few expressions hold more, and a
+// compilation then allocates nothing for them.
+inline constexpr size_t InlineLoopsMax = 8;
+
 struct CompiledPattern {
     // The program, byte 0 ProgramMagic: in InlineProgram, or in OwnedProgram when it
     // outgrew it.
@@ -138,8 +143,12 @@ struct CompiledPattern {
     CompileSettings Settings;
     std::array<uint8_t, 256> FlipTable;  // Settings.CaseFlip applied to every byte
 
-    SearchPlan Plan;              // where a search tries positions
-    std::vector<LoopNode> Loops;  // sorted by offset
+    SearchPlan Plan;  // where a search tries positions
+    // The LOOPBACK nodes, sorted by offset: in InlineLoops while they fit, as most
+    // expressions' do, else in OwnedLoops.
+    std::span<const LoopNode> Loops;
+    std::array<LoopNode, InlineLoopsMax> InlineLoops;
+    std::vector<LoopNode> OwnedLoops;
     // No back-reference and no loop body that can match the empty string: the failure
     // memo may record the program (memo_rows.hpp), and no loop needs to remember where
     // its last pass ended.
