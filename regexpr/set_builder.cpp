@@ -22,14 +22,6 @@ struct KnownMembers {
     std::string_view Text;
     CharSet Map;
 };
-constexpr CharSet MapOfText(std::string_view text) {
-    CharSet map{};
-    for (const char c : text) {
-        const auto byte = static_cast<uint8_t>(c);
-        map[byte >> 3] = static_cast<uint8_t>(map[byte >> 3] | (1u << (byte & 7)));
-    }
-    return map;
-}
 constexpr std::array<KnownMembers, 5> KnownMaps{{
     {ExtendedWordChars, MapOfText(ExtendedWordChars)},
     {ExtendedSpaceChars, MapOfText(ExtendedSpaceChars)},
@@ -37,6 +29,7 @@ constexpr std::array<KnownMembers, 5> KnownMaps{{
     {DefaultSpaceChars, MapOfText(DefaultSpaceChars)},
     {"0123456789", MapOfText("0123456789")},
 }};
+}  // namespace
 
 CharSet MapOfMembers(std::string_view text) {
     for (const KnownMembers& known : KnownMaps) {
@@ -44,7 +37,6 @@ CharSet MapOfMembers(std::string_view text) {
     }
     return MapOfText(text);
 }
-}  // namespace
 
 Node SetBuilder::Begin(Emitter& emitter, uint8_t kind) {
     Negated = kind == SETOUT || kind == SETOUTCI;

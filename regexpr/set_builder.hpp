@@ -16,6 +16,20 @@ namespace regexpr::detail {
 // a 64-bit word at a time; returns how many of them were not marked before.
 int32_t MarkRange(program::CharSet& map, int first, int last);
 
+// The map of the characters of `text` (bit c % 8 of byte c / 8 marks c).
+constexpr program::CharSet MapOfText(std::string_view text) {
+    program::CharSet map{};
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        map[byte >> 3] = static_cast<uint8_t>(map[byte >> 3] | (1u << (byte & 7)));
+    }
+    return map;
+}
+
+// The same, taken from maps made once when `text` is the default members of a class
+// escape in either dialect.
+program::CharSet MapOfMembers(std::string_view text);
+
 // One set at a time: Begin, the members, Finish. Members are collected alike in both
 // passes, so both choose the same form and size.
 class SetBuilder {
