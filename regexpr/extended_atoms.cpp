@@ -574,22 +574,6 @@ void Parser::CheckReferences() {
     }
 }
 
-// A class escape (\d \D \w \W \s \S \h \H \v \V), \N or the dot (N), or C: any byte.
-Node Parser::EmitClassEscape(uint8_t letter) {
-    if (letter == 'C') return Emit.AppendNode(ANYCHAR);
-    if (letter == 'd') return Emit.AppendNode(DIGIT);
-    if (letter == 'D') return Emit.AppendNode(NONDIGIT);
-    const bool negated = letter == 'N' || (letter >= 'A' && letter <= 'Z');
-    const Node node = Set.Begin(Emit, negated ? SETOUT : SETIN);
-    if (letter == 'N') {
-        Set.AddChar('\n');
-    } else {
-        Set.AddMap(*ClassEscapeMembers(static_cast<uint8_t>(letter | 0x20)));
-    }
-    Set.Finish(Emit);
-    return node;
-}
-
 // A literal run: up to the next metacharacter, a { that starts no quantifier
 // included; under modifier x, up to white space or a comment.
 Node Parser::ParseExtendedLiteralRun(int& flags) {

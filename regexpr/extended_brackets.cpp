@@ -1,5 +1,6 @@
-// regexpr/extended_brackets.cpp: the extended dialect's bracket expressions: members, ranges,
-// class escapes and their negations, POSIX classes, \b as backspace, \Q...\E.
+// regexpr/extended_brackets.cpp: the extended dialect's sets in byte mode: the class escapes
+// outside brackets, and bracket expressions with their members, ranges, class escapes and
+// their negations, POSIX classes, \b as backspace, \Q...\E.
 #include <array>
 #include <optional>
 #include <string_view>
@@ -53,6 +54,21 @@ std::string_view PosixClassRanges(std::string_view name) {
         if (entry.Name == name) return entry.Ranges;
     }
     throw CompileStop{ErrorCode::UnknownPosixClass};
+}
+
+// A class escape (\d \D \w \W \s \S \h \H \v \V), \N or the dot (N), or C: any byte.
+Node Parser::EmitClassEscape(uint8_t letter) {
+    if (letter == 'C') return Emit.AppendNode(ANYCHAR);
+    if (letter == 'd') return Emit.AppendNode(DIGIT);
+    if (letter == 'D') return Emit.AppendNode(NONDIGIT);
+    const bool negated = letter == 'N' || (letter >= 'A' && letter <= 'Z');
+    const uint8_t kind = negated ? SETOUT : SETIN;
+    if (letter != 'N')
+        return Set.EmitMap(Emit, kind, *ClassEscapeMembers(static_cast<uint8_t>(letter | 0x20)));
+    const Node node = Set.Begin(Emit, kind);
+    Set.AddChar('\n');
+    Set.Finish(Emit);
+    return node;
 }
 
 // A bracket expression, Pos just after its [.

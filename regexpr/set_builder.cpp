@@ -29,11 +29,24 @@ constexpr std::array<KnownMembers, 5> KnownMaps{{
     {DefaultSpaceChars, MapOfText(DefaultSpaceChars)},
     {"0123456789", MapOfText("0123456789")},
 }};
+
+// Whether `map` has more than `count` members: counts no further than that.
+bool MoreMembersThan(const CharSet& map, int32_t count) {
+    for (uint64_t word : WordsOf(map)) {
+        for (; word != 0; word &= word - 1) {
+            if (--count < 0) return true;
+        }
+    }
+    return false;
+}
 }  // namespace
 
 CharSet MapOfMembers(std::string_view text) {
     for (const KnownMembers& known : KnownMaps) {
-        if (text == known.Text) return known.Map;
+        // The defaults are passed as the very views compared here, seldom as copies.
+        if (text.size() == known.Text.size() &&
+            (text.data() == known.Text.data() || text == known.Text))
+            return known.Map;
     }
     return MapOfText(text);
 }
@@ -153,6 +166,27 @@ void SetBuilder::Finish(Emitter& emitter) {
     }
     emitter.SetOpcode(SetNode, BITSET);
     emitter.AppendBytes(Bits);
+}
+
+// A map of more members than a list holds is written as it stands, with no members
+// collected; the rest take the common way, which alone knows how to list and fold them.
+Node SetBuilder::EmitMap(Emitter& emitter, uint8_t kind, const program::CharSet& map) {
+    CharSet members = map;
+    if (!NulIsMember) members[0] = static_cast<uint8_t>(members[0] & ~1u);
+    const bool negated = kind == SETOUT || kind == SETOUTCI;
+    const bool caseless = kind == SETINCI || kind == SETOUTCI;
+    if (caseless || !MoreMembersThan(members, SmallSetMembersMax)) {
+        const Node node = Begin(emitter, kind);
+        AddMap(members);
+        Finish(emitter);
+        return node;
+    }
+    const Node node = emitter.AppendNode(BITSET);
+    if (negated) {
+        for (uint8_t& byte : members) byte = static_cast<uint8_t>(~byte);
+    }
+    emitter.AppendBytes(members);
+    return node;
 }
 
 }  // namespace regexpr::detail

@@ -58,6 +58,9 @@ class SetBuilder {
     // of its runs adds.
     void AddMap(const program::CharSet& map);
     void Finish(Emitter& emitter);
+    // The whole set of `kind` at once, with the members of `map`: what Begin, AddMap and
+    // Finish write, for a class escape outside brackets.
+    Node EmitMap(Emitter& emitter, uint8_t kind, const program::CharSet& map);
 
     // The last item, while a '-' after it would make a range.
     bool RangeOpen() const { return OpenRange; }
