@@ -120,10 +120,9 @@ Node Parser::ParseExtendedBrackets() {
     return node;
 }
 
-// One member at Pos: a character, or an escape. A class escape adds its members
-// itself and sets `isClass`.
-uint8_t Parser::ReadBracketChar(bool& isClass) {
-    if (*Pos != '\\') return *Pos++;
+// An escape as a member, Pos on its backslash. A class escape adds its members itself
+// and sets `isClass`.
+uint8_t Parser::ReadBracketEscape(bool& isClass) {
     const uint8_t e = *++Pos;
     if (e == 0) Fail(ErrorCode::TrailingBackslashInBrackets);
     if (AddBracketClassEscape(e)) {

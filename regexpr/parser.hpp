@@ -180,7 +180,12 @@ class Parser {
     std::optional<PosixClassName> ReadPosixClassName() const;
     void AddPosixClass();
     void AddComplement(program::CharSet in);
-    uint8_t ReadBracketChar(bool& isClass);
+    // One member at Pos: a character, or an escape. Inline, as most members are
+    // characters.
+    uint8_t ReadBracketChar(bool& isClass) {
+        return *Pos != '\\' ? *Pos++ : ReadBracketEscape(isClass);
+    }
+    uint8_t ReadBracketEscape(bool& isClass);
 
     // utf8_atoms.cpp: the items of UTF-8 mode.
     bool Utf8() const { return (Modifiers & ModifierBitU) != 0; }
