@@ -146,19 +146,12 @@ void SetBuilder::Finish(Emitter& emitter) {
     // An empty list would read as the member 0: where 0 can be a member, the empty set
     // is a map.
     if (Count <= SmallSetMembersMax && (Count > 0 || !NulIsMember)) {
-        std::array<uint8_t, SmallSetSize> members{};
-        int written = emitter.IsSizing() ? SmallSetSize : 0;  // the sizing pass only counts
-        if (written == 0 && Count > 0) {
-            // The members lie between Low and High: only their words are read.
-            const CharSetWords words = WordsOf(Bits);
-            for (int w = Low / 64; w <= High / 64; ++w) {
-                for (uint64_t bits = words[static_cast<size_t>(w)];
-                     bits != 0 && written < SmallSetSize; bits &= bits - 1)
-                    members[written++] = static_cast<uint8_t>(64 * w + std::countr_zero(bits));
-            }
-        }
-        while (written < SmallSetSize) members[written++] = High;
-        emitter.AppendBytes(members);
+        // The members in order, the last repeated to fill the list; an empty set repeats
+        // High, which is then 0.
+        static_assert(SmallSetMembersMax == 3 && SmallSetSize == 3);
+        const uint8_t first = Count > 0 ? Low : High;
+        const uint8_t second = Count == SmallSetMembersMax ? MemberAfter(Low) : High;
+        emitter.AppendBytes(std::array<uint8_t, SmallSetSize>{first, second, High});
         return;
     }
     if (Negated && !emitter.IsSizing()) {
@@ -170,6 +163,14 @@ void SetBuilder::Finish(Emitter& emitter) {
 
 // A map of more members than a list holds is written as it stands, with no members
 // collected; the rest take the common way, which alone knows how to list and fold them.
+uint8_t SetBuilder::MemberAfter(uint8_t c) const {
+    const CharSetWords words = WordsOf(Bits);
+    size_t w = c / 64;
+    uint64_t bits = words[w] & (~uint64_t{1} << (c % 64));  // the members above c
+    while (bits == 0) bits = words[++w];
+    return static_cast<uint8_t>(64 * w + static_cast<size_t>(std::countr_zero(bits)));
+}
+
 Node SetBuilder::EmitMap(Emitter& emitter, uint8_t kind, const program::CharSet& map) {
     CharSet members = map;
     if (!NulIsMember) members[0] = static_cast<uint8_t>(members[0] & ~1u);

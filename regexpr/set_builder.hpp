@@ -67,6 +67,8 @@ class SetBuilder {
     uint8_t RangeStart() const { return RangeFirst; }
 
   private:
+    // The smallest member above `c`, which must have one.
+    uint8_t MemberAfter(uint8_t c) const;
     void Mark(uint8_t c) {
         if (program::BitmapHas(Bits.data(), c)) return;
         ++Count;
