@@ -158,10 +158,12 @@ class Parser {
     char32_t DecodeExtendedCodePoint();
     int BackReferenceFlags() const;
     uint32_t ReadNumberInBraces(int base, uint32_t limit);
-    // Skips what the extended dialect ignores between items. Only a backslash or modifier
-    // x can start such text: that test is inline, as it runs around every piece.
+    // Skips what the extended dialect ignores between items. Only \Q, \E or modifier x
+    // can start such text: that test is inline, as it runs around every piece.
     void SkipIgnored() {
-        if (Extended() && (*Pos == '\\' || (Modifiers & ModifierBitX))) SkipIgnoredText();
+        if (Extended() &&
+            ((Pos[0] == '\\' && (Pos[1] == 'Q' || Pos[1] == 'E')) || (Modifiers & ModifierBitX)))
+            SkipIgnoredText();
     }
     void SkipIgnoredText();
     const uint8_t* AfterFreeSpace(const uint8_t* p) const;
