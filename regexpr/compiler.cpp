@@ -408,7 +408,8 @@ void Parser::ApplyQuantifier(uint8_t op, Node atom, bool simple, int& flags) {
         Emit.LinkTail(atom, again);
         Emit.LinkTail(Emit.AppendNode(LOOPBACK), atom);
         Emit.LinkTail(again, Emit.AppendNode(ALTERNATIVE));
-        Emit.LinkTail(atom, Emit.AppendNode(EMPTY));
+        // The atom's chain ends in `again`'s: linked from there, the walk is shorter.
+        Emit.LinkTail(again, Emit.AppendNode(EMPTY));
     } else {
         flags = 0;
         Emit.InsertNode(ALTERNATIVE, atom, NodeHeaderSize);

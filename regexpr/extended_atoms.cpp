@@ -1,6 +1,6 @@
-// regexpr/extended_atoms.cpp: the extended dialect's atoms, with PCRE2's meanings: the dot
-// and anchors, groups of every kind, escapes, literal runs, \Q...\E, and the free
-// spacing of modifier x.
+// regexpr/extended_atoms.cpp: the extended dialect's pieces and atoms, with PCRE2's meanings: the
+// dot and anchors, groups of every kind, escapes, literal runs, \Q...\E, and the free spacing of
+// modifier x.
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -108,7 +108,35 @@ const uint8_t* Parser::AfterFreeSpace(const uint8_t* p) const {
     }
 }
 
-Node Parser::ParseExtendedAtom(int& flags) {
+// An atom and the quantifier after it, if any. Every item of a branch passes here, so an
+// atom without one goes no further.
+Node Parser::ParseExtendedPiece(int& flags) {
+    const AtomSource source{Pos, NextGroup, Quoting};
+    const Node atom = ParseExtendedAtom(flags);
+    SkipIgnored();
+    // A quoted quantifier is a character.
+    if (!Quoting && IsQuantifier(*Pos)) ApplyExtendedQuantifier(atom, source, flags);
+    return atom;
+}
+
+// Parses the atom of `source` once more, as a copy that numbers its groups as the
+// original did, and returns to where the parse stood.
+Node Parser::ReparseAtom(const AtomSource& source) {
+    const uint8_t* resume = Pos;
+    const int32_t nextGroup = NextGroup;
+    std::vector<CompileNote>* notes = Notes;
+    Pos = source.Text;
+    NextGroup = source.GroupsBefore;
+    Notes = nullptr;  // the original said what there is to say
+    int flags = 0;
+    const Node copy = ParseExtendedAtom(flags);
+    Pos = resume;
+    NextGroup = nextGroup;
+    Notes = notes;
+    return copy;
+}
+
+inline Node Parser::ParseExtendedAtom(int& flags) {
     flags = 0;
     AtomStart = Pos;
     if (Quoting) {
@@ -140,6 +168,8 @@ Node Parser::ParseExtendedAtom(int& flags) {
                                                   : EmitUtf8ClassEscape('N');
             return EmitClassEscape((Modifiers & ModifierBitS) ? 'C' : 'N');
         case '(':
+            // A group without a name, the common kind, goes straight to its body.
+            if (*Pos != '?' && *Pos != '*') return ParseCaptureGroup({}, flags);
             return ParseExtendedGroup(flags);
         case '[':
             flags = NONEMPTY | SINGLECHAR;
@@ -164,7 +194,7 @@ Node Parser::ParseExtendedAtom(int& flags) {
     }
 }
 
-// A group, Pos just after its (.
+// A group that a ? or * opens, Pos just after its (.
 Node Parser::ParseExtendedGroup(int& flags) {
     const uint8_t* open = Pos - 1;
     if (*Pos == '*') {
@@ -205,7 +235,6 @@ Node Parser::ParseExtendedGroup(int& flags) {
             Fail(ErrorCode::NonAtomicLookBehindUnsupported);
         Fail(ErrorCode::VerbUnsupported);
     }
-    if (*Pos != '?') return ParseCaptureGroup({}, flags);
     ++Pos;
     switch (*Pos) {
         case '=':
@@ -241,9 +270,9 @@ Node Parser::ParseExtendedGroup(int& flags) {
             if (Pos[1] == '=') {  // (?P=name), a back-reference
                 Pos += 2;
                 const uint8_t* at = Pos;
-                std::string name = ReadGroupName(')');
+                const std::string_view name = ReadGroupName(')');
                 flags = BackReferenceFlags();
-                return EmitBackReference(0, std::move(name), at);
+                return EmitBackReference(0, name, at);
             }
             break;
         case '<':
@@ -272,23 +301,23 @@ Node Parser::ParseExtendedGroup(int& flags) {
     Fail(code);
 }
 
-// A capture group, named or not, Pos at the start of its body.
-Node Parser::ParseCaptureGroup(std::string name, int& flags) {
-    const int32_t number = NextGroup;
-    if (!name.empty()) {
-        const auto same = std::find(Names.begin(), Names.end(), name);
-        // A copy made for braces names its group again, with the same number.
-        if (same != Names.end() && same - Names.begin() != number) {
-            Fail(ErrorCode::DuplicateGroupName);
-        }
-        if (Names.size() <= static_cast<size_t>(number))
-            Names.resize(static_cast<size_t>(number) + 1);
-        Names[static_cast<size_t>(number)] = std::move(name);
-    }
+// A capture group, Pos at the start of its body; `name` is empty when it has none.
+Node Parser::ParseCaptureGroup(std::string_view name, int& flags) {
+    if (!name.empty()) NameGroup(name);
     int groupFlags = 0;
     const Node node = ParseReg(GroupKind::Capture, groupFlags);
     flags = groupFlags & (NONEMPTY | STARSTART);
     return node;
+}
+
+// Gives the group about to open its name.
+void Parser::NameGroup(std::string_view name) {
+    const int32_t number = NextGroup;
+    const auto same = std::find(Names.begin(), Names.end(), name);
+    // A copy made for braces names its group again, with the same number.
+    if (same != Names.end() && same - Names.begin() != number) Fail(ErrorCode::DuplicateGroupName);
+    if (Names.size() <= static_cast<size_t>(number)) Names.resize(static_cast<size_t>(number) + 1);
+    Names[static_cast<size_t>(number)] = name;
 }
 
 // A look-around or an atomic group, Pos at the start of its body; `open` is its (.
@@ -367,14 +396,15 @@ Node Parser::ParseFlagGroup(int& flags) {
 }
 
 // A group name up to `terminator`, Pos on its first character; Pos ends after the
-// terminator.
-std::string Parser::ReadGroupName(uint8_t terminator) {
+// terminator. The name is a view of the expression, which outlives the parse.
+std::string_view Parser::ReadGroupName(uint8_t terminator) {
     const uint8_t* first = Pos;
     if (!IsNameStart(*Pos)) Fail(ErrorCode::BadGroupName);
     while (IsNameChar(*Pos)) ++Pos;
     if (*Pos != terminator)
         Fail(*Pos == 0 ? ErrorCode::MissingTerminator : ErrorCode::BadGroupName);
-    std::string name(reinterpret_cast<const char*>(first), static_cast<size_t>(Pos - first));
+    const std::string_view name(reinterpret_cast<const char*>(first),
+                                static_cast<size_t>(Pos - first));
     ++Pos;
     return name;
 }
@@ -486,11 +516,7 @@ Node Parser::ParseBackReferenceEscape(int& flags) {
     const bool braced = *Pos == '{';
     if (braced) ++Pos;
     int32_t group = 0;
-    std::string name;
-    if (braced && IsNameStart(*Pos)) {
-        name = ReadGroupName('}');
-        return EmitBackReference(0, std::move(name), at);
-    }
+    if (braced && IsNameStart(*Pos)) return EmitBackReference(0, ReadGroupName('}'), at);
     const uint8_t sign = *Pos;
     if (sign == '-' || sign == '+') ++Pos;
     group = readNumber();
@@ -510,7 +536,7 @@ Node Parser::ParseBackReferenceEscape(int& flags) {
 
 // A back-reference to group `group`, or to the group `name` names; both are checked
 // once the whole expression is parsed.
-Node Parser::EmitBackReference(int32_t group, std::string name, const uint8_t* at) {
+Node Parser::EmitBackReference(int32_t group, std::string_view name, const uint8_t* at) {
     if (!name.empty()) {
         // In one pass only the groups opened so far are known, the first names of the
         // whole list: a name found there has its number, one that is not stops the
@@ -523,7 +549,7 @@ Node Parser::EmitBackReference(int32_t group, std::string name, const uint8_t* a
             Fail(ErrorCode::MissingGroup);
         }
     }
-    References.push_back({group, std::move(name), static_cast<int32_t>(at - Begin)});
+    References.push_back({group, std::string(name), static_cast<int32_t>(at - Begin)});
     const uint8_t op = !Caseless() ? BACKREFWIDE : Utf8() ? BACKREFFOLD : BACKREFWIDECI;
     return Emit.AppendNumberNode(op, group);
 }
@@ -546,22 +572,6 @@ void Parser::CheckReferences() {
             Fail(ErrorCode::MissingGroup);
         }
     }
-}
-
-// A class escape (\d \D \w \W \s \S \h \H \v \V), \N or the dot (N), or C: any byte.
-Node Parser::EmitClassEscape(uint8_t letter) {
-    if (letter == 'C') return Emit.AppendNode(ANYCHAR);
-    if (letter == 'd') return Emit.AppendNode(DIGIT);
-    if (letter == 'D') return Emit.AppendNode(NONDIGIT);
-    const bool negated = letter == 'N' || (letter >= 'A' && letter <= 'Z');
-    const Node node = Set.Begin(Emit, negated ? SETOUT : SETIN);
-    if (letter == 'N') {
-        Set.AddChar('\n');
-    } else {
-        AddBracketClassEscape(static_cast<uint8_t>(letter | 0x20));
-    }
-    Set.Finish(Emit);
-    return node;
 }
 
 // A literal run: up to the next metacharacter, a { that starts no quantifier

@@ -1,6 +1,8 @@
-// regexpr/extended_brackets.cpp: the extended dialect's bracket expressions: members, ranges,
-// class escapes and their negations, POSIX classes, \b as backspace, \Q...\E.
+// regexpr/extended_brackets.cpp: the extended dialect's sets in byte mode: the class escapes
+// outside brackets, and bracket expressions with their members, ranges, class escapes and
+// their negations, POSIX classes, \b as backspace, \Q...\E.
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "regexpr/parser.hpp"
@@ -35,9 +37,11 @@ constexpr std::array<PosixClass, 14> PosixClasses{{
     {"ascii", std::string_view("\0\x7F", 2)},
 }};
 
-// The horizontal and vertical white space of \h and \v, as PCRE2 has them in bytes.
-constexpr std::string_view HorizontalSpace = "\t \xA0";
-constexpr std::string_view VerticalSpace = "\n\v\f\r\x85";
+// The members of \d, and the horizontal and vertical white space of \h and \v, as PCRE2
+// has them in bytes.
+constexpr CharSet DigitMap = MapOfText("0123456789");
+constexpr CharSet HorizontalSpaceMap = MapOfText("\t \xA0");
+constexpr CharSet VerticalSpaceMap = MapOfText("\n\v\f\r\x85");
 
 bool IsLower(uint8_t c) {
     return c >= 'a' && c <= 'z';
@@ -50,6 +54,21 @@ std::string_view PosixClassRanges(std::string_view name) {
         if (entry.Name == name) return entry.Ranges;
     }
     throw CompileStop{ErrorCode::UnknownPosixClass};
+}
+
+// A class escape (\d \D \w \W \s \S \h \H \v \V), \N or the dot (N), or C: any byte.
+Node Parser::EmitClassEscape(uint8_t letter) {
+    if (letter == 'C') return Emit.AppendNode(ANYCHAR);
+    if (letter == 'd') return Emit.AppendNode(DIGIT);
+    if (letter == 'D') return Emit.AppendNode(NONDIGIT);
+    const bool negated = letter == 'N' || (letter >= 'A' && letter <= 'Z');
+    const uint8_t kind = negated ? SETOUT : SETIN;
+    if (letter != 'N')
+        return Set.EmitMap(Emit, kind, *ClassEscapeMembers(static_cast<uint8_t>(letter | 0x20)));
+    const Node node = Set.Begin(Emit, kind);
+    Set.AddChar('\n');
+    Set.Finish(Emit);
+    return node;
 }
 
 // A bracket expression, Pos just after its [.
@@ -101,10 +120,9 @@ Node Parser::ParseExtendedBrackets() {
     return node;
 }
 
-// One member at Pos: a character, or an escape. A class escape adds its members
-// itself and sets `isClass`.
-uint8_t Parser::ReadBracketChar(bool& isClass) {
-    if (*Pos != '\\') return *Pos++;
+// An escape as a member, Pos on its backslash. A class escape adds its members itself
+// and sets `isClass`.
+uint8_t Parser::ReadBracketEscape(bool& isClass) {
     const uint8_t e = *++Pos;
     if (e == 0) Fail(ErrorCode::TrailingBackslashInBrackets);
     if (AddBracketClassEscape(e)) {
@@ -139,36 +157,33 @@ uint8_t Parser::ReadBracketChar(bool& isClass) {
 // Adds the members of the class escape `letter` (\d \w \s \h \v and their upper-case
 // negations) to the set; false for any other letter.
 bool Parser::AddBracketClassEscape(uint8_t letter) {
-    const uint8_t lower = static_cast<uint8_t>(letter | 0x20);
-    std::string_view members;
-    std::string_view digits = "0123456789";
+    const std::optional<CharSet> members = ClassEscapeMembers(static_cast<uint8_t>(letter | 0x20));
+    if (!members) return false;
+    if (IsLower(letter)) {
+        Set.AddMap(*members);
+    } else {
+        AddComplement(*members);
+    }
+    return true;
+}
+
+// The members of the class escape \d \w \s \h or \v by its lower-case letter; nothing
+// for any other letter.
+std::optional<CharSet> Parser::ClassEscapeMembers(uint8_t lower) const {
     switch (lower) {
         case 'd':
-            members = digits;
-            break;
+            return DigitMap;
         case 'w':
-            members = Settings.WordChars;
-            break;
+            return Previous.WordSet;  // made from Settings.WordChars
         case 's':
-            members = Settings.SpaceChars;
-            break;
+            return MapOfMembers(Settings.SpaceChars);
         case 'h':
-            members = HorizontalSpace;
-            break;
+            return HorizontalSpaceMap;
         case 'v':
-            members = VerticalSpace;
-            break;
+            return VerticalSpaceMap;
         default:
-            return false;
+            return std::nullopt;
     }
-    if (IsLower(letter)) {
-        Set.AddString(members);
-        return true;
-    }
-    CharSet in{};
-    for (const char c : members) BitmapSet(in.data(), static_cast<uint8_t>(c));
-    AddComplement(in);
-    return true;
 }
 
 // The characters outside `in`. Under i, as PCRE2 has it, the class is closed under

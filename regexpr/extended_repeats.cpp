@@ -23,19 +23,14 @@ constexpr int32_t QuantifierNumberMax = 65535;
 
 }  // namespace
 
-Node Parser::ParseExtendedPiece(int& flags) {
-    const uint8_t* atomText = Pos;
-    const int32_t groupsBefore = NextGroup;
-    const bool quoted = Quoting;
-    int atomFlags = 0;
-    const Node atom = ParseExtendedAtom(atomFlags);
-    flags = atomFlags;
-    SkipIgnored();
-    if (Quoting) return atom;  // a quoted quantifier is a character
+// The quantifier at Pos, when one stands there, over the atom just parsed at `atom`;
+// `flags` holds the atom's flags and ends with the piece's.
+void Parser::ApplyExtendedQuantifier(Node atom, const AtomSource& source, int& flags) {
+    const int atomFlags = flags;
     const uint8_t* quantifier = Pos;
     int32_t min = 0;
     int32_t max = 0;
-    if (!ReadQuantifier(min, max)) return atom;
+    if (!ReadQuantifier(min, max)) return;
     if (atomFlags & UNREPEATABLE) {
         Pos = quantifier;
         Fail(ErrorCode::QuantifierFollowsNothing);
@@ -57,8 +52,8 @@ Node Parser::ParseExtendedPiece(int& flags) {
     }
     // A copy is parsed as the original was: one quoted character, when it was one.
     const bool outerQuoting = Quoting;
-    Quoting = quoted;
-    ApplyExtendedRepeat(atom, atomText, groupsBefore, atomFlags, min, max, lazy);
+    Quoting = source.Quoted;
+    ApplyExtendedRepeat(atom, source, atomFlags, min, max, lazy);
     Quoting = outerQuoting;
     if (possessive) MakePossessive(atom);
     flags = STARSTART | ((min > 0 && (atomFlags & NONEMPTY)) ? NONEMPTY : 0);
@@ -68,7 +63,6 @@ Node Parser::ParseExtendedPiece(int& flags) {
         Pos = second;
         Fail(ErrorCode::QuantifierFollowsNothing);
     }
-    return atom;
 }
 
 // *, +, ? or braces at Pos: reads it and gives its bounds; false, Pos unmoved, when
@@ -135,9 +129,9 @@ int32_t Parser::ReadQuantifierNumber() {
     return value;
 }
 
-// The atom at `atom`, whose text starts at `atomText`, repeated min to max times.
-void Parser::ApplyExtendedRepeat(Node atom, const uint8_t* atomText, int32_t groupsBefore,
-                                 int atomFlags, int32_t min, int32_t max, bool lazy) {
+// The atom at `atom`, parsed from `source`, repeated min to max times.
+void Parser::ApplyExtendedRepeat(Node atom, const AtomSource& source, int atomFlags, int32_t min,
+                                 int32_t max, bool lazy) {
     if (!lazy && (atomFlags & SINGLECHAR)) {  // the classic nodes
         if (min == 0 && max == Unbounded) return Emit.InsertNode(STARSIMPLE, atom, NodeHeaderSize);
         if (min == 1 && max == Unbounded) return Emit.InsertNode(PLUSSIMPLE, atom, NodeHeaderSize);
@@ -155,7 +149,7 @@ void Parser::ApplyExtendedRepeat(Node atom, const uint8_t* atomText, int32_t gro
     // The copies the minimum needs, each linked after the one before.
     Node last = atom;
     auto appendCopy = [&] {
-        const Node copy = ReparseAtom(atomText, groupsBefore);
+        const Node copy = ReparseAtom(source);
         Emit.LinkTail(last, copy);
         last = copy;
         return copy;
@@ -224,23 +218,6 @@ void Parser::MakePossessive(Node piece) {
     const Node end = Emit.AppendNode(SUBMATCHEND);
     Emit.LinkTail(piece + NodeHeaderSize, end);
     Emit.LinkTail(piece, end);
-}
-
-// Parses the atom whose text starts at `text` once more, as a copy that numbers its
-// groups from `groups` as the original did, and returns to where the parse stood.
-Node Parser::ReparseAtom(const uint8_t* text, int32_t groups) {
-    const uint8_t* resume = Pos;
-    const int32_t nextGroup = NextGroup;
-    std::vector<CompileNote>* notes = Notes;
-    Pos = text;
-    NextGroup = groups;
-    Notes = nullptr;  // the original said what there is to say
-    int flags = 0;
-    const Node copy = ParseExtendedAtom(flags);
-    Pos = resume;
-    NextGroup = nextGroup;
-    Notes = notes;
-    return copy;
 }
 
 }  // namespace regexpr::detail

@@ -117,39 +117,53 @@ class Parser {
     bool ParseBraces(Node atom, int atomFlags, int& flags);
     int32_t ParseBraceNumber(const uint8_t* first, const uint8_t* last);
 
+    // What a copy of an atom is parsed from: where its text starts, the number its first
+    // group takes, and whether \Q...\E quoted it.
+    struct AtomSource {
+        const uint8_t* Text;
+        int32_t GroupsBefore;
+        bool Quoted;
+    };
+
     // extended_repeats.cpp: the extended dialect's quantifiers.
-    Node ParseExtendedPiece(int& flags);
+    void ApplyExtendedQuantifier(Node atom, const AtomSource& source, int& flags);
     bool ReadQuantifier(int32_t& min, int32_t& max);
     bool ReadBraces(int32_t& min, int32_t& max);
     int32_t ReadQuantifierNumber();
-    void ApplyExtendedRepeat(Node atom, const uint8_t* atomText, int32_t groupsBefore,
-                             int atomFlags, int32_t min, int32_t max, bool lazy);
+    void ApplyExtendedRepeat(Node atom, const AtomSource& source, int atomFlags, int32_t min,
+                             int32_t max, bool lazy);
     void ApplyLoop(uint8_t op, Node atom, int atomFlags, bool lazy);
     void ApplyLazyLoop(uint8_t op, Node atom);
     void MakePossessive(Node piece);
-    Node ReparseAtom(const uint8_t* text, int32_t groups);
 
-    // extended_atoms.cpp: the extended dialect's atoms, groups and escapes.
-    Node ParseExtendedAtom(int& flags);
+    // extended_atoms.cpp: the extended dialect's pieces, atoms, groups and escapes.
+    Node ParseExtendedPiece(int& flags);
+    // Inline, and defined where both its callers are: a piece without a quantifier is
+    // little more than its atom.
+    inline Node ParseExtendedAtom(int& flags);
+    Node ReparseAtom(const AtomSource& source);
     Node ParseExtendedGroup(int& flags);
-    Node ParseCaptureGroup(std::string name, int& flags);
+    Node ParseCaptureGroup(std::string_view name, int& flags);
+    void NameGroup(std::string_view name);
     Node ParseFlagGroup(int& flags);
     Node ParseSubmatchGroup(GroupKind kind, const uint8_t* open, int& flags);
     void MeasureLookBehind(Node assertion, const uint8_t* open);
-    std::string ReadGroupName(uint8_t terminator);
+    std::string_view ReadGroupName(uint8_t terminator);
     Node ParseExtendedEscape(int& flags);
     Node ParseBackReferenceEscape(int& flags);
-    Node EmitBackReference(int32_t group, std::string name, const uint8_t* at);
+    Node EmitBackReference(int32_t group, std::string_view name, const uint8_t* at);
     Node EmitClassEscape(uint8_t letter);
     Node ParseExtendedLiteralRun(int& flags);
     uint8_t DecodeExtendedChar();
     char32_t DecodeExtendedCodePoint();
     int BackReferenceFlags() const;
     uint32_t ReadNumberInBraces(int base, uint32_t limit);
-    // Skips what the extended dialect ignores between items. Only a backslash or modifier
-    // x can start such text: that test is inline, as it runs around every piece.
+    // Skips what the extended dialect ignores between items. Only \Q, \E or modifier x
+    // can start such text: that test is inline, as it runs around every piece.
     void SkipIgnored() {
-        if (Extended() && (*Pos == '\\' || (Modifiers & ModifierBitX))) SkipIgnoredText();
+        if (Extended() &&
+            ((Pos[0] == '\\' && (Pos[1] == 'Q' || Pos[1] == 'E')) || (Modifiers & ModifierBitX)))
+            SkipIgnoredText();
     }
     void SkipIgnoredText();
     const uint8_t* AfterFreeSpace(const uint8_t* p) const;
@@ -159,6 +173,7 @@ class Parser {
     // extended_brackets.cpp: the extended dialect's bracket expressions.
     Node ParseExtendedBrackets();
     bool AddBracketClassEscape(uint8_t letter);
+    std::optional<program::CharSet> ClassEscapeMembers(uint8_t lower) const;
     struct PosixClassName {
         std::string_view Name;
         bool Negated;
@@ -167,7 +182,12 @@ class Parser {
     std::optional<PosixClassName> ReadPosixClassName() const;
     void AddPosixClass();
     void AddComplement(program::CharSet in);
-    uint8_t ReadBracketChar(bool& isClass);
+    // One member at Pos: a character, or an escape. Inline, as most members are
+    // characters.
+    uint8_t ReadBracketChar(bool& isClass) {
+        return *Pos != '\\' ? *Pos++ : ReadBracketEscape(isClass);
+    }
+    uint8_t ReadBracketEscape(bool& isClass);
 
     // utf8_atoms.cpp: the items of UTF-8 mode.
     bool Utf8() const { return (Modifiers & ModifierBitU) != 0; }

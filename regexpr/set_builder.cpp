@@ -22,14 +22,6 @@ struct KnownMembers {
     std::string_view Text;
     CharSet Map;
 };
-constexpr CharSet MapOfText(std::string_view text) {
-    CharSet map{};
-    for (const char c : text) {
-        const auto byte = static_cast<uint8_t>(c);
-        map[byte >> 3] = static_cast<uint8_t>(map[byte >> 3] | (1u << (byte & 7)));
-    }
-    return map;
-}
 constexpr std::array<KnownMembers, 5> KnownMaps{{
     {ExtendedWordChars, MapOfText(ExtendedWordChars)},
     {ExtendedSpaceChars, MapOfText(ExtendedSpaceChars)},
@@ -38,13 +30,26 @@ constexpr std::array<KnownMembers, 5> KnownMaps{{
     {"0123456789", MapOfText("0123456789")},
 }};
 
+// Whether `map` has more than `count` members: counts no further than that.
+bool MoreMembersThan(const CharSet& map, int32_t count) {
+    for (uint64_t word : WordsOf(map)) {
+        for (; word != 0; word &= word - 1) {
+            if (--count < 0) return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
 CharSet MapOfMembers(std::string_view text) {
     for (const KnownMembers& known : KnownMaps) {
-        if (text == known.Text) return known.Map;
+        // The defaults are passed as the very views compared here, seldom as copies.
+        if (text.size() == known.Text.size() &&
+            (text.data() == known.Text.data() || text == known.Text))
+            return known.Map;
     }
     return MapOfText(text);
 }
-}  // namespace
 
 Node SetBuilder::Begin(Emitter& emitter, uint8_t kind) {
     Negated = kind == SETOUT || kind == SETOUTCI;
@@ -141,19 +146,12 @@ void SetBuilder::Finish(Emitter& emitter) {
     // An empty list would read as the member 0: where 0 can be a member, the empty set
     // is a map.
     if (Count <= SmallSetMembersMax && (Count > 0 || !NulIsMember)) {
-        std::array<uint8_t, SmallSetSize> members{};
-        int written = emitter.IsSizing() ? SmallSetSize : 0;  // the sizing pass only counts
-        if (written == 0 && Count > 0) {
-            // The members lie between Low and High: only their words are read.
-            const CharSetWords words = WordsOf(Bits);
-            for (int w = Low / 64; w <= High / 64; ++w) {
-                for (uint64_t bits = words[static_cast<size_t>(w)];
-                     bits != 0 && written < SmallSetSize; bits &= bits - 1)
-                    members[written++] = static_cast<uint8_t>(64 * w + std::countr_zero(bits));
-            }
-        }
-        while (written < SmallSetSize) members[written++] = High;
-        emitter.AppendBytes(members);
+        // The members in order, the last repeated to fill the list; an empty set repeats
+        // High, which is then 0.
+        static_assert(SmallSetMembersMax == 3 && SmallSetSize == 3);
+        const uint8_t first = Count > 0 ? Low : High;
+        const uint8_t second = Count == SmallSetMembersMax ? MemberAfter(Low) : High;
+        emitter.AppendBytes(std::array<uint8_t, SmallSetSize>{first, second, High});
         return;
     }
     if (Negated && !emitter.IsSizing()) {
@@ -161,6 +159,35 @@ void SetBuilder::Finish(Emitter& emitter) {
     }
     emitter.SetOpcode(SetNode, BITSET);
     emitter.AppendBytes(Bits);
+}
+
+// A map of more members than a list holds is written as it stands, with no members
+// collected; the rest take the common way, which alone knows how to list and fold them.
+uint8_t SetBuilder::MemberAfter(uint8_t c) const {
+    const CharSetWords words = WordsOf(Bits);
+    size_t w = c / 64;
+    uint64_t bits = words[w] & (~uint64_t{1} << (c % 64));  // the members above c
+    while (bits == 0) bits = words[++w];
+    return static_cast<uint8_t>(64 * w + static_cast<size_t>(std::countr_zero(bits)));
+}
+
+Node SetBuilder::EmitMap(Emitter& emitter, uint8_t kind, const program::CharSet& map) {
+    CharSet members = map;
+    if (!NulIsMember) members[0] = static_cast<uint8_t>(members[0] & ~1u);
+    const bool negated = kind == SETOUT || kind == SETOUTCI;
+    const bool caseless = kind == SETINCI || kind == SETOUTCI;
+    if (caseless || !MoreMembersThan(members, SmallSetMembersMax)) {
+        const Node node = Begin(emitter, kind);
+        AddMap(members);
+        Finish(emitter);
+        return node;
+    }
+    const Node node = emitter.AppendNode(BITSET);
+    if (negated) {
+        for (uint8_t& byte : members) byte = static_cast<uint8_t>(~byte);
+    }
+    emitter.AppendBytes(members);
+    return node;
 }
 
 }  // namespace regexpr::detail

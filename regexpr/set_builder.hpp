@@ -16,6 +16,20 @@ namespace regexpr::detail {
 // a 64-bit word at a time; returns how many of them were not marked before.
 int32_t MarkRange(program::CharSet& map, int first, int last);
 
+// The map of the characters of `text` (bit c % 8 of byte c / 8 marks c).
+constexpr program::CharSet MapOfText(std::string_view text) {
+    program::CharSet map{};
+    for (const char c : text) {
+        const auto byte = static_cast<uint8_t>(c);
+        map[byte >> 3] = static_cast<uint8_t>(map[byte >> 3] | (1u << (byte & 7)));
+    }
+    return map;
+}
+
+// The same, taken from maps made once when `text` is the default members of a class
+// escape in either dialect.
+program::CharSet MapOfMembers(std::string_view text);
+
 // One set at a time: Begin, the members, Finish. Members are collected alike in both
 // passes, so both choose the same form and size.
 class SetBuilder {
@@ -44,12 +58,17 @@ class SetBuilder {
     // of its runs adds.
     void AddMap(const program::CharSet& map);
     void Finish(Emitter& emitter);
+    // The whole set of `kind` at once, with the members of `map`: what Begin, AddMap and
+    // Finish write, for a class escape outside brackets.
+    Node EmitMap(Emitter& emitter, uint8_t kind, const program::CharSet& map);
 
     // The last item, while a '-' after it would make a range.
     bool RangeOpen() const { return OpenRange; }
     uint8_t RangeStart() const { return RangeFirst; }
 
   private:
+    // The smallest member above `c`, which must have one.
+    uint8_t MemberAfter(uint8_t c) const;
     void Mark(uint8_t c) {
         if (program::BitmapHas(Bits.data(), c)) return;
         ++Count;

@@ -360,10 +360,7 @@ Node Parser::EmitAsciiClassEscape(uint8_t letter) {
     if (UnicodeClasses() || (letter != 'd' && letter != 'w')) return NoNode;
     const program::CharSet& map = letter == 'd' ? DigitMap : Previous.WordSet;
     if (MapReachesPastAscii(map)) return NoNode;
-    const Node node = Set.Begin(Emit, SETIN);
-    Set.AddMap(map);
-    Set.Finish(Emit);
-    return node;
+    return Set.EmitMap(Emit, SETIN, map);
 }
 
 // A class escape, \N or the dot (N), or \p outside brackets, in UTF-8 mode.

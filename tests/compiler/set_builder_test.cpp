@@ -1,6 +1,7 @@
 // Tests of the emitter and the set builder below the parser: a growing emitter writes what
-// the sizing and writing passes write, and ranges joined a word at a time mark and count
-// what adding their characters one by one would.
+// the sizing and writing passes write, ranges joined a word at a time mark and count what
+// adding their characters one by one would, a small set lists its members in order, and a
+// whole map written at once is what its members make.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -139,6 +140,76 @@ TEST(SetBuilder, RangesAndMapsWriteWhatTheirMembersWrite) {
             });
             EXPECT_EQ(byRange, oneByOne) << c.First << "-" << c.Last << " nul " << nul;
             EXPECT_EQ(byMap, oneByOne) << c.First << "-" << c.Last << " nul " << nul;
+        }
+    }
+}
+
+// A set of at most three members lists them in ascending order, the last repeated to fill
+// the list, whichever words of the map they lie in.
+TEST(SetBuilder, SmallSetListsItsMembersInOrder) {
+    struct Case {
+        std::vector<int> Members;
+        std::array<uint8_t, SmallSetSize> List;
+    };
+    const Case Cases[] = {
+        {{}, {0, 0, 0}},
+        {{'a'}, {'a', 'a', 'a'}},
+        {{'z', 'a'}, {'a', 'z', 'z'}},
+        {{200, 5, 64}, {5, 64, 200}},
+        {{63, 64, 65}, {63, 64, 65}},
+        {{1, 127, 128}, {1, 127, 128}},
+        {{253, 254, 255}, {253, 254, 255}},
+    };
+    for (const Case& c : Cases) {
+        const auto written = WrittenSet(false, [&](SetBuilder& set) {
+            for (const int member : c.Members) set.AddChar(static_cast<uint8_t>(member));
+        });
+        ASSERT_EQ(written.size(), size_t{NodeHeaderSize + SmallSetSize});
+        EXPECT_EQ(written[0], SMALLSETIN);
+        EXPECT_EQ(std::vector<uint8_t>(written.begin() + NodeHeaderSize, written.end()),
+                  std::vector<uint8_t>(c.List.begin(), c.List.end()))
+            << "first member " << (c.Members.empty() ? -1 : c.Members[0]);
+    }
+}
+
+// EmitMap writes what Begin, AddMap and Finish write, for every kind of set, small and
+// large, with and without the member 0, under a case flip that is not the identity.
+TEST(SetBuilder, EmitMapWritesWhatTheMembersWrite) {
+    std::array<uint8_t, 256> flips{};
+    for (int c = 0; c < 256; ++c) flips[static_cast<size_t>(c)] = static_cast<uint8_t>(c);
+    for (int c = 'a'; c <= 'z'; ++c) {
+        flips[static_cast<size_t>(c)] = static_cast<uint8_t>(c - 'a' + 'A');
+        flips[static_cast<size_t>(c - 'a' + 'A')] = static_cast<uint8_t>(c);
+    }
+    const std::vector<std::vector<int>> Maps = {
+        {}, {0}, {0, 1, 2}, {0, 1, 2, 3}, {'a'}, {'a', 'b', 'c', 'd'}, {9, 10, 11, 12, 13, 32},
+    };
+    auto written = [&](bool nul, uint8_t kind, const CharSet& map, bool whole) {
+        SetBuilder set(flips, nul);
+        Emitter emitter(ProgramSizeMax, 64);
+        if (whole) {
+            set.EmitMap(emitter, kind, map);
+        } else {
+            set.Begin(emitter, kind);
+            set.AddMap(map);
+            set.Finish(emitter);
+        }
+        const std::unique_ptr<uint8_t[]> program = emitter.TakeProgram();
+        return std::vector<uint8_t>(program.get(), program.get() + emitter.Size());
+    };
+    for (const bool nul : {false, true}) {
+        for (const uint8_t kind : {SETIN, SETOUT, SETINCI, SETOUTCI}) {
+            for (const std::vector<int>& members : Maps) {
+                CharSet map{};
+                for (const int member : members)
+                    BitmapSet(map.data(), static_cast<uint8_t>(member));
+                EXPECT_EQ(written(nul, kind, map, true), written(nul, kind, map, false))
+                    << "kind " << int{kind} << " members " << members.size() << " nul " << nul;
+            }
+            CharSet every{};
+            for (uint8_t& byte : every) byte = 0xFF;
+            EXPECT_EQ(written(nul, kind, every, true), written(nul, kind, every, false))
+                << "kind " << int{kind} << " every member, nul " << nul;
         }
     }
 }

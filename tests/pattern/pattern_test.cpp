@@ -192,6 +192,35 @@ TEST(PatternOptions, EachExtendedDefaultAndOptionTakesEffect) {
         Pattern("\xE0", {.IgnoreCase = true, .Utf8 = false, .CaseFlip = FlipCase}).Search("\xC0"));
 }
 
+// In byte mode the class escapes take their members from the options, inside brackets and
+// out, negated or not, whether their set is a short list or a whole map.
+TEST(PatternOptions, ByteModeClassEscapesTakeTheirMembersFromTheOptions) {
+    struct Case {
+        const char* Expression;
+        const char* Members;  // of \s and \w alike
+        const char* Subject;
+        std::optional<size_t> Start;
+    };
+    const Case Cases[] = {
+        {"\\s", "xy", " \tyx", 2},         {"\\S", "xy", "xy a", 2},
+        {"[\\s]", "xy", " y", 1},          {"[^\\s]", "xy", "yx ", 2},
+        {"[\\S]", "xy", "x-", 1},          {"\\s", "wxyz", " \tz", 2},
+        {"\\S", "wxyz", "wz-", 2},         {"\\w", "xy", "ab_y", 3},
+        {"\\W", "xy", "xyz", 2},           {"[\\w-]", "xy", "ab-", 2},
+        {"\\w", "abcdefgh", "_9h", 2},     {"\\W", "abcdefgh", "hab!", 3},
+        {"\\s", "x", "abc", std::nullopt}, {"\\w+", "\\", "a\\\\b", 1},
+    };
+    for (const Case& c : Cases) {
+        const Pattern pattern(c.Expression, {.Syntax = Dialect::Extended,
+                                             .Utf8 = false,
+                                             .SpaceChars = std::string(c.Members),
+                                             .WordChars = std::string(c.Members)});
+        const auto found = pattern.Search(c.Subject);
+        EXPECT_EQ(found ? std::optional<size_t>(found->Start()) : std::nullopt, c.Start)
+            << c.Expression << " over " << c.Members;
+    }
+}
+
 TEST(PatternValue, CopiesShareTheCompiledData) {
     const Pattern original("(a+)(b)?");
     const Pattern copy = original;  // NOLINT(performance-unnecessary-copy-initialization)
