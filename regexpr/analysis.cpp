@@ -173,12 +173,41 @@ void FindStartOfOnlyAlternative(const CompiledPattern& pattern, const uint8_t* f
 // The longest UTF-8 character, in bytes.
 constexpr int64_t Utf8CharBytesMax = 4;
 
+// A loop's choice in the extended dialect: a chain of two alternatives, one of which
+// leads out through a lone EMPTY while the other is the LOOPBACK itself (X+ and X+?)
+// or holds the body whose LOOPBACK leads back to the chain (X* and X*?). A pass of the
+// loop's body that consumed nothing goes on at the EMPTY, as PCRE2 does.
+struct LoopChoice {
+    uint32_t Head;  // the chain's first ALTERNATIVE
+    uint32_t Stay;  // the operand of the alternative that stays in the loop
+    uint32_t Exit;  // the EMPTY
+};
+
+// The choice whose chain begins at `head`, if it is one.
+std::optional<LoopChoice> LoopChoiceAt(const CompiledPattern& pattern, const uint8_t* head) {
+    const uint8_t* second = OpOf(head) == ALTERNATIVE ? NextInChain(head) : nullptr;
+    if (second == nullptr || NextInChain(second) != nullptr) return std::nullopt;
+    const bool firstLeaves = OpOf(OperandOf(head)) == EMPTY;
+    const uint8_t* leave = OperandOf(firstLeaves ? head : second);
+    const uint8_t* stay = OperandOf(firstLeaves ? second : head);
+    if (OpOf(leave) != EMPTY) return std::nullopt;
+    return LoopChoice{pattern.OffsetOf(head), pattern.OffsetOf(stay), pattern.OffsetOf(leave)};
+}
+
+// The choices a census keeps for the few loops it resolves itself; a program with more
+// has its loops resolved by a scan of its own (FindLoopExits).
+constexpr size_t CensusChoicesMax = 16;
+
 // What one linear scan of the program finds: nodes lie one after another, each operand
 // inside its node, so the scan meets every node once.
 struct NodeCensus {
     int64_t LookBehindReach = 0;  // the sum of every look-behind alternative's width
     bool HasSubmatch = false;     // a look-around or atomic group
     bool HasBackReference = false;
+    // The extended dialect's loop choices in program order, while there are few of them.
+    std::array<LoopChoice, CensusChoicesMax> Choices;
+    size_t ChoiceCount = 0;
+    bool ChoicesComplete = true;  // false: more than CensusChoicesMax, none kept
 };
 
 // The LOOPBACK node at `at`, with no exit yet, after the `count` loops the pattern lists:
@@ -226,9 +255,22 @@ NodeCensus TakeCensus(CompiledPattern& pattern) {
     NodeCensus census;
     pattern.Loops = {};
     if (!SharesOpcode(pattern.Opcodes, CensusOpcodes)) return census;
+    OpcodeSet loopback{};
+    AddOpcode(loopback, LOOPBACK);
+    const bool choices =
+        pattern.Settings.Syntax == Dialect::Extended && SharesOpcode(pattern.Opcodes, loopback);
     size_t loops = 0;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
+        if (choices && OpOf(node) == ALTERNATIVE && census.ChoicesComplete) {
+            if (const auto choice = LoopChoiceAt(pattern, node)) {
+                if (census.ChoiceCount == CensusChoicesMax) {
+                    census.ChoicesComplete = false;
+                } else {
+                    census.Choices[census.ChoiceCount++] = *choice;
+                }
+            }
+        }
         switch (CensusClasses[OpOf(node)]) {
             case CensusClass::Other:
                 break;
@@ -277,62 +319,53 @@ std::vector<uint32_t> FindCapturingSubmatches(const CompiledPattern& pattern) {
     return offsets;
 }
 
-// Up to this many loops are looked up among all of them, where more are found through
-// a sorted table: the most that most expressions hold.
+// The loops the census lists, which Loops views, to be written.
+std::span<LoopNode> ListedLoops(CompiledPattern& pattern) {
+    if (pattern.Loops.size() <= pattern.InlineLoops.size())
+        return std::span(pattern.InlineLoops.data(), pattern.Loops.size());
+    return pattern.OwnedLoops;
+}
+
+// Gives each loop the exit of its choice (LoopChoice): the chain it leads back to, or
+// the chain it stands in. Choices are taken in program order, a later one overriding.
+// 0 where a loop has none, and everywhere in the classic dialect, whose rule is that
+// such a pass fails. Up to this many loops are matched against each choice one by one.
 constexpr size_t FewLoops = InlineLoopsMax;
 
-// Where each loop goes on after a pass of its body that consumed nothing, in the
-// extended dialect, as PCRE2 does: out of the loop, by the branch of its choice that
-// is a lone EMPTY. A loop's choice is a chain of two alternatives, one of which leads
-// out through that EMPTY while the other is the LOOPBACK itself (X+ and X+?) or holds
-// the body whose LOOPBACK leads back to the chain (X* and X*?). Each loop's
-// LoopNode::Exit; 0 where a loop has none, and everywhere in the classic dialect, whose
-// rule is that such a pass fails.
-void FindLoopExits(CompiledPattern& pattern) {
-    // The census's own lists, which Loops views.
-    const std::span<LoopNode> loops =
-        pattern.Loops.size() <= pattern.InlineLoops.size()
-            ? std::span(pattern.InlineLoops.data(), pattern.Loops.size())
-            : std::span(pattern.OwnedLoops);
-    if (loops.empty() || pattern.Settings.Syntax != Dialect::Extended) return;
-    // Each loop by the node it leads back to, so that a chain finds its loops by lookup:
-    // braces over a group make tens of thousands of both. A few loops are looked up
-    // one by one, with no table to build.
-    std::vector<std::pair<uint32_t, size_t>> byTarget;
+void ExitFewLoops(CompiledPattern& pattern, std::span<const LoopChoice> choices) {
+    const std::span<LoopNode> loops = ListedLoops(pattern);
     std::array<uint32_t, FewLoops> targets{};
-    const bool few = loops.size() <= FewLoops;
-    for (size_t i = 0; i < loops.size(); ++i) {
-        const uint32_t target = pattern.OffsetOf(Successor(pattern.At(loops[i].Offset)));
-        if (few) {
-            targets[i] = target;
-        } else {
-            byTarget.emplace_back(target, i);
+    for (size_t i = 0; i < loops.size(); ++i)
+        targets[i] = pattern.OffsetOf(Successor(pattern.At(loops[i].Offset)));
+    for (const LoopChoice& choice : choices) {
+        for (size_t i = 0; i < loops.size(); ++i) {
+            if (loops[i].Offset == choice.Stay) loops[i].Exit = choice.Exit;
+        }
+        for (size_t i = 0; i < loops.size(); ++i) {
+            if (targets[i] == choice.Head) loops[i].Exit = choice.Exit;
         }
     }
+}
+
+// The same for many loops, by a scan of its own with the loops sorted by the node they
+// lead back to: braces over a group make tens of thousands of both.
+void FindLoopExits(CompiledPattern& pattern) {
+    const std::span<LoopNode> loops = ListedLoops(pattern);
+    std::vector<std::pair<uint32_t, size_t>> byTarget;
+    byTarget.reserve(loops.size());
+    for (size_t i = 0; i < loops.size(); ++i)
+        byTarget.emplace_back(pattern.OffsetOf(Successor(pattern.At(loops[i].Offset))), i);
     std::sort(byTarget.begin(), byTarget.end());
     for (int32_t at = 1; at < pattern.Size; at += NodeSpan(pattern.At(static_cast<uint32_t>(at)))) {
-        const uint8_t* head = pattern.At(static_cast<uint32_t>(at));
-        const uint8_t* second = OpOf(head) == ALTERNATIVE ? NextInChain(head) : nullptr;
-        if (second == nullptr || NextInChain(second) != nullptr) continue;
-        const bool firstLeaves = OpOf(OperandOf(head)) == EMPTY;
-        const uint8_t* leave = OperandOf(firstLeaves ? head : second);
-        const uint8_t* stay = OperandOf(firstLeaves ? second : head);
-        if (OpOf(leave) != EMPTY) continue;
-        const uint32_t exit = pattern.OffsetOf(leave);
-        if (const size_t own = pattern.LoopIndex(stay);
-            own < loops.size() && loops[own].Offset == pattern.OffsetOf(stay))
-            loops[own].Exit = exit;
-        const auto offset = static_cast<uint32_t>(at);
-        if (few) {
-            for (size_t i = 0; i < loops.size(); ++i) {
-                if (targets[i] == offset) loops[i].Exit = exit;
-            }
-            continue;
-        }
-        const auto key = std::pair{offset, size_t{0}};
+        const auto choice = LoopChoiceAt(pattern, pattern.At(static_cast<uint32_t>(at)));
+        if (!choice) continue;
+        if (const size_t own = pattern.LoopIndex(pattern.At(choice->Stay));
+            own < loops.size() && loops[own].Offset == choice->Stay)
+            loops[own].Exit = choice->Exit;
+        const auto key = std::pair{choice->Head, size_t{0}};
         for (auto loop = std::lower_bound(byTarget.begin(), byTarget.end(), key);
-             loop != byTarget.end() && loop->first == offset; ++loop) {
-            loops[loop->second].Exit = exit;
+             loop != byTarget.end() && loop->first == choice->Head; ++loop) {
+            loops[loop->second].Exit = choice->Exit;
         }
     }
 }
@@ -353,7 +386,13 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     }
     NodeCensus census = TakeCensus(pattern);
     pattern.Memoizable = !census.HasBackReference && !pattern.EmptyLoopPasses;
-    FindLoopExits(pattern);
+    if (!pattern.Loops.empty() && pattern.Settings.Syntax == Dialect::Extended) {
+        if (census.ChoicesComplete && pattern.Loops.size() <= FewLoops) {
+            ExitFewLoops(pattern, std::span(census.Choices.data(), census.ChoiceCount));
+        } else {
+            FindLoopExits(pattern);
+        }
+    }
     pattern.LookBehindReach = census.LookBehindReach;
     if (census.HasSubmatch) pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
     return true;
