@@ -167,7 +167,8 @@ void FindStartOfOnlyAlternative(const CompiledPattern& pattern, const uint8_t* f
     facts.LeadingRun = LeadingRunOperand(pattern, first);
     // Only where the alternative begins with a repeat, whose first characters say
     // little, is a search for the literal worth its cost.
-    if (topFlags & STARSTART) facts.MustLiteral = RequiredLiteral(first);
+    if ((topFlags & STARSTART) && HoldsOpcode(pattern.Opcodes, LITERAL))
+        facts.MustLiteral = RequiredLiteral(first);
 }
 
 // The longest UTF-8 character, in bytes.

@@ -247,6 +247,9 @@ using OpcodeSet = std::array<uint64_t, 4>;
 inline void AddOpcode(OpcodeSet& set, uint8_t op) {
     set[op >> 6] |= uint64_t{1} << (op & 63);
 }
+constexpr bool HoldsOpcode(const OpcodeSet& set, uint8_t op) {
+    return ((set[op >> 6] >> (op & 63)) & 1) != 0;
+}
 constexpr bool SharesOpcode(const OpcodeSet& a, const OpcodeSet& b) {
     return ((a[0] & b[0]) | (a[1] & b[1]) | (a[2] & b[2]) | (a[3] & b[3])) != 0;
 }
