@@ -25,6 +25,12 @@ constexpr size_t SubjectSlackMax = size_t{64} << 10;
 // subject has positions this object cannot report.
 constexpr size_t SubjectLengthMax = std::numeric_limits<int32_t>::max() - 1;
 
+// The members of a class escape as a compilation reads them: the default's own text,
+// which is not copied, when they are the default.
+detail::ClassChars ClassCharsOf(const std::string& chars, std::string_view fallback) {
+    return chars == fallback ? detail::ClassChars::Static(fallback) : detail::ClassChars(chars);
+}
+
 }  // namespace
 
 Regex::Regex() {
@@ -65,17 +71,25 @@ void Regex::Compile() {
     IsCompiled = false;
     Program.reset();
     ProgramModifiers = Modifiers;
-    detail::CompileResult result = detail::Compile(ExpressionText, CurrentSettings());
-    if (result.Error) {
-        RaiseAt(result.Error.Code, result.Error.Position);
+    // The text holds no NUL and a std::string ends with one, as the parser reads it;
+    // the program and the count of its owners share one block.
+    auto program = std::make_shared_for_overwrite<detail::CompiledPattern>();
+    if (const detail::EngineError error =
+            detail::CompileInto(ExpressionText, CurrentSettings(), *program)) {
+        RaiseAt(error.Code, error.Position);
         return;
     }
-    Program = std::move(result.Compiled);
+    Program = std::move(program);
     IsCompiled = true;
 }
 
 detail::CompileSettings Regex::CurrentSettings() const {
-    return {Dialect::Classic, Modifiers, SpaceCharsText, WordCharsText, CaseFlip, CaseFlipContext};
+    return {Dialect::Classic,
+            Modifiers,
+            ClassCharsOf(SpaceCharsText, DefaultSpaceChars),
+            ClassCharsOf(WordCharsText, DefaultWordChars),
+            CaseFlip,
+            CaseFlipContext};
 }
 
 std::string Regex::InputString() const {
