@@ -246,7 +246,7 @@ constexpr OpcodeSet CensusOpcodes = [] {
     OpcodeSet set{};
     for (int op = 0; op < 256; ++op) {
         if (CensusClasses[static_cast<size_t>(op)] != CensusClass::Other)
-            set[static_cast<size_t>(op) / 64] |= uint64_t{1} << (op % 64);
+            AddOpcode(set, static_cast<uint8_t>(op));
     }
     return set;
 }();
@@ -256,10 +256,8 @@ NodeCensus TakeCensus(CompiledPattern& pattern) {
     NodeCensus census;
     pattern.Loops = {};
     if (!SharesOpcode(pattern.Opcodes, CensusOpcodes)) return census;
-    OpcodeSet loopback{};
-    AddOpcode(loopback, LOOPBACK);
     const bool choices =
-        pattern.Settings.Syntax == Dialect::Extended && SharesOpcode(pattern.Opcodes, loopback);
+        pattern.Settings.Syntax == Dialect::Extended && HoldsOpcode(pattern.Opcodes, LOOPBACK);
     size_t loops = 0;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));

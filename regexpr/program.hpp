@@ -244,7 +244,7 @@ using CharSet = std::array<uint8_t, 32>;
 
 // A set of opcodes, opcode 64w + b at bit b of word w.
 using OpcodeSet = std::array<uint64_t, 4>;
-inline void AddOpcode(OpcodeSet& set, uint8_t op) {
+constexpr void AddOpcode(OpcodeSet& set, uint8_t op) {
     set[op >> 6] |= uint64_t{1} << (op & 63);
 }
 constexpr bool HoldsOpcode(const OpcodeSet& set, uint8_t op) {
@@ -255,8 +255,8 @@ constexpr bool SharesOpcode(const OpcodeSet& a, const OpcodeSet& b) {
 }
 
 // A set as four words, character 64w + b at bit b of word w on the little-endian
-// targets this builds for, so that sets are joined,
-// compared and counted a word at a time rather than a character at a time.
+// targets this builds for, so that sets are joined, compared and counted a word at a
+// time rather than a character at a time.
 using CharSetWords = std::array<uint64_t, 4>;
 inline CharSetWords WordsOf(const CharSet& set) {
     CharSetWords words;
