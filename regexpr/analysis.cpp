@@ -28,7 +28,7 @@ bool FindFirstChars(const CompiledPattern& pattern, StartFacts& facts) {
     const uint8_t* program = pattern.Program();
     const WalkOptions options{.EndMeansAnything = pattern.Settings.Syntax == Dialect::Extended};
     const WalkEnd end =
-        WalkFirstChars(program, program + 1, pattern.FlipTable, marks, facts.FirstChars, options);
+        WalkFirstChars(program, program + 1, pattern.FlipTable(), marks, facts.FirstChars, options);
     if (end == WalkEnd::Anything) {
         facts.FirstChars.fill(0xFF);
         facts.MatchesEmpty = true;
@@ -123,7 +123,7 @@ void FindStartPairs(const CompiledPattern& pattern, StartFacts& facts) {
         if (OpOf(node) == ALTERNATIVE) {
             if (NextInChain(node) != nullptr) {
                 FindKeysOfChain(node, facts);
-                return FindPairsOfChain(node, pattern.FlipTable, facts);
+                return FindPairsOfChain(node, pattern.FlipTable(), facts);
             }
             node = OperandOf(node);
         } else if (IsGroupOpen(OpOf(node))) {
@@ -377,7 +377,7 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     FindStartPairs(pattern, facts);
     if (const uint8_t* first = pattern.OnlyAlternativeStart())
         FindStartOfOnlyAlternative(pattern, first, topFlags, facts);
-    ChooseSearchPlan(facts, pattern.FlipTable, pattern.Plan);
+    ChooseSearchPlan(facts, pattern.Flip, pattern.Plan);
     // Only some plans may become an offset scan; the walk is spared for the others.
     if (OffsetScanMayReplace(pattern.Plan)) {
         FindOffsetSets(pattern, facts.Offsets);

@@ -65,10 +65,10 @@ std::vector<RepeatFollow> FindFollows(const CompiledPattern& pattern,
         if (next == nullptr) continue;
         CharSet follow{};
         const WalkEnd end =
-            WalkFirstChars(program, next, pattern.FlipTable, marks, follow, options);
+            WalkFirstChars(program, next, pattern.FlipTable(), marks, follow, options);
         if (end != WalkEnd::Complete) continue;  // no filter: every count is tried
         follows.push_back(
-            {pattern.OffsetOf(node), IsPossessive(node, follow, pattern.FlipTable), follow});
+            {pattern.OffsetOf(node), IsPossessive(node, follow, pattern.FlipTable()), follow});
     }
     return follows;
 }
@@ -107,7 +107,7 @@ uint32_t CapturedLeadingRun(const CompiledPattern& pattern,
     // Every start inside the run must be one the search tries: a first character, and
     // in UTF-8 mode none inside a character (0x80 to 0xBF, the third word of a map).
     CharSet taken{};
-    AddNodeChars(RepeatOperand(node), pattern.FlipTable, taken);
+    AddNodeChars(RepeatOperand(node), pattern.FlipTable(), taken);
     const CharSetWords takenWords = WordsOf(taken);
     const CharSetWords firstWords = WordsOf(pattern.Plan.FirstChars);
     uint64_t outside = 0;
@@ -124,7 +124,7 @@ uint32_t CapturedLeadingRun(const CompiledPattern& pattern,
 // The one range of bytes the operand of the repeat at `offset` takes, if it is one.
 std::optional<std::array<uint8_t, 2>> RangeOfRun(const CompiledPattern& pattern, uint32_t offset) {
     CharSet taken{};
-    AddNodeChars(RepeatOperand(pattern.At(offset)), pattern.FlipTable, taken);
+    AddNodeChars(RepeatOperand(pattern.At(offset)), pattern.FlipTable(), taken);
     // One range: as many members as bytes from the lowest to the highest.
     int low = -1;
     int high = -1;

@@ -17,6 +17,9 @@
 
 namespace regexpr::detail {
 
+// A case flip as a table: every byte's other case, or the byte itself.
+using CaseFlips = std::array<uint8_t, 256>;
+
 // The first occurrence of literal that begins at or after from and ends by end, or
 // null. An empty literal occurs at from.
 const char* FindLiteral(std::string_view literal, const char* from, const char* end);

@@ -116,7 +116,7 @@ struct BacktrackTables {
 
 // The program bytes a compiled pattern holds in itself: most expressions written by hand
 // compile to fewer, and a compilation then allocates nothing for its program.
-inline constexpr size_t InlineProgramBytes = 512;
+inline constexpr size_t InlineProgramBytes = 0;
 
 // The loops a compiled pattern lists in itself: few expressions hold more, and a
 // compilation then allocates nothing for them.
@@ -141,7 +141,10 @@ struct CompiledPattern {
     // so are not zeroed first.
     program::CharSet WordSet;  // the members of \w, which \b and \B read
     CompileSettings Settings;
-    std::array<uint8_t, 256> FlipTable;  // Settings.CaseFlip applied to every byte
+    // Settings.CaseFlip applied to every byte: a dialect's default table, which every
+    // pattern shares and none owns, or the pattern's own for a caller's function.
+    const CaseFlips& FlipTable() const { return *Flip; }
+    std::shared_ptr<const CaseFlips> Flip;
 
     SearchPlan Plan;  // where a search tries positions
     // The LOOPBACK nodes, sorted by offset: in InlineLoops while they fit, as most

@@ -18,6 +18,7 @@
 #include "regexpr/case_flip.hpp"
 #include "regexpr/parser.hpp"
 #include "regexpr/program.hpp"
+#include "regexpr/set_builder.hpp"
 
 namespace regexpr::detail {
 
@@ -38,9 +39,9 @@ constexpr int64_t ExtendedProgramSizeMax = int64_t{16} << 20;
 // cannot disagree even if the function is not pure.
 // FlipAsciiCase, the extended dialect's default, for every byte: made once, as it
 // ignores its context and depends on nothing else.
-const std::array<uint8_t, 256>& AsciiFlipTable() {
-    static const std::array<uint8_t, 256> table = [] {
-        std::array<uint8_t, 256> flips{};
+const CaseFlips& AsciiFlipTable() {
+    static const CaseFlips table = [] {
+        CaseFlips flips{};
         for (int c = 0; c < 256; ++c) {
             flips[static_cast<size_t>(c)] = FlipAsciiCase(nullptr, static_cast<uint8_t>(c));
         }
@@ -49,49 +50,30 @@ const std::array<uint8_t, 256>& AsciiFlipTable() {
     return table;
 }
 
-void BuildFlipTable(CompiledPattern& out) {
-    const CompileSettings& settings = out.Settings;
+// A table that outlives every pattern, shared without a count: copying the pointer
+// then costs no atomic operation.
+std::shared_ptr<const CaseFlips> Unowned(const CaseFlips& table) {
+    return {std::shared_ptr<const CaseFlips>(), &table};
+}
+
+std::shared_ptr<const CaseFlips> MakeFlipTable(const CompileSettings& settings) {
     if (const auto* fixed = settings.CaseFlip == FlipCase ? FixedFlipTable() : nullptr) {
-        out.FlipTable = *fixed;
-        return;
+        return Unowned(*fixed);
     }
     if (settings.CaseFlip == FlipAsciiCase) {
-        out.FlipTable = AsciiFlipTable();
-        return;
+        static const std::shared_ptr<const CaseFlips> ascii = Unowned(AsciiFlipTable());
+        return ascii;
     }
+    auto table = std::make_shared_for_overwrite<CaseFlips>();
     for (int c = 0; c < 256; ++c) {
         const uint8_t flipped =
             settings.CaseFlip(settings.CaseFlipContext, static_cast<uint8_t>(c));
         // A non-NUL character never flips to NUL: the compatible object's subject
         // ends at a NUL, which no character of an expression may match.
-        out.FlipTable[c] = (flipped == 0 && c != 0) ? static_cast<uint8_t>(c) : flipped;
+        (*table)[static_cast<size_t>(c)] =
+            (flipped == 0 && c != 0) ? static_cast<uint8_t>(c) : flipped;
     }
-}
-
-constexpr CharSet MapOf(std::string_view chars) {
-    CharSet set{};
-    for (const char c : chars) {
-        const auto byte = static_cast<uint8_t>(c);
-        set[byte >> 3] = static_cast<uint8_t>(set[byte >> 3] | (1u << (byte & 7)));
-    }
-    return set;
-}
-
-// The \w map of the members a dialect has by default, made once rather than per
-// compilation.
-constexpr CharSet ClassicWordSet = MapOf(DefaultWordChars);
-constexpr CharSet ExtendedWordSet = MapOf(ExtendedWordChars);
-
-// Written in place, from the dialect's map where `chars` are its members: a map built
-// on the stack and copied would be read back before its byte-wise stores land.
-void SetWordSet(std::string_view chars, CharSet& out) {
-    if (chars == ExtendedWordChars) {
-        out = ExtendedWordSet;
-    } else if (chars == DefaultWordChars) {
-        out = ClassicWordSet;
-    } else {
-        out = MapOf(chars);
-    }
+    return table;
 }
 
 // The identities a thread takes from the shared counter at once, so that a compilation
@@ -118,8 +100,8 @@ void StartCompiledPattern(CompiledPattern& out, CompileSettings settings) {
     out.Identity = NewIdentity();
     out.Settings = std::move(settings);
     if (out.Settings.CaseFlip == nullptr) out.Settings.CaseFlip = FlipCase;
-    BuildFlipTable(out);
-    SetWordSet(out.Settings.WordChars, out.WordSet);
+    out.Flip = MakeFlipTable(out.Settings);
+    out.WordSet = MapOfMembers(out.Settings.WordChars);
 }
 
 std::unique_ptr<CompiledPattern> NewCompiledPattern(CompileSettings settings) {
@@ -236,7 +218,7 @@ Parser::Parser(std::string_view text, const CompiledPattern& compiled, Emitter& 
       IsExtended(compiled.Settings.Syntax == Dialect::Extended),
       Previous(compiled),
       Emit(emitter),
-      Set(compiled.FlipTable, compiled.Settings.Syntax == Dialect::Extended),
+      Set(compiled.FlipTable(), compiled.Settings.Syntax == Dialect::Extended),
       Notes(notes),
       Begin(reinterpret_cast<const uint8_t*>(text.data())),
       Pos(Begin),

@@ -193,7 +193,7 @@ void Parser::AddComplement(CharSet in) {
         const CharSet open = in;
         for (int c = 0; c < 256; ++c) {
             if (BitmapHas(open.data(), static_cast<uint8_t>(c)))
-                BitmapSet(in.data(), Previous.FlipTable[static_cast<size_t>(c)]);
+                BitmapSet(in.data(), Previous.FlipTable()[static_cast<size_t>(c)]);
         }
     }
     for (int c = 0; c < 256; ++c) {

@@ -176,7 +176,7 @@ class PrefixWalk {
 void FindOffsetSets(const CompiledPattern& pattern, OffsetSets& offsets) {
     const uint8_t* program = pattern.Program();
     // The program's own first byte is no node: the walk never comes back to it.
-    offsets.Width = PrefixWalk(pattern.FlipTable, offsets).Walk(program + 1, program, 0).Offset;
+    offsets.Width = PrefixWalk(pattern.FlipTable(), offsets).Walk(program + 1, program, 0).Offset;
 }
 
 }  // namespace regexpr::detail

@@ -249,7 +249,7 @@ bool Matcher::FailsEveryRead(const char* start) const {
         const ptrdiff_t length = CaptureLength(start, read.End);
         if (length == 0) return false;  // the empty capture matches anywhere
         if (InputEnd - read.At >= length &&
-            SameText(read.At, start, length, read.Caseless, Pattern.FlipTable)) {
+            SameText(read.At, start, length, read.Caseless, Pattern.FlipTable())) {
             return false;
         }
     }
@@ -295,8 +295,7 @@ const char* Matcher::LastFailingStart(const char* failed, int64_t trySteps, cons
     }
     if (p > last) return last;
     // The run's end, from which a repeat that may take nothing takes nothing.
-    if (!Pattern.Plan.FirstCharTable[static_cast<uint8_t>(*p)] || StartsInsideCharacter(p))
-        return p;
+    if (!Pattern.Plan.FirstCharHas(*p) || StartsInsideCharacter(p)) return p;
     const int64_t steps = pathSteps;
     if (State.Steps + steps > State.StepCheckpoint || !FailsEveryRead(p)) return p - 1;
     State.Steps += steps;
@@ -364,7 +363,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
         case LITERAL:
             return Then(node, TakeText(TextOf(node), at, end));
         case LITERALCI:
-            return Then(node, TakeCaseless(TextOf(node), at, end, Pattern.FlipTable));
+            return Then(node, TakeCaseless(TextOf(node), at, end, Pattern.FlipTable()));
         case BACKREF:
         case BACKREFCI:
         case BACKREFWIDE:
@@ -447,7 +446,7 @@ const char* Matcher::Backtrack(const uint8_t* node, const char* at) {
     }
     const ptrdiff_t length = CaptureLength(from, to);
     const bool matched =
-        InputEnd - at >= length && SameText(at, from, length, caseless, Pattern.FlipTable);
+        InputEnd - at >= length && SameText(at, from, length, caseless, Pattern.FlipTable());
     if (noted) [[unlikely]]
         NoteLeadingRead(at, to, caseless, matched);
     if (!matched) return false;
@@ -559,9 +558,10 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
         if (memo.TestAndMark(row, column)) return HitAt(row, column, at);
         NoteMark(row, column, column + 1);
     }
-    const uint8_t* chosen = ViableAlternative(node, at, InputEnd, Pattern.FlipTable);
+    const uint8_t* chosen = ViableAlternative(node, at, InputEnd, Pattern.FlipTable());
     if (chosen == nullptr) return nullptr;
-    const uint8_t* later = ViableAlternative(NextInChain(chosen), at, InputEnd, Pattern.FlipTable);
+    const uint8_t* later =
+        ViableAlternative(NextInChain(chosen), at, InputEnd, Pattern.FlipTable());
     if (later != nullptr && !PushFrame(Frame::Alternative(Pattern.OffsetOf(later), at))) {
         return nullptr;
     }
@@ -781,7 +781,7 @@ void Matcher::NoteLeadingRead(const char* at, const char* end, bool caseless, bo
     const uint8_t* alternative = Pattern.At(frame.Alternative());
     at = frame.At();
     const uint8_t* later =
-        ViableAlternative(NextInChain(alternative), at, InputEnd, Pattern.FlipTable);
+        ViableAlternative(NextInChain(alternative), at, InputEnd, Pattern.FlipTable());
     if (later != nullptr) {
         frame.SetAlternative(Pattern.OffsetOf(later));
     } else {
@@ -1046,7 +1046,7 @@ int32_t Matcher::CountRepeat(const uint8_t* operand, int32_t max, const char*& a
         }
         case LITERALCI: {
             const uint8_t c = set[0];
-            const uint8_t flipped = Pattern.FlipTable[c];
+            const uint8_t flipped = Pattern.FlipTable()[c];
             while (count < limit && (s[count] == c || s[count] == flipped)) ++count;
             break;
         }
@@ -1136,7 +1136,7 @@ int32_t Matcher::CountBackReference(const uint8_t* operand, int32_t max, const c
     while (count < max && InputEnd - reinterpret_cast<const char*>(s) >= length) {
         ptrdiff_t i = 0;
         for (; i < length; ++i) {
-            if (s[i] != text[i] && (!caseless || s[i] != Pattern.FlipTable[text[i]])) break;
+            if (s[i] != text[i] && (!caseless || s[i] != Pattern.FlipTable()[text[i]])) break;
         }
         if (i < length) break;
         s += length;

@@ -316,7 +316,7 @@ class Builder {
                 first = next;
                 for (size_t i = text.size(); i-- > 0;) {
                     const auto c = static_cast<uint8_t>(text[i]);
-                    const uint8_t other = op == LITERALCI ? Pattern.FlipTable[c] : c;
+                    const uint8_t other = op == LITERALCI ? Pattern.FlipTable()[c] : c;
                     first = Pair(c, other, first);
                 }
                 return true;

@@ -20,36 +20,9 @@ namespace regexpr {
 
 namespace detail {
 
-// The expression, NUL-terminated as the parser reads it: in place when it is short, as
-// most are, so that keeping it allocates nothing.
-class ExpressionText {
-  public:
-    ExpressionText() = default;
-    ExpressionText(const ExpressionText&) = delete;
-    ExpressionText& operator=(const ExpressionText&) = delete;
-
-    void Assign(std::string_view text) {
-        if (text.size() < Inline.size()) {
-            std::memcpy(Inline.data(), text.data(), text.size());
-            Inline[text.size()] = '\0';
-            Text = {Inline.data(), text.size()};
-        } else {
-            Owned.assign(text);
-            Text = Owned;
-        }
-    }
-    operator std::string_view() const { return Text; }
-
-  private:
-    // Room for the expressions people write by hand; longer ones go to the heap.
-    static constexpr size_t InlineBytes = 128;
-    std::array<char, InlineBytes> Inline;
-    std::string Owned;
-    std::string_view Text;
-};
-
 struct PatternData {
-    ExpressionText Expression;
+    // NUL-terminated, as the parser reads it.
+    std::string Expression;
     PatternOptions Options;
     // In the block itself: a compilation then allocates one block less.
     CompiledPattern Compiled;
@@ -150,7 +123,7 @@ std::shared_ptr<const PatternData> Build(std::string_view expression, PatternOpt
     // Every member is assigned below or has its initializer. The block's own copy of
     // the expression is what the parser reads: it holds no NUL and ends with one.
     auto data = std::make_shared_for_overwrite<PatternData>();
-    data->Expression.Assign(expression);
+    data->Expression.assign(expression);
     error = CompileInto(data->Expression, SettingsOf(options), data->Compiled);
     if (error) return nullptr;
     data->Names = NamesOf(data->Compiled);

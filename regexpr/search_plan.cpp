@@ -33,19 +33,10 @@ std::shared_ptr<const LazyLiteralSet> ChooseLiteralSet(const StartFacts& facts,
     return LazyLiteralSet::Make(facts.Keys, flip);
 }
 
-// The eight flags of plan.FirstCharTable that each value of a byte of a map stands for.
-constexpr auto FlagsOfMapByte = [] {
-    std::array<std::array<bool, 8>, 256> flags{};
-    for (unsigned bits = 0; bits < 256; ++bits) {
-        for (unsigned bit = 0; bit < 8; ++bit) flags[bits][bit] = ((bits >> bit) & 1) != 0;
-    }
-    return flags;
-}();
-
-// The kind of scan for `map`, plan.FirstChars, and the members it needs, with the whole of
-// FirstCharTable. Sets such as the digits or the lower-case letters are one range of
-// values, which FindInRange scans sixteen bytes at a time; one or two members are found
-// with memchr. The map is read a word at a time: most of its words are empty.
+// The kind of scan for `map`, plan.FirstChars, and the members it needs. Sets such as the digits or
+// the lower-case letters are one range of values, which FindInRange scans sixteen bytes at a time;
+// one or two members are found with memchr. The map is read a word at a time: most of its words are
+// empty.
 void ChooseCharScan(const CharSet& map, SearchPlan& plan) {
     const CharSetWords words = WordsOf(map);
     int count = 0;
@@ -53,15 +44,7 @@ void ChooseCharScan(const CharSet& map, SearchPlan& plan) {
     int low = -1;
     int high = -1;
     for (size_t w = 0; w < words.size(); ++w) {
-        bool* flags = plan.FirstCharTable.data() + w * 64;
-        if (words[w] == 0) {
-            std::fill_n(flags, 64, false);
-            continue;
-        }
-        for (size_t byte = 0; byte < 8; ++byte) {
-            const auto bits = static_cast<uint8_t>(words[w] >> (8 * byte));
-            std::copy_n(FlagsOfMapByte[bits].begin(), 8, flags + byte * 8);
-        }
+        if (words[w] == 0) continue;
         const int base = static_cast<int>(w) * 64;
         if (low < 0) low = base + std::countr_zero(words[w]);
         high = base + 63 - std::countl_zero(words[w]);
@@ -179,7 +162,7 @@ void ChooseOffsetBytes(const OffsetSets& offsets, SearchPlan& plan) {
     }
 }
 
-void ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip,
+void ChooseSearchPlan(const StartFacts& facts, const std::shared_ptr<const CaseFlips>& flip,
                       SearchPlan& plan) {
     plan.FirstChars = facts.FirstChars;
     plan.MatchesEmpty = facts.MatchesEmpty;
@@ -203,7 +186,7 @@ void ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& f
         plan.Kind = StartKind::Pairs;
         plan.Pairs = facts.Pairs;
         plan.PairsFold = facts.PairsFold;
-    } else if (auto set = gated ? nullptr : ChooseLiteralSet(facts, flip)) {
+    } else if (auto set = gated ? nullptr : ChooseLiteralSet(facts, *flip)) {
         // One pass over the subject finds where any branch's literal begins, where
         // trying every first character would try each branch there.
         plan.Kind = StartKind::LiteralSet;

@@ -37,7 +37,8 @@ enum class StartKind : uint8_t {
 };
 
 // How the first-character set is scanned: memchr for one or two members, sixteen bytes
-// at a time for one range of values, else one flag per byte. Each finds the same places.
+// at a time for one range of values, else a test of the set's bit for each byte. Each finds the
+// same places.
 enum class CharScan : uint8_t { Nothing, One, Two, Range, Table };
 
 // The most offsets from the start of a match whose bytes the analysis records: enough to
@@ -84,15 +85,14 @@ struct SearchPlan {
     // The characters a match can begin with: bit c % 8 of byte c / 8 marks c. Read by
     // FirstChars, and where a search of another kind tried nothing (EndsUnset).
     program::CharSet FirstChars{};
-    std::array<bool, 256> FirstCharTable;  // FirstChars, one flag per byte, all written
-    std::array<char, 2> Chars{};           // the members, for One and Two
-    uint8_t RangeLow = 0;                  // the members, for Range
+    std::array<char, 2> Chars{};  // the members, for One and Two
+    uint8_t RangeLow = 0;         // the members, for Range
     uint8_t RangeHigh = 0;
 
     std::string Literal;  // for Literal and CaselessLiteral
-    // The case flip, written for CaselessLiteral alone: no other kind reads it, and a
-    // compilation that zeroed it would pay for every other kind.
-    std::array<uint8_t, 256> Flip;
+    // The case flip, for CaselessLiteral alone: the compiled pattern's table, shared
+    // with the copies of the plan that a pattern's hints hand out.
+    std::shared_ptr<const CaseFlips> Flip;
     // For Pairs: the first two characters of every match, one pair per distinct
     // beginning, sorted, at most FindPairMax of them. PairsFold is CaseBit when a
     // LITERALCI is among the branches: every character of the pairs then has it set,
@@ -123,6 +123,10 @@ struct SearchPlan {
     // the same empty captures, so the search steps over the run.
     uint32_t LeadingRun = 0;
 
+    // Whether a match may begin with c.
+    bool FirstCharHas(char c) const {
+        return program::BitmapHas(FirstChars.data(), static_cast<uint8_t>(c));
+    }
     // The first character at or after p, before end, that may begin a match, or null.
     // Inline: the search calls it for every candidate.
     const char* ScanFirstChars(const char* p, const char* end) const;
@@ -148,7 +152,7 @@ inline const char* SearchPlan::ScanFirstChars(const char* p, const char* end) co
         case CharScan::Table:
             break;
     }
-    while (p < end && !FirstCharTable[static_cast<uint8_t>(*p)]) ++p;
+    while (p < end && !FirstCharHas(*p)) ++p;
     return p < end ? p : nullptr;
 }
 
@@ -156,7 +160,7 @@ inline const char* SearchPlan::ScanFirstChars(const char* p, const char* end) co
 // pattern's own, so that its tables are not built in one place and copied to another.
 // `flip` is the case flip of the compilation. Ignores facts.Offsets: see
 // ChooseOffsetBytes.
-void ChooseSearchPlan(const StartFacts& facts, const std::array<uint8_t, 256>& flip,
+void ChooseSearchPlan(const StartFacts& facts, const std::shared_ptr<const CaseFlips>& flip,
                       SearchPlan& plan);
 
 // Whether ChooseOffsetBytes may change `plan`: only a scan for first characters or for
@@ -191,7 +195,7 @@ class SearchCursor {
             case StartKind::Literal:
                 return FindLiteral(Plan.Literal, p, End);
             case StartKind::CaselessLiteral:
-                return FindLiteralCaseless(Plan.Literal, Plan.Flip, p, End);
+                return FindLiteralCaseless(Plan.Literal, *Plan.Flip, p, End);
             case StartKind::Pairs:
                 return FindPair(Plan.Pairs, Plan.PairsFold, p, End);
             case StartKind::LiteralSet:
@@ -219,7 +223,7 @@ class SearchCursor {
     const char* NextOfSet(const char* p) const {
         for (;; ++p) {
             p = Plan.Literals->Find(p, End);
-            if (p == nullptr || Plan.FirstCharTable[static_cast<uint8_t>(*p)]) return p;
+            if (p == nullptr || Plan.FirstCharHas(*p)) return p;
         }
     }
 
@@ -231,7 +235,7 @@ class SearchCursor {
         for (;; ++p) {
             p = FindAtOffsets(Plan.Rare, Plan.Second, p, last);
             if (p == nullptr) return nullptr;
-            if (Plan.FirstCharTable[static_cast<uint8_t>(*p)] &&
+            if (Plan.FirstCharHas(*p) &&
                 (Plan.ConfirmOffset == 0 ||
                  program::BitmapHas(Plan.ConfirmSet.data(),
                                     static_cast<uint8_t>(p[Plan.ConfirmOffset]))))

@@ -157,7 +157,7 @@ bool Wanted(const SearchPlan& plan, std::string_view expression, bool caseless,
     const auto equal = [&plan](char c, char literal) {
         return c == literal ||
                (plan.Kind == StartKind::CaselessLiteral &&
-                plan.Flip[static_cast<uint8_t>(literal)] == static_cast<uint8_t>(c));
+                (*plan.Flip)[static_cast<uint8_t>(literal)] == static_cast<uint8_t>(c));
     };
     switch (plan.Kind) {
         case StartKind::Anchored:
