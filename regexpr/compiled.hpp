@@ -2,8 +2,7 @@
 // matcher reads: the program bytes, the settings they were compiled with and the
 // tables derived from them. Immutable once built, so any number of searches on any
 // number of threads may share one. Tables hold offsets into the program, never
-// pointers; a short program lives inside the pattern, which is therefore never copied
-// or moved (its atomic members forbid both).
+// pointers; the pattern is never copied or moved (its atomic members forbid both).
 #pragma once
 
 #include <algorithm>
@@ -114,20 +113,16 @@ struct BacktrackTables {
     }
 };
 
-// The program bytes a compiled pattern holds in itself: most expressions written by hand
-// compile to fewer, and a compilation then allocates nothing for its program.
-inline constexpr size_t InlineProgramBytes = 0;
-
 // The loops a compiled pattern lists in itself: few expressions hold more, and a
 // compilation then allocates nothing for them.
 inline constexpr size_t InlineLoopsMax = 8;
 
 struct CompiledPattern {
-    // The program, byte 0 ProgramMagic: in InlineProgram, or in OwnedProgram when it
-    // outgrew it.
+    // The program, byte 0 ProgramMagic, in a block of its own (ProgramStore, which Bytes
+    // names): a pattern that also held its program would outgrow the blocks that
+    // allocators keep at hand per thread, and cost more to make and to free than both.
     const uint8_t* Bytes = nullptr;
-    std::unique_ptr<uint8_t[]> OwnedProgram;
-    std::array<uint8_t, InlineProgramBytes> InlineProgram;
+    std::unique_ptr<uint8_t[]> ProgramStore;
     int32_t Size = 0;
     // The opcodes the program may hold: every one it holds, and perhaps a few a node
     // held before its form changed.

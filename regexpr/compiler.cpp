@@ -145,13 +145,12 @@ constexpr size_t ProgramBytesBase = 192;
 // for whatever reason: the two passes then say why (or resolve what one pass cannot,
 // a name referred to before its group), as they alone decide errors.
 bool CompileInOnePass(std::string_view text, CompiledPattern& out, int64_t sizeMax, int& flags) {
-    Emitter emitter(sizeMax, out.InlineProgram,
-                    ProgramBytesBase + ProgramBytesPerExpressionByte * text.size());
+    Emitter emitter(sizeMax, ProgramBytesBase + ProgramBytesPerExpressionByte * text.size());
     if (RunPass(text, out, emitter, nullptr, flags)) return false;
     out.Size = emitter.Size();
     out.Opcodes = emitter.Opcodes();
-    out.OwnedProgram = emitter.TakeProgram();
-    out.Bytes = out.OwnedProgram != nullptr ? out.OwnedProgram.get() : out.InlineProgram.data();
+    out.ProgramStore = emitter.TakeProgram();
+    out.Bytes = out.ProgramStore.get();
     return true;
 }
 
@@ -163,10 +162,8 @@ EngineError CompileInTwoPasses(std::string_view text, CompiledPattern& out, int6
     if (EngineError error = RunPass(text, out, sizing, nullptr, flags)) return error;
     out.Size = sizing.Size();
     const auto size = static_cast<size_t>(out.Size);
-    out.OwnedProgram =
-        size > out.InlineProgram.size() ? std::make_unique_for_overwrite<uint8_t[]>(size) : nullptr;
-    uint8_t* program =
-        out.OwnedProgram != nullptr ? out.OwnedProgram.get() : out.InlineProgram.data();
+    out.ProgramStore = std::make_unique_for_overwrite<uint8_t[]>(size);
+    uint8_t* program = out.ProgramStore.get();
     out.Bytes = program;
     Emitter writing({program, size});
     if (EngineError error = RunPass(text, out, writing, nullptr, flags)) return error;

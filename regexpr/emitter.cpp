@@ -23,18 +23,12 @@ void Emitter::TooBig() {
     throw CompileStop{ErrorCode::ProgramTooBig};
 }
 
-Emitter::Emitter(int64_t sizeMax, std::span<uint8_t> room, size_t capacity)
-    : SizeMax(sizeMax), Growing(true) {
+Emitter::Emitter(int64_t sizeMax, size_t capacity) : SizeMax(sizeMax), Growing(true) {
     const auto most = static_cast<size_t>(std::max<int64_t>(sizeMax, 1));
-    OwnCapacity = std::max<size_t>(1, std::min(capacity, most));
-    if (!room.empty()) {
-        Data = room.data();
-        Capacity = static_cast<int32_t>(std::min(room.size(), most));
-        return;
-    }
-    Owned = std::make_unique_for_overwrite<uint8_t[]>(OwnCapacity);
+    const size_t start = std::max<size_t>(1, std::min(capacity, most));
+    Owned = std::make_unique_for_overwrite<uint8_t[]>(start);
     Data = Owned.get();
-    Capacity = static_cast<int32_t>(OwnCapacity);
+    Capacity = static_cast<int32_t>(start);
 }
 
 uint8_t* Emitter::ClaimBeyond(int64_t bytes) {
@@ -53,9 +47,8 @@ uint8_t* Emitter::ClaimBeyond(int64_t bytes) {
 
 void Emitter::Grow(int64_t needed) {
     if (needed > SizeMax) TooBig();
-    const auto capacity = static_cast<size_t>(std::min(
-        SizeMax,
-        std::max({needed, 2 * static_cast<int64_t>(Capacity), static_cast<int64_t>(OwnCapacity)})));
+    const auto capacity = static_cast<size_t>(
+        std::min(SizeMax, std::max(needed, 2 * static_cast<int64_t>(Capacity))));
     auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
     std::memcpy(grown.get(), Data, static_cast<size_t>(Used));
     Owned = std::move(grown);

@@ -35,16 +35,13 @@ class Emitter {
         : Data(buffer.data()), Capacity(static_cast<int32_t>(buffer.size())) {}
     // Sizing and writing at once, into a buffer of its own that starts with room for
     // `capacity` bytes and grows; raises 101 past `sizeMax` bytes, as sizing would.
-    Emitter(int64_t sizeMax, size_t capacity) : Emitter(sizeMax, {}, capacity) {}
-    // The same, in the caller's `room` while the program fits there, and only then in a
-    // buffer of its own of at least `capacity` bytes.
-    Emitter(int64_t sizeMax, std::span<uint8_t> room, size_t capacity);
+    Emitter(int64_t sizeMax, size_t capacity);
 
     bool IsSizing() const { return Data == nullptr; }
     // Whether this emitter sizes and writes in one pass.
     bool Grows() const { return Growing; }
-    // The program a growing emitter wrote in a buffer of its own, Size() bytes, no more
-    // than it needs; null when the program stayed in the caller's room.
+    // The program a growing emitter wrote, Size() bytes, in a buffer of little more than
+    // it needs.
     std::unique_ptr<uint8_t[]> TakeProgram();
     // Bytes counted or written so far: the offset of the next byte.
     int32_t Size() const { return Used; }
@@ -163,13 +160,12 @@ class Emitter {
     void Grow(int64_t needed);
     uint8_t* At(Node node) const { return Data + node; }
 
-    std::unique_ptr<uint8_t[]> Owned;  // what Data points into, once the emitter grew
+    std::unique_ptr<uint8_t[]> Owned;  // what Data points into, for a growing emitter
     uint8_t* Data = nullptr;           // null while sizing
     int32_t Capacity = 0;              // the bytes Data has room for
     int32_t Used = 0;
     int64_t SizeMax = program::ProgramSizeMax;
     bool Growing = false;
-    size_t OwnCapacity = 0;  // the least room of the emitter's own buffer
     program::OpcodeSet WrittenOpcodes{};
 };
 

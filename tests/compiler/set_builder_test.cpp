@@ -46,18 +46,6 @@ TEST(Emitter, GrowingWritesWhatTheTwoPassesWrite) {
         EXPECT_EQ(std::vector<uint8_t>(program.get(), program.get() + growing.Size()), counted)
             << "capacity " << capacity;
     }
-    // Starting in the caller's room: the program stays there when it fits, and moves to
-    // a buffer of the emitter's own, with what the room held, when it does not.
-    for (const size_t room : {size_t{5}, counted.size() - 1, counted.size(), counted.size() + 9}) {
-        std::vector<uint8_t> given(room);
-        Emitter growing(ProgramSizeMax, given, 16);
-        EmitSample(growing);
-        ASSERT_EQ(growing.Size(), sizing.Size()) << "room " << room;
-        const std::unique_ptr<uint8_t[]> program = growing.TakeProgram();
-        EXPECT_EQ(program == nullptr, room >= counted.size()) << "room " << room;
-        const uint8_t* bytes = program != nullptr ? program.get() : given.data();
-        EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + growing.Size()), counted) << "room " << room;
-    }
 }
 
 TEST(Emitter, SizingAndGrowingStopAtTheSameSize) {
