@@ -154,16 +154,4 @@ BacktrackTables CompiledPattern::MakeBacktrackTables() const {
     return tables;
 }
 
-const BacktrackTables& CompiledPattern::PublishBacktracking(BacktrackTables tables) const {
-    auto fresh = std::make_unique<const BacktrackTables>(std::move(tables));
-    const BacktrackTables* expected = nullptr;
-    // One build wins; a thread that lost the race drops its own and reads the winner's.
-    if (BuiltTables.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel,
-                                            std::memory_order_acquire)) {
-        TablesStore = std::move(fresh);
-        return *TablesStore;
-    }
-    return *expected;
-}
-
 }  // namespace regexpr::detail

@@ -2,12 +2,11 @@
 // matcher reads: the program bytes, the settings they were compiled with and the
 // tables derived from them. Immutable once built, so any number of searches on any
 // number of threads may share one. Tables hold offsets into the program, never
-// pointers; the pattern is never copied or moved (its atomic members forbid both).
+// pointers; the pattern is never copied or moved (what it publishes forbids both).
 #pragma once
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "regexpr/modifiers.hpp"
 #include "regexpr/nfa.hpp"
 #include "regexpr/program.hpp"
+#include "regexpr/published_once.hpp"
 #include "regexpr/search_plan.hpp"
 
 namespace regexpr::detail {
@@ -160,30 +160,27 @@ struct CompiledPattern {
     std::vector<SetSource> SetSources;
     // The program as an automaton for the DFA and the Pike VM (Built when it can be
     // one), made by the first search that asks for it, so that a compilation pays
-    // nothing for it. Any number of threads may ask at once, without a lock: each that
-    // finds none builds one, the first to publish it wins, the others drop theirs.
-    // Inline: every search asks for it, and after the first it is one load.
+    // nothing for it; any number of threads may ask at once (published_once.hpp).
+    // Inline: every search asks for it.
     const nfa::Automaton& Automata() const {
-        if (const nfa::Automaton* built = BuiltAutomaton.load(std::memory_order_acquire))
-            return *built;
+        if (const nfa::Automaton* built = BuiltAutomaton.Get()) return *built;
         return BuildAutomata();
     }
     const nfa::Automaton& BuildAutomata() const;
-    mutable std::atomic<const nfa::Automaton*> BuiltAutomaton{nullptr};
-    mutable std::unique_ptr<const nfa::Automaton> AutomatonStore;  // what BuiltAutomaton names
+    PublishedOnce<nfa::Automaton> BuiltAutomaton;
     // The backtracker's tables, made and published the same way by the first search
     // that backtracks.
     const BacktrackTables& Backtracking() const {
-        if (const BacktrackTables* built = BuiltTables.load(std::memory_order_acquire))
-            return *built;
+        if (const BacktrackTables* built = BuiltTables.Get()) return *built;
         return PublishBacktracking(MakeBacktrackTables());
     }
     BacktrackTables MakeBacktrackTables() const;
     // Publishes `tables` unless a search published its own first; the tables in use.
     // Tests publish tables of their own making before any search.
-    const BacktrackTables& PublishBacktracking(BacktrackTables tables) const;
-    mutable std::atomic<const BacktrackTables*> BuiltTables{nullptr};
-    mutable std::unique_ptr<const BacktrackTables> TablesStore;  // what BuiltTables names
+    const BacktrackTables& PublishBacktracking(BacktrackTables tables) const {
+        return BuiltTables.Publish(std::move(tables));
+    }
+    PublishedOnce<BacktrackTables> BuiltTables;
     // Tells the compiled patterns apart for the caches of the DFA, which a scratch
     // keeps for the last pattern it searched with.
     uint64_t Identity = 0;

@@ -269,23 +269,14 @@ LazyLiteralSet::LazyLiteralSet(std::span<const LiteralKey> keys,
     }
 }
 
-LazyLiteralSet::LazyLiteralSet(LiteralSet built)
-    : Flip{}, Store(std::make_unique<const LiteralSet>(std::move(built))) {
-    Built.store(Store.get(), std::memory_order_release);
+LazyLiteralSet::LazyLiteralSet(LiteralSet built) : Flip{} {
+    Built.Publish(std::move(built));
 }
 
 const LiteralSet& LazyLiteralSet::BuildNow() const {
     std::optional<LiteralSet> set = LiteralSet::Build(Keys, Flip);
     // SurelyFits promised a set.
-    auto fresh = std::make_unique<const LiteralSet>(std::move(*set));
-    const LiteralSet* expected = nullptr;
-    // One build wins; a thread that lost the race drops its own and reads the winner's.
-    if (Built.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel,
-                                      std::memory_order_acquire)) {
-        Store = std::move(fresh);
-        return *Store;
-    }
-    return *expected;
+    return Built.Publish(std::move(*set));
 }
 
 void LiteralSet::ChooseRootSkip() {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "regexpr/published_once.hpp"
 
 namespace regexpr::detail {
 
@@ -85,8 +86,7 @@ class LiteralSet {
 // The set of a search plan, built by the first search that reads it where it surely
 // can be built, so that a compilation pays only for a copy of the keys: the automaton
 // of a thousand words costs more than the rest of their compilation. Any number of
-// threads may ask at once, without a lock: each that finds none builds one, the first
-// to publish it wins, the others drop theirs. Finds what the set built at once finds.
+// threads may ask at once (published_once.hpp). Finds what the set built at once finds.
 class LazyLiteralSet {
   public:
     // The set for `keys` (as LiteralSet::Build), or null where Build declines.
@@ -98,7 +98,7 @@ class LazyLiteralSet {
     LazyLiteralSet& operator=(const LazyLiteralSet&) = delete;
 
     const LiteralSet& Set() const {
-        if (const LiteralSet* built = Built.load(std::memory_order_acquire)) return *built;
+        if (const LiteralSet* built = Built.Get()) return *built;
         return BuildNow();
     }
     const char* Find(const char* from, const char* end) const { return Set().Find(from, end); }
@@ -109,8 +109,7 @@ class LazyLiteralSet {
     std::string Text;               // the kept prefixes of the keys, one after another
     std::vector<LiteralKey> Keys;   // views into Text
     std::array<uint8_t, 256> Flip;  // the case flip the caseless keys fold with
-    mutable std::atomic<const LiteralSet*> Built{nullptr};
-    mutable std::unique_ptr<const LiteralSet> Store;  // what Built names
+    PublishedOnce<LiteralSet> Built;
 };
 
 }  // namespace regexpr::detail

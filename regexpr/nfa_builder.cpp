@@ -765,15 +765,7 @@ Automaton BuildAutomaton(const CompiledPattern& pattern) {
 namespace regexpr::detail {
 
 const nfa::Automaton& CompiledPattern::BuildAutomata() const {
-    auto fresh = std::make_unique<const nfa::Automaton>(nfa::BuildAutomaton(*this));
-    const nfa::Automaton* expected = nullptr;
-    // One build wins; a thread that lost the race drops its own and reads the winner's.
-    if (BuiltAutomaton.compare_exchange_strong(expected, fresh.get(), std::memory_order_acq_rel,
-                                               std::memory_order_acquire)) {
-        AutomatonStore = std::move(fresh);
-        return *AutomatonStore;
-    }
-    return *expected;
+    return BuiltAutomaton.Publish(nfa::BuildAutomaton(*this));
 }
 
 }  // namespace regexpr::detail
