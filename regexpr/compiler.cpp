@@ -60,10 +60,7 @@ std::shared_ptr<const CaseFlips> MakeFlipTable(const CompileSettings& settings) 
     if (const auto* fixed = settings.CaseFlip == FlipCase ? FixedFlipTable() : nullptr) {
         return Unowned(*fixed);
     }
-    if (settings.CaseFlip == FlipAsciiCase) {
-        static const std::shared_ptr<const CaseFlips> ascii = Unowned(AsciiFlipTable());
-        return ascii;
-    }
+    if (settings.CaseFlip == FlipAsciiCase) return Unowned(AsciiFlipTable());
     auto table = std::make_shared_for_overwrite<CaseFlips>();
     for (int c = 0; c < 256; ++c) {
         const uint8_t flipped =
@@ -176,10 +173,6 @@ EngineError CompileInTwoPasses(std::string_view text, CompiledPattern& out, int6
 
 CompileResult Compile(std::string_view expression, CompileSettings settings) {
     const std::string text = ParserText(expression);
-    return CompileTerminated(text, std::move(settings));
-}
-
-CompileResult CompileTerminated(std::string_view text, CompileSettings settings) {
     auto out = std::make_unique_for_overwrite<CompiledPattern>();
     if (EngineError error = CompileInto(text, std::move(settings), *out)) return {nullptr, error};
     return {std::move(out), {}};

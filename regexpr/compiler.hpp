@@ -25,11 +25,9 @@ struct CompileResult {
 // Compiles `expression` as the engine sees it: up to its first NUL byte.
 CompileResult Compile(std::string_view expression, CompileSettings settings);
 
-// The same for an expression that holds no NUL byte and is followed by one, as the text
-// of a std::string is: the parser reads it where it lies, without a copy.
-CompileResult CompileTerminated(std::string_view text, CompileSettings settings);
-
-// The same into `out`, a CompiledPattern just made (default-initialised, as
+// The same into `out` for an expression that holds no NUL byte and is followed by one,
+// as the text of a std::string is (the parser reads it where it lies, without a copy);
+// `out` is a CompiledPattern just made (default-initialised, as
 // std::make_shared_for_overwrite leaves it), for an owner that keeps the pattern inside
 // a block of its own; the error that stopped the compilation, if any, which leaves
 // `out` fit only to be destroyed.
