@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "regexpr/analysis.hpp"
 #include "regexpr/first_chars.hpp"
@@ -195,9 +197,9 @@ std::optional<LoopChoice> LoopChoiceAt(const CompiledPattern& pattern, const uin
     return LoopChoice{pattern.OffsetOf(head), pattern.OffsetOf(stay), pattern.OffsetOf(leave)};
 }
 
-// The choices a census keeps for the few loops it resolves itself; a program with more
-// has its loops resolved by a scan of its own (FindLoopExits).
-constexpr size_t CensusChoicesMax = 16;
+// The loop choices a census keeps in itself: a program with a loop or two has a choice
+// or two per loop.
+constexpr size_t InlineChoicesMax = 16;
 
 // What one linear scan of the program finds: nodes lie one after another, each operand
 // inside its node, so the scan meets every node once.
@@ -205,25 +207,9 @@ struct NodeCensus {
     int64_t LookBehindReach = 0;  // the sum of every look-behind alternative's width
     bool HasSubmatch = false;     // a look-around or atomic group
     bool HasBackReference = false;
-    // The extended dialect's loop choices in program order, while there are few of them.
-    std::array<LoopChoice, CensusChoicesMax> Choices;
-    size_t ChoiceCount = 0;
-    bool ChoicesComplete = true;  // false: more than CensusChoicesMax, none kept
+    // The extended dialect's loop choices, in program order.
+    SmallList<LoopChoice, InlineChoicesMax> Choices;
 };
-
-// The LOOPBACK node at `at`, with no exit yet, after the `count` loops the pattern lists:
-// in the pattern itself while they fit, all on the heap from the first that does not.
-void AddLoop(CompiledPattern& pattern, size_t& count, int32_t at) {
-    const LoopNode loop{static_cast<uint32_t>(at), 0};
-    if (count < pattern.InlineLoops.size()) {
-        pattern.InlineLoops[count++] = loop;
-        return;
-    }
-    if (count == pattern.InlineLoops.size())
-        pattern.OwnedLoops.assign(pattern.InlineLoops.begin(), pattern.InlineLoops.end());
-    pattern.OwnedLoops.push_back(loop);
-    ++count;
-}
 
 // What the census notes of each opcode, by one lookup per node rather than a test for
 // each kind.
@@ -251,30 +237,23 @@ constexpr OpcodeSet CensusOpcodes = [] {
     return set;
 }();
 
-// Lists the loops in the pattern as it goes, and leaves Loops viewing them.
+// Lists the loops in the pattern, with no exit yet, as it goes.
 NodeCensus TakeCensus(CompiledPattern& pattern) {
     NodeCensus census;
-    pattern.Loops = {};
+    pattern.Loops.clear();
     if (!SharesOpcode(pattern.Opcodes, CensusOpcodes)) return census;
     const bool choices =
         pattern.Settings.Syntax == Dialect::Extended && HoldsOpcode(pattern.Opcodes, LOOPBACK);
-    size_t loops = 0;
     for (int32_t at = 1; at < pattern.Size;) {
         const uint8_t* node = pattern.At(static_cast<uint32_t>(at));
-        if (choices && OpOf(node) == ALTERNATIVE && census.ChoicesComplete) {
-            if (const auto choice = LoopChoiceAt(pattern, node)) {
-                if (census.ChoiceCount == CensusChoicesMax) {
-                    census.ChoicesComplete = false;
-                } else {
-                    census.Choices[census.ChoiceCount++] = *choice;
-                }
-            }
+        if (choices && OpOf(node) == ALTERNATIVE) {
+            if (const auto choice = LoopChoiceAt(pattern, node)) census.Choices.push_back(*choice);
         }
         switch (CensusClasses[OpOf(node)]) {
             case CensusClass::Other:
                 break;
             case CensusClass::Loop:
-                AddLoop(pattern, loops, at);
+                pattern.Loops.push_back({static_cast<uint32_t>(at), 0});
                 break;
             case CensusClass::StepBack:
                 census.LookBehindReach += StepBackLength(node);
@@ -290,11 +269,6 @@ NodeCensus TakeCensus(CompiledPattern& pattern) {
                 break;
         }
         at += NodeSpan(node);
-    }
-    if (loops <= pattern.InlineLoops.size()) {
-        pattern.Loops = std::span(pattern.InlineLoops.data(), loops);
-    } else {
-        pattern.Loops = pattern.OwnedLoops;
     }
     return census;
 }
@@ -318,53 +292,44 @@ std::vector<uint32_t> FindCapturingSubmatches(const CompiledPattern& pattern) {
     return offsets;
 }
 
-// The loops the census lists, which Loops views, to be written.
-std::span<LoopNode> ListedLoops(CompiledPattern& pattern) {
-    if (pattern.Loops.size() <= pattern.InlineLoops.size())
-        return std::span(pattern.InlineLoops.data(), pattern.Loops.size());
-    return pattern.OwnedLoops;
-}
-
 // Gives each loop the exit of its choice (LoopChoice): the chain it leads back to, or
 // the chain it stands in. Choices are taken in program order, a later one overriding.
 // 0 where a loop has none, and everywhere in the classic dialect, whose rule is that
-// such a pass fails. Up to this many loops are matched against each choice one by one.
+// such a pass fails. Up to this many loops are matched against each choice one by one;
+// beyond, by the node they lead back to, sorted: braces over a group make tens of
+// thousands of both.
 constexpr size_t FewLoops = InlineLoopsMax;
 
-void ExitFewLoops(CompiledPattern& pattern, std::span<const LoopChoice> choices) {
-    const std::span<LoopNode> loops = ListedLoops(pattern);
-    std::array<uint32_t, FewLoops> targets{};
-    for (size_t i = 0; i < loops.size(); ++i)
-        targets[i] = pattern.OffsetOf(Successor(pattern.At(loops[i].Offset)));
-    for (const LoopChoice& choice : choices) {
-        for (size_t i = 0; i < loops.size(); ++i) {
-            if (loops[i].Offset == choice.Stay) loops[i].Exit = choice.Exit;
+void ExitLoops(CompiledPattern& pattern, std::span<const LoopChoice> choices) {
+    const std::span<LoopNode> loops = pattern.Loops.Items();
+    const auto target = [&pattern](const LoopNode& loop) {
+        return pattern.OffsetOf(Successor(pattern.At(loop.Offset)));
+    };
+    if (loops.size() <= FewLoops) {
+        std::array<uint32_t, FewLoops> targets{};
+        for (size_t i = 0; i < loops.size(); ++i) targets[i] = target(loops[i]);
+        for (const LoopChoice& choice : choices) {
+            for (size_t i = 0; i < loops.size(); ++i) {
+                if (loops[i].Offset == choice.Stay) loops[i].Exit = choice.Exit;
+            }
+            for (size_t i = 0; i < loops.size(); ++i) {
+                if (targets[i] == choice.Head) loops[i].Exit = choice.Exit;
+            }
         }
-        for (size_t i = 0; i < loops.size(); ++i) {
-            if (targets[i] == choice.Head) loops[i].Exit = choice.Exit;
-        }
+        return;
     }
-}
-
-// The same for many loops, by a scan of its own with the loops sorted by the node they
-// lead back to: braces over a group make tens of thousands of both.
-void FindLoopExits(CompiledPattern& pattern) {
-    const std::span<LoopNode> loops = ListedLoops(pattern);
     std::vector<std::pair<uint32_t, size_t>> byTarget;
     byTarget.reserve(loops.size());
-    for (size_t i = 0; i < loops.size(); ++i)
-        byTarget.emplace_back(pattern.OffsetOf(Successor(pattern.At(loops[i].Offset))), i);
+    for (size_t i = 0; i < loops.size(); ++i) byTarget.emplace_back(target(loops[i]), i);
     std::sort(byTarget.begin(), byTarget.end());
-    for (int32_t at = 1; at < pattern.Size; at += NodeSpan(pattern.At(static_cast<uint32_t>(at)))) {
-        const auto choice = LoopChoiceAt(pattern, pattern.At(static_cast<uint32_t>(at)));
-        if (!choice) continue;
-        if (const size_t own = pattern.LoopIndex(pattern.At(choice->Stay));
-            own < loops.size() && loops[own].Offset == choice->Stay)
-            loops[own].Exit = choice->Exit;
-        const auto key = std::pair{choice->Head, size_t{0}};
+    for (const LoopChoice& choice : choices) {
+        if (const size_t own = pattern.LoopIndex(pattern.At(choice.Stay));
+            own < loops.size() && loops[own].Offset == choice.Stay)
+            loops[own].Exit = choice.Exit;
+        const auto key = std::pair{choice.Head, size_t{0}};
         for (auto loop = std::lower_bound(byTarget.begin(), byTarget.end(), key);
-             loop != byTarget.end() && loop->first == choice->Head; ++loop) {
-            loops[loop->second].Exit = choice->Exit;
+             loop != byTarget.end() && loop->first == choice.Head; ++loop) {
+            loops[loop->second].Exit = choice.Exit;
         }
     }
 }
@@ -385,13 +350,8 @@ bool AnalyzeProgram(CompiledPattern& pattern, int topFlags) {
     }
     NodeCensus census = TakeCensus(pattern);
     pattern.Memoizable = !census.HasBackReference && !pattern.EmptyLoopPasses;
-    if (!pattern.Loops.empty() && pattern.Settings.Syntax == Dialect::Extended) {
-        if (census.ChoicesComplete && pattern.Loops.size() <= FewLoops) {
-            ExitFewLoops(pattern, std::span(census.Choices.data(), census.ChoiceCount));
-        } else {
-            FindLoopExits(pattern);
-        }
-    }
+    if (!pattern.Loops.empty() && pattern.Settings.Syntax == Dialect::Extended)
+        ExitLoops(pattern, census.Choices.Items());
     pattern.LookBehindReach = census.LookBehindReach;
     if (census.HasSubmatch) pattern.CapturingSubmatches = FindCapturingSubmatches(pattern);
     return true;

@@ -23,6 +23,7 @@
 #include "regexpr/program.hpp"
 #include "regexpr/published_once.hpp"
 #include "regexpr/search_plan.hpp"
+#include "regexpr/small_list.hpp"
 
 namespace regexpr::detail {
 
@@ -113,8 +114,8 @@ struct BacktrackTables {
     }
 };
 
-// The loops a compiled pattern lists in itself: few expressions hold more, and a
-// compilation then allocates nothing for them.
+// The loops a compiled pattern lists in itself (SmallList): few expressions hold more,
+// and a compilation then allocates nothing for them.
 inline constexpr size_t InlineLoopsMax = 8;
 
 struct CompiledPattern {
@@ -142,11 +143,8 @@ struct CompiledPattern {
     std::shared_ptr<const CaseFlips> Flip;
 
     SearchPlan Plan;  // where a search tries positions
-    // The LOOPBACK nodes, sorted by offset: in InlineLoops while they fit, as most
-    // expressions' do, else in OwnedLoops.
-    std::span<const LoopNode> Loops;
-    std::array<LoopNode, InlineLoopsMax> InlineLoops;
-    std::vector<LoopNode> OwnedLoops;
+    // The LOOPBACK nodes, sorted by offset.
+    SmallList<LoopNode, InlineLoopsMax> Loops;
     // No back-reference and no loop body that can match the empty string: the failure
     // memo may record the program (memo_rows.hpp), and no loop needs to remember where
     // its last pass ended.
@@ -204,10 +202,11 @@ struct CompiledPattern {
 
     // The index in Loops of a LOOPBACK node.
     size_t LoopIndex(const uint8_t* node) const {
+        const std::span<const LoopNode> loops = Loops.Items();
         const auto found = std::lower_bound(
-            Loops.begin(), Loops.end(), OffsetOf(node),
+            loops.begin(), loops.end(), OffsetOf(node),
             [](const LoopNode& loop, uint32_t offset) { return loop.Offset < offset; });
-        return static_cast<size_t>(found - Loops.begin());
+        return static_cast<size_t>(found - loops.begin());
     }
     // The first node of the program's only top-level alternative, or null when it has
     // two or more. The extended dialect's leading flag groups, (?i) and the like, match

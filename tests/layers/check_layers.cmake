@@ -7,7 +7,7 @@ cmake_minimum_required(VERSION 3.25)
 # Layer of each file, and the layers its includes may come from.
 set(format_files program.hpp modifiers.hpp engine_error.hpp dump.hpp dump.cpp memo_rows.hpp
     utf8.hpp utf8_sequences.hpp unicode.hpp unicode_properties.cpp unicode_tables.cpp
-    memo_rows.cpp first_chars.hpp first_chars.cpp published_once.hpp)
+    memo_rows.cpp first_chars.hpp first_chars.cpp published_once.hpp small_list.hpp)
 set(format_may format public)
 set(compiled_files compiled.hpp search_plan.hpp search_plan.cpp byte_search.hpp byte_search.cpp
     byte_frequency.hpp backtrack_tables.cpp
