@@ -8,6 +8,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__MINGW32__)
+#include <pthread.h>
+#endif
+
 #include "regexpr/compiled.hpp"
 #include "regexpr/compiler.hpp"
 #include "regexpr/dump.hpp"
@@ -140,10 +144,33 @@ std::shared_ptr<const PatternData> BuildOrRaise(std::string_view expression,
     return data;
 }
 
+#if defined(__MINGW32__)
+// MinGW's emulated thread-local storage frees a thread's block before the destructors
+// of its thread_local objects run, so that a scratch destroyed there reads freed memory.
+// Each thread's scratch lives on the heap instead, and a thread key, whose destructor
+// gets the pointer itself, frees it when the thread ends.
+MatchScratch& ThreadScratch() {
+    static const pthread_key_t key = [] {
+        pthread_key_t made;
+        pthread_key_create(&made, [](void* scratch) {
+            const std::unique_ptr<MatchScratch> owned(static_cast<MatchScratch*>(scratch));
+        });
+        return made;
+    }();
+    thread_local MatchScratch* scratch = nullptr;  // trivially destroyed
+    if (scratch == nullptr) {
+        auto made = std::make_unique<MatchScratch>();
+        scratch = made.get();
+        pthread_setspecific(key, made.release());
+    }
+    return *scratch;
+}
+#else
 MatchScratch& ThreadScratch() {
     thread_local MatchScratch scratch;
     return scratch;
 }
+#endif
 
 // Gives the thread's scratch back to its normal size whatever way the search ends.
 class ThreadScratchUse {
