@@ -119,10 +119,9 @@ struct BacktrackTables {
 inline constexpr size_t InlineLoopsMax = 8;
 
 struct CompiledPattern {
-    // The program, byte 0 ProgramMagic, in a block of its own (ProgramStore, which Bytes
-    // names): a pattern that also held its program would outgrow the blocks that
-    // allocators keep at hand per thread, and cost more to make and to free than both.
-    const uint8_t* Bytes = nullptr;
+    // The program, byte 0 ProgramMagic, in a block of its own: a pattern that also held
+    // its program would outgrow the blocks that allocators keep at hand per thread, and
+    // cost more to make and to free than both.
     std::unique_ptr<uint8_t[]> ProgramStore;
     int32_t Size = 0;
     // The opcodes the program may hold: every one it holds, and perhaps a few a node
@@ -133,8 +132,7 @@ struct CompiledPattern {
     bool Utf8 = false;             // searches step over UTF-8 characters, never into one
     std::vector<std::string>
         GroupNames;  // GroupNames[n] names group n; empty when unnamed (or the whole vector empty)
-    // Both tables are written whole by the compilation before anything reads them, and
-    // so are not zeroed first.
+    // Written whole by the compilation before anything reads it, and so not zeroed first.
     program::CharSet WordSet;  // the members of \w, which \b and \B read
     CompileSettings Settings;
     // Settings.CaseFlip applied to every byte: a dialect's default table, which every
@@ -183,11 +181,11 @@ struct CompiledPattern {
     // keeps for the last pattern it searched with.
     uint64_t Identity = 0;
 
-    const uint8_t* Program() const { return Bytes; }
-    const uint8_t* At(uint32_t offset) const { return Bytes + offset; }
-    uint32_t OffsetOf(const uint8_t* node) const { return static_cast<uint32_t>(node - Bytes); }
+    const uint8_t* Program() const { return ProgramStore.get(); }
+    const uint8_t* At(uint32_t offset) const { return Program() + offset; }
+    uint32_t OffsetOf(const uint8_t* node) const { return static_cast<uint32_t>(node - Program()); }
     std::string_view ProgramBytes() const {
-        return {reinterpret_cast<const char*>(Bytes), static_cast<size_t>(Size)};
+        return {reinterpret_cast<const char*>(Program()), static_cast<size_t>(Size)};
     }
     // Whether a pass of a loop can consume nothing, so that the matcher must remember
     // where each loop's last pass ended: a back-reference to an empty capture can, and

@@ -147,7 +147,6 @@ bool CompileInOnePass(std::string_view text, CompiledPattern& out, int64_t sizeM
     out.Size = emitter.Size();
     out.Opcodes = emitter.Opcodes();
     out.ProgramStore = emitter.TakeProgram();
-    out.Bytes = out.ProgramStore.get();
     return true;
 }
 
@@ -160,9 +159,7 @@ EngineError CompileInTwoPasses(std::string_view text, CompiledPattern& out, int6
     out.Size = sizing.Size();
     const auto size = static_cast<size_t>(out.Size);
     out.ProgramStore = std::make_unique_for_overwrite<uint8_t[]>(size);
-    uint8_t* program = out.ProgramStore.get();
-    out.Bytes = program;
-    Emitter writing({program, size});
+    Emitter writing({out.ProgramStore.get(), size});
     if (EngineError error = RunPass(text, out, writing, nullptr, flags)) return error;
     assert(writing.Size() == out.Size && "sizing and writing passes disagree");
     out.Opcodes = writing.Opcodes();

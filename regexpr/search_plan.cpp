@@ -33,10 +33,10 @@ std::shared_ptr<const LazyLiteralSet> ChooseLiteralSet(const StartFacts& facts,
     return LazyLiteralSet::Make(facts.Keys, flip);
 }
 
-// The kind of scan for `map`, plan.FirstChars, and the members it needs. Sets such as the digits or
-// the lower-case letters are one range of values, which FindInRange scans sixteen bytes at a time;
-// one or two members are found with memchr. The map is read a word at a time: most of its words are
-// empty.
+// The kind of scan for `map`, plan.FirstChars, and the members it needs. Sets such as
+// the digits or the lower-case letters are one range of values, which FindInRange scans
+// sixteen bytes at a time; one or two members are found with memchr. The map is read a
+// word at a time: most of its words are empty.
 void ChooseCharScan(const CharSet& map, SearchPlan& plan) {
     const CharSetWords words = WordsOf(map);
     int count = 0;

@@ -37,8 +37,8 @@ enum class StartKind : uint8_t {
 };
 
 // How the first-character set is scanned: memchr for one or two members, sixteen bytes
-// at a time for one range of values, else a test of the set's bit for each byte. Each finds the
-// same places.
+// at a time for one range of values, else a test of the set's bit for each byte. Each
+// finds the same places.
 enum class CharScan : uint8_t { Nothing, One, Two, Range, Table };
 
 // The most offsets from the start of a match whose bytes the analysis records: enough to
